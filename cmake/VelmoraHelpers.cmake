@@ -1,0 +1,28 @@
+# velmora_add_test(name SOURCES ... [LIBS ...] [LABELS x11|win32 ...])
+# One Qt Test executable per test file. Offscreen tests run on Qt's offscreen
+# platform; x11 tests inherit DISPLAY from the session script.
+function(velmora_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE velmora_test_support Qt6::Test ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_LABELS)
+    set(T_LABELS offscreen)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  if("x11" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_BIN_DIR=${VELMORA_BIN_DIR}")
+  else()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;VELMORA_BIN_DIR=${VELMORA_BIN_DIR}")
+  endif()
+endfunction()
+
+# Mirror resources/ into the program folder after every build of `target`.
+function(velmora_copy_resources target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory
+            ${CMAKE_SOURCE_DIR}/resources ${VELMORA_BIN_DIR}/resources
+    VERBATIM)
+endfunction()

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace velmora {
+
+// Phase A: rights, folder constants, migration, configuration. Returns false
+// when this process must end at once (an elevated copy takes over).
+bool startup_phase_a(int argc, char** argv);
+
+// Phase B: the application, its windows and the event loop; returns the exit code.
+int startup_phase_b(int& argc, char** argv);
+
+// Fixes BASE/RES_BASE from the executable's folder and picks the data folder.
+void init_folder_constants(const char* argv0);
+
+}  // namespace velmora

@@ -1,0 +1,166 @@
+#include "config/config.h"
+
+#include "app/app_paths.h"
+#include "app/data_layout.h"
+#include "config/config_defaults.h"
+#include "config/json_store.h"
+#include "config/presets.h"
+#include "input/hotkey_string.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <iostream>
+
+namespace velmora {
+
+Json CFG = Json::object();
+
+namespace {
+
+bool is_empty_id(const Json& v) {
+    if (v.is_null()) return true;
+    if (v.is_string()) return v.get<std::string>().empty();
+    if (v.is_array() || v.is_object()) return v.empty();
+    return false;
+}
+
+void repair_fixed_buffs(Json& cfg) {
+    if (!cfg["fixed_buffs"].is_array()) {
+        const Json& legacy = cfg["fixed_buff"];
+        Json rec = legacy.is_object() ? _deepcopy_jsonable(legacy) : Json::object();
+        if (!rec.contains("id")) rec["id"] = "npc1";
+        if (!rec.contains("show")) rec["show"] = true;
+        if (!rec.contains("vol")) rec["vol"] = 100;
+        cfg["fixed_buffs"] = Json::array({rec});
+        return;
+    }
+    QSet<QString> used;
+    Json& list = cfg["fixed_buffs"];
+    const Json defaults = default_fixed_record_fields();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Json& rec = list[i];
+        if (!rec.is_object()) rec = Json::object();
+        const QString position = QString::number(i + 1);
+        QString id = (!rec.contains("id") || is_empty_id(rec["id"])) ? "npc" + position
+                                                                       : json_as_text(rec["id"]);
+        if (used.contains(id)) {
+            const QString base = id + "_" + position;
+            id = base;
+            // Keep ids unique even when the suffixed form is taken as well.
+            for (int n = 2; used.contains(id); ++n) id = base + "_" + QString::number(n);
+        }
+        used.insert(id);
+        rec["id"] = ss(id);
+        for (auto& [field, value] : defaults.items())
+            if (!rec.contains(field)) rec[field] = value;
+    }
+}
+
+void repair_toggle_key(Json& cfg) {
+    QString raw = cfg.contains("hotkeys_toggle_key") ? json_as_text(cfg["hotkeys_toggle_key"])
+                                                     : QString();
+    if (raw.trimmed().isEmpty()) raw = "Pause";
+    QString key = normalize_hotkey_string(raw);
+    if (key.isEmpty() || key == "ScrollLock") key = "Pause";
+    cfg["hotkeys_toggle_key"] = ss(key);
+}
+
+void repair_dynamic_buffs(Json& cfg) {
+    Json buffs = _normalize_dynamic_buffs_dict(cfg["dynamic_buffs"]);
+    for (auto& [key, rec] : buffs.items())
+        if (!rec.contains("repeat")) rec["repeat"] = false;
+    cfg["dynamic_buffs"] = std::move(buffs);
+}
+
+Json defaults_saved() {
+    Json cfg = DEFAULT_CFG();
+    save_cfg(cfg);
+    return cfg;
+}
+
+}  // namespace
+
+void save_cfg(Json& cfg) {
+    if (cfg.is_object()) {
+        try {
+            _ensure_dynamic_presets(cfg);
+            _sync_dynamic_buffs_to_current_preset(cfg);
+        } catch (const std::exception&) {
+        }
+    }
+    _write_json_atomic(paths().CFG_PATH, cfg, true);
+}
+
+bool save_cfg_logged(Json& cfg) {
+    try {
+        save_cfg(cfg);
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: saving the configuration failed: " << e.what() << std::endl;
+        return false;
+    }
+}
+
+Json load_cfg() {
+    ensure_dirs();
+    const QString path = paths().CFG_PATH;
+    if (!QFileInfo::exists(path)) defaults_saved();
+
+    Json cfg;
+    try {
+        cfg = _load_json_with_backup(path);
+    } catch (const JsonFileError&) {
+        cfg = defaults_saved();
+    }
+    if (!cfg.is_object()) cfg = defaults_saved();
+
+    bool filled = false;
+    for (auto& [key, value] : DEFAULT_CFG().items()) {
+        if (!cfg.contains(key)) {
+            cfg[key] = _deepcopy_jsonable(value);
+            filled = true;
+        }
+    }
+    repair_fixed_buffs(cfg);
+    cfg["global_paused"] = false;
+    repair_toggle_key(cfg);
+    repair_dynamic_buffs(cfg);
+    _ensure_dynamic_presets(cfg);
+    _load_dynamic_preset_into_active(cfg, json_as_text(cfg["dynamic_preset_current"]));
+    if (filled) save_cfg(cfg);
+    return cfg;
+}
+
+namespace {
+// Returns true when the stored sound changed.
+bool repair_voice(Json& holder, const char* key) {
+    if (!holder.contains(key) || !holder[key].is_string()) return false;
+    const QString stored = qs(holder[key].get<std::string>());
+    QString value = stored.trimmed();
+    if (value == "tts:ko-KR-JiMinNeural") value = "tts:ko-KR-SunHiNeural";
+    if (value == stored) return false;
+    holder[key] = ss(value);
+    return true;
+}
+}  // namespace
+
+void _normalize_legacy_tts_voices() {
+    if (!CFG.is_object()) return;
+    bool changed = false;
+    auto repair_record = [&](Json& rec) {
+        if (rec.is_object() && repair_voice(rec, "sound")) {
+            rec["repeat"] = false;
+            changed = true;
+        }
+    };
+    if (CFG.contains("fixed_buffs") && CFG["fixed_buffs"].is_array())
+        for (Json& rec : CFG["fixed_buffs"]) repair_record(rec);
+    if (CFG.contains("dynamic_buffs") && CFG["dynamic_buffs"].is_object())
+        for (auto& [key, rec] : CFG["dynamic_buffs"].items()) repair_record(rec);
+    changed = repair_voice(CFG, "fixed_end_sound") | changed;
+    changed = repair_voice(CFG, "dynamic_end_sound") | changed;
+    if (changed) save_cfg(CFG);
+}
+
+}  // namespace velmora

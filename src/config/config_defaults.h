@@ -1,0 +1,15 @@
+#pragma once
+
+#include "config/json.h"
+
+namespace velmora {
+
+// The default configuration in file order (a fresh copy each call).
+Json DEFAULT_CFG();
+
+// Defaults of a click-timer record, in field order.
+Json default_fixed_record_fields();
+
+inline constexpr const char* DEFAULT_UPDATE_BASE_URL = "http://update.velmora-app.net/update/";
+
+}  // namespace velmora

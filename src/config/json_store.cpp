@@ -1,0 +1,138 @@
+#include "config/json_store.h"
+
+#include "app/app_paths.h"
+#include "platform/file_sync.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+std::filesystem::path fs_path(const QString& p) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(p.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(p).toStdString());
+#endif
+}
+
+// rename(2) / MoveFileEx: replaces the destination in one step.
+bool replace_file(const QString& from, const QString& to, QString* error) {
+    std::error_code ec;
+    std::filesystem::rename(fs_path(from), fs_path(to), ec);
+    if (ec && error) *error = QString::fromStdString(ec.message());
+    return !ec;
+}
+
+void remove_quietly(const QString& path) {
+    if (QFileInfo::exists(path)) QFile::remove(path);
+}
+
+}  // namespace
+
+std::string json_text(const Json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+Json _read_json_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw JsonFileError(("cannot read " + path + ": " + f.errorString()).toStdString());
+    const QByteArray bytes = f.readAll();
+    try {
+        return Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::exception& e) {
+        throw JsonFileError(("malformed JSON in " + path + ": " + e.what()).toStdString());
+    }
+}
+
+QString _data_backup_path_for(const QString& path) {
+    const QString name = QFileInfo(path).fileName() + ".bak";
+    const QString dir = paths().DATA_BACKUP_DIR;
+    if (!dir.isEmpty() && QDir().mkpath(dir)) return join_path(dir, name);
+    return path + ".bak";
+}
+
+void _backup_valid_json(const QString& path) {
+    if (!QFileInfo::exists(path)) return;
+    try {
+        _read_json_file(path);
+    } catch (const JsonFileError&) {
+        return;
+    }
+    const QString backup = _data_backup_path_for(path);
+    const QString tmp = backup + ".tmp";
+    remove_quietly(tmp);
+    bool ok = QFile::copy(path, tmp);
+    if (ok) {
+        QFile copy(tmp);
+        const QDateTime mtime = QFileInfo(path).lastModified();
+        if (copy.open(QIODevice::ReadWrite)) {
+            copy.setFileTime(mtime, QFileDevice::FileModificationTime);
+            copy.close();
+        }
+        ok = replace_file(tmp, backup, nullptr);
+    }
+    if (!ok) remove_quietly(tmp);
+}
+
+void _write_json_atomic(const QString& path, const Json& value, bool make_backup, int indent) {
+    const QString tmp = path + ".tmp";
+    QString error;
+    bool ok = false;
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (make_backup) _backup_valid_json(path);
+        const std::string text = json_text(value, indent);
+        QFile f(tmp);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            error = f.errorString();
+        } else {
+            const qint64 n = f.write(text.data(), static_cast<qint64>(text.size()));
+            if (n != static_cast<qint64>(text.size()) || !f.flush()) {
+                error = f.errorString();
+            } else if (!platform::sync_file_to_disk(f.handle())) {
+                error = QStringLiteral("cannot force the file to disk");
+            } else {
+                f.close();
+                ok = replace_file(tmp, path, &error);
+            }
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    remove_quietly(tmp);
+    if (!ok) throw JsonFileError(("cannot write " + path + ": " + error).toStdString());
+}
+
+Json _load_json_with_backup(const QString& path) {
+    try {
+        return _read_json_file(path);
+    } catch (const JsonFileError&) {
+    }
+    std::string last_error;
+    for (const QString& candidate : {_data_backup_path_for(path), path + ".bak"}) {
+        try {
+            Json value = _read_json_file(candidate);
+            _write_json_atomic(path, value, false);
+            return value;
+        } catch (const JsonFileError& e) {
+            last_error = e.what();
+        }
+    }
+    throw JsonFileError(last_error);
+}
+
+Json _deepcopy_jsonable(const Json& value) {
+    if (value.is_discarded()) return Json::object();
+    return value;  // Json values own their children: a copy is deep.
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "config/json.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace velmora {
+
+// A JSON file could not be read, parsed or written.
+class JsonFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses a UTF-8 JSON file; throws JsonFileError when it is missing or malformed.
+Json _read_json_file(const QString& path);
+
+// backup/<name>.bak in the data folder, or <path>.bak beside the file when
+// the backup folder cannot be made.
+QString _data_backup_path_for(const QString& path);
+
+// Copies a still-valid file over its backup; a broken file never replaces a good backup.
+void _backup_valid_json(const QString& path);
+
+// Temp file, flush, fsync, atomic replace; throws JsonFileError and leaves the
+// old file untouched when the write fails.
+void _write_json_atomic(const QString& path, const Json& value, bool make_backup = true,
+                        int indent = 2);
+
+// The file, else its backup (written back over the file); throws when neither parses.
+Json _load_json_with_backup(const QString& path);
+
+// An independent deep copy; discarded/invalid values give an empty map.
+Json _deepcopy_jsonable(const Json& value);
+
+// The text written for a value: 2-space indent, non-ASCII kept as it is.
+std::string json_text(const Json& value, int indent = 2);
+
+}  // namespace velmora

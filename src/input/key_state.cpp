@@ -1,0 +1,30 @@
+#include "input/key_state.h"
+
+#include "input/hotkey_string.h"
+#include "platform/desktop.h"
+
+namespace velmora {
+
+bool _is_down(int vk) {
+    auto& d = platform::desktop();
+    return d.can_read_keys() && d.is_key_down(vk);
+}
+
+QStringList _mods_now() {
+    QStringList held;
+    try {
+        for (const QString& mod : MODIFIER_ORDER) {
+            for (int vk : modifier_vks(mod)) {
+                if (_is_down(vk)) {
+                    held << mod;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        // What was collected so far still counts.
+    }
+    return held;
+}
+
+}  // namespace velmora

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora::platform {
+
+// HWND on Windows, X11 Window id on X11; 0 means "no window".
+using WindowId = quint64;
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+// Physical screen pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+// One wheel notch as the platform reported it: signed delta, > 0 away from the user.
+using WheelCallback = std::function<void(int delta, bool horizontal)>;
+
+// Everything the program asks of the windowing system and the OS. Feature code
+// talks only to this; Win32 and X11 headers stay inside the implementations.
+// Key codes are Windows virtual-key codes on every platform.
+class Desktop {
+public:
+    Desktop() = default;
+    virtual ~Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Short name of the implementation: "win32", "x11", "null" or "fake".
+    virtual QString name() const = 0;
+    // Whether foreground_window()/process queries give real answers.
+    virtual bool can_track_foreground() const = 0;
+    // Whether is_key_down() reflects the physical keyboard.
+    virtual bool can_read_keys() const = 0;
+    // Whether start_wheel_source() can deliver wheel events from other windows.
+    virtual bool can_read_wheel() const = 0;
+    // Whether owner, click-through and top-most changes take effect.
+    virtual bool can_style_windows() const = 0;
+
+    // The window in front, normalised to its top-level root; 0 when none.
+    virtual WindowId foreground_window() = 0;
+    // The top-level root of a window (itself when already top-level); 0 on failure.
+    virtual WindowId root_window(WindowId window) = 0;
+    // The id of the process that owns the window; 0 when unknown.
+    virtual quint32 process_id(WindowId window) = 0;
+    // The window class name ("Ragnarok" for the game client); "" when unknown.
+    virtual QString class_name(WindowId window) = 0;
+    // Lower-case executable file name of a process ("ragexe.exe"); "" when unknown.
+    virtual QString process_image_name(quint32 pid) = 0;
+
+    // Makes `owner` the owner of `window` (0 clears it); false on failure.
+    virtual bool set_owner(WindowId window, WindowId owner) = 0;
+    // Brings a window to the front; false on failure.
+    virtual bool bring_to_front(WindowId window) = 0;
+    // Lets mouse input pass through the window to whatever lies beneath.
+    virtual bool set_click_through(WindowId window, bool enabled) = 0;
+    // Keeps the window above normal windows without activating it.
+    virtual bool set_topmost(WindowId window) = 0;
+
+    // The cursor position in physical screen pixels.
+    virtual std::optional<ScreenPoint> cursor_pos() = 0;
+    // The client area of a window in physical screen pixels.
+    virtual std::optional<ScreenRect> client_rect_on_screen(WindowId window) = 0;
+
+    // Whether the key with this virtual-key code is held right now.
+    virtual bool is_key_down(int vk) = 0;
+
+    // Starts delivering wheel notches (on the UI thread) even while another
+    // window has the focus; false when the platform cannot.
+    virtual bool start_wheel_source(WheelCallback callback) = 0;
+    // Stops delivering wheel notches.
+    virtual void stop_wheel_source() = 0;
+
+    // Whether the process runs with the rights it needs (always true off Windows).
+    virtual bool is_elevated() = 0;
+    // Starts an elevated copy with these arguments (program path first); false on failure.
+    virtual bool relaunch_elevated(const QStringList& argv) = 0;
+    // Registers the application user model id; failures are ignored.
+    virtual void set_app_user_model_id(const QString& id) = 0;
+};
+
+// Builds the implementation for this process: VELMORA_PLATFORM=null|x11|win32|fake
+// overrides the automatic choice (fake is only known to test builds).
+std::unique_ptr<Desktop> create_desktop();
+
+// The process's one Desktop, created by create_desktop() on first use.
+Desktop& desktop();
+
+// Replaces the process's Desktop (tests); nullptr drops it so the next
+// desktop() call creates a fresh one. Returns the previous instance.
+std::unique_ptr<Desktop> replace_desktop(std::unique_ptr<Desktop> next);
+
+}  // namespace velmora::platform

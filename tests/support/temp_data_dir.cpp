@@ -1,0 +1,42 @@
+#include "support/temp_data_dir.h"
+
+#include "config/config.h"
+#include "config/config_defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velmora::testing {
+
+TempDataDir::TempDataDir(bool packaged) : previous_paths_(velmora::paths()), previous_cfg_(CFG) {
+    const QString base = dir_.filePath("base");
+    const QString res = packaged ? dir_.filePath("base/resources") : base;
+    QDir().mkpath(base);
+    QDir().mkpath(res);
+    set_paths(make_app_paths(base, res, packaged, dir_.filePath("base/data")));
+    QDir().mkpath(velmora::paths().DATA_DIR);
+    CFG = DEFAULT_CFG();
+}
+
+TempDataDir::~TempDataDir() {
+    set_paths(previous_paths_);
+    CFG = previous_cfg_;
+}
+
+const AppPaths& TempDataDir::paths() const { return velmora::paths(); }
+
+QString TempDataDir::write_file(const QString& relative, const QByteArray& content) const {
+    const QString path = dir_.filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(content);
+    return path;
+}
+
+QByteArray TempDataDir::read_file(const QString& absolute) const {
+    QFile f(absolute);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace velmora::testing
