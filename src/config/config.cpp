@@ -116,7 +116,8 @@ Json load_cfg() {
     if (!cfg.is_object()) cfg = defaults_saved();
 
     bool filled = false;
-    for (auto& [key, value] : DEFAULT_CFG().items()) {
+    const Json defaults = DEFAULT_CFG();
+    for (auto& [key, value] : defaults.items()) {
         if (!cfg.contains(key)) {
             cfg[key] = _deepcopy_jsonable(value);
             filled = true;
