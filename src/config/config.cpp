@@ -129,6 +129,8 @@ Json load_cfg() {
     repair_dynamic_buffs(cfg);
     _ensure_dynamic_presets(cfg);
     _load_dynamic_preset_into_active(cfg, json_as_text(cfg["dynamic_preset_current"]));
+    // A preset's records may replace the working copy just repaired: fill them too.
+    repair_dynamic_buffs(cfg);
     if (filled) save_cfg(cfg);
     return cfg;
 }

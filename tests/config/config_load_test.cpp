@@ -153,6 +153,7 @@ void ConfigLoadTest::repair_rules() {
              QCOMPARE(c["dynamic_preset_current"].get<std::string>(), std::string("a"));
              QVERIFY(c["dynamic_buffs"].contains("F1"));
              QVERIFY(!c["dynamic_buffs"].contains("F9"));
+             QCOMPARE(c["dynamic_buffs"]["F1"]["repeat"].get<bool>(), false);
          }},
         {"working copy wins over the current preset's stored records",
          R"({"dynamic_buffs": {"F9": {}}, "dynamic_preset_current": "b",
