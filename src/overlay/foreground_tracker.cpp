@@ -1,0 +1,97 @@
+#include "overlay/foreground_tracker.h"
+
+#include "app/clock.h"
+#include "app/constants.h"
+
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+const QStringList CAPTURE_PROCESS_NAMES = {"obs64.exe", "obs32.exe", "obs-browser-page.exe"};
+
+QString base_name_lower(const QString& path) {
+    QString p = path;
+    p.replace('\\', '/');
+    return p.section('/', -1).trimmed().toLower();
+}
+}  // namespace
+
+bool ForegroundTracker::_is_game_process_name(const QString& exe) {
+    const QString name = base_name_lower(exe);
+    if (name.isEmpty()) return false;
+    if (GAME_PROCESS_NAMES.contains(name)) return true;
+    for (const QString& game : GAME_PROCESS_NAMES)
+        if (name == game.section('.', 0, 0)) return true;
+    return false;
+}
+
+bool ForegroundTracker::tracks_foreground() const {
+    return platform::desktop().can_track_foreground();
+}
+
+ForegroundTracker::WindowId ForegroundTracker::_normalize_top_hwnd(WindowId hwnd) const {
+    if (!hwnd) return 0;
+    const WindowId root = platform::desktop().root_window(hwnd);
+    return root ? root : hwnd;
+}
+
+ForegroundTracker::WindowId ForegroundTracker::_get_foreground_hwnd() const {
+    if (!tracks_foreground()) return 0;
+    return _normalize_top_hwnd(platform::desktop().foreground_window());
+}
+
+quint32 ForegroundTracker::_get_window_pid(WindowId hwnd) const {
+    return hwnd ? platform::desktop().process_id(hwnd) : 0;
+}
+
+QString ForegroundTracker::_get_window_class_name(WindowId hwnd) const {
+    const WindowId top = _normalize_top_hwnd(hwnd);
+    return top ? platform::desktop().class_name(top).trimmed() : QString();
+}
+
+QString ForegroundTracker::_get_process_image_name(WindowId hwnd) const {
+    if (!hwnd || !tracks_foreground()) return {};
+    const quint32 pid = _get_window_pid(hwnd);
+    if (pid == 0) return {};
+    return base_name_lower(platform::desktop().process_image_name(pid));
+}
+
+QString ForegroundTracker::_cached_process_image_name(WindowId hwnd) {
+    const WindowId top = _normalize_top_hwnd(hwnd);
+    if (!top) return {};
+    const qint64 now = clock::monotonic_ms();
+    auto it = cache_.find(top);
+    if (it != cache_.end() && it->expires_ms > now) return it->name;
+    const QString name = _get_process_image_name(top);
+    const bool is_new = it == cache_.end();
+    cache_[top] = Entry{name, now + CACHE_TTL_MS};
+    if (is_new) {
+        insertion_order_.append(top);
+        if (cache_.size() > CACHE_LIMIT) {
+            for (int i = 0; i < CACHE_DROP && !insertion_order_.isEmpty(); ++i)
+                cache_.remove(insertion_order_.takeFirst());
+        }
+    }
+    return name;
+}
+
+bool ForegroundTracker::_is_ragnarok_foreground(WindowId hwnd) {
+    const WindowId top = _normalize_top_hwnd(hwnd);
+    if (!top) return false;
+    if (_is_game_process_name(_cached_process_image_name(top))) return true;
+    return _get_window_class_name(top).toLower() == "ragnarok";
+}
+
+bool ForegroundTracker::_is_obs_foreground(WindowId hwnd) {
+    if (!hwnd || !tracks_foreground()) return false;
+    return CAPTURE_PROCESS_NAMES.contains(_cached_process_image_name(hwnd));
+}
+
+bool ForegroundTracker::_is_ragnarok_foreground_for_dynamic_hotkey() {
+    if (!tracks_foreground()) return true;
+    const WindowId fg = _get_foreground_hwnd();
+    return fg != 0 && _is_ragnarok_foreground(fg);
+}
+
+}  // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace velmora {
+
+// Tells which window is in front and whether it belongs to the game or the
+// capture program; process names are cached briefly to keep this off the
+// 50 ms path.
+class ForegroundTracker {
+public:
+    using WindowId = platform::WindowId;
+
+    static constexpr int CACHE_TTL_MS = 500;
+    static constexpr int CACHE_LIMIT = 24;
+    static constexpr int CACHE_DROP = 12;
+
+    // File name (path removed, lower-cased) or its stem is a game client's.
+    static bool _is_game_process_name(const QString& exe);
+
+    // Whether this platform reports foreground windows at all.
+    bool tracks_foreground() const;
+
+    WindowId _normalize_top_hwnd(WindowId hwnd) const;
+    WindowId _get_foreground_hwnd() const;
+    quint32 _get_window_pid(WindowId hwnd) const;
+    QString _get_window_class_name(WindowId hwnd) const;
+    QString _get_process_image_name(WindowId hwnd) const;
+    QString _cached_process_image_name(WindowId hwnd);
+
+    bool _is_ragnarok_foreground(WindowId hwnd);
+    bool _is_obs_foreground(WindowId hwnd);
+    // The game is in front; always true where foreground windows cannot be seen.
+    bool _is_ragnarok_foreground_for_dynamic_hotkey();
+
+    int cache_size() const { return int(cache_.size()); }
+    bool cache_contains(WindowId hwnd) const { return cache_.contains(hwnd); }
+
+private:
+    struct Entry {
+        QString name;
+        qint64 expires_ms = 0;
+    };
+    QHash<WindowId, Entry> cache_;
+    QList<WindowId> insertion_order_;
+};
+
+}  // namespace velmora
