@@ -175,9 +175,7 @@ std::optional<qint64> OnlineSpeechClient::server_time_s(qint64 deadline_ms) {
     if (!reply->isFinished()) loop.exec();
     const QByteArray date = reply->rawHeader("Date");
     reply->deleteLater();
-    const QDateTime t = QDateTime::fromString(QString::fromLatin1(date).trimmed(), Qt::RFC2822Date);
-    if (!t.isValid()) return std::nullopt;
-    return t.toSecsSinceEpoch();
+    return speech::parse_http_date(QString::fromLatin1(date));
 }
 
 }  // namespace velmora

@@ -111,6 +111,28 @@ QString text_frame_path(const QString& frame) {
     return parse_headers(end >= 0 ? bytes.left(end) : bytes).value(QStringLiteral("Path"));
 }
 
+std::optional<qint64> parse_http_date(const QString& text) {
+    // Qt's RFC 2822 reader does not take the "GMT" zone that HTTP dates carry.
+    static const QRegularExpression re(QStringLiteral(
+        "(\\d{1,2})[ -]([A-Za-z]{3})[ -](\\d{4}) (\\d{2}):(\\d{2}):(\\d{2})"
+        "(?:\\s+(GMT|UTC|Z|[+-]\\d{4}))?"));
+    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const int month = int(months.indexOf(m.captured(2).toLower())) + 1;
+    const QDate d(m.captured(3).toInt(), month, m.captured(1).toInt());
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (month < 1 || !d.isValid() || !t.isValid()) return std::nullopt;
+    qint64 secs = QDateTime(d, t, QTimeZone::utc()).toSecsSinceEpoch();
+    const QString zone = m.captured(7);
+    if (zone.startsWith('+') || zone.startsWith('-')) {
+        const int offset = zone.mid(1, 2).toInt() * 3600 + zone.mid(3, 2).toInt() * 60;
+        secs -= zone.startsWith('+') ? offset : -offset;
+    }
+    return secs;
+}
+
 AudioFrame read_audio_frame(const QByteArray& frame, QByteArray& audio) {
     if (frame.size() < 2) return AudioFrame::Bad;
     const int n = (uchar(frame[0]) << 8) | uchar(frame[1]);

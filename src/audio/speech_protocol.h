@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace velmora::speech {
 
 // JavaScript-style UTC date the service expects in X-Timestamp.
@@ -31,6 +33,9 @@ using Headers = QMap<QString, QString>;
 Headers parse_headers(const QByteArray& block);
 // The Path of a text frame ("" when it has none).
 QString text_frame_path(const QString& frame);
+
+// Unix seconds of an HTTP Date header ("Mon, 24 Nov 2025 16:00:00 GMT").
+std::optional<qint64> parse_http_date(const QString& text);
 
 enum class AudioFrame { Data, Skip, Bad };
 // Reads a binary frame; appends MP3 bytes to `audio` when it carries some.

@@ -87,6 +87,14 @@ private slots:
         QCOMPARE(out, audio);
     }
 
+    void http_dates() {
+        QCOMPARE(speech::parse_http_date("Mon, 24 Nov 2025 16:00:00 GMT"), std::optional<qint64>(1764000000));
+        QCOMPARE(speech::parse_http_date("Mon, 24 Nov 2025 17:00:00 +0100"), std::optional<qint64>(1764000000));
+        QCOMPARE(speech::parse_http_date("Monday, 24-Nov-2025 16:00:00 GMT"), std::optional<qint64>(1764000000));
+        QVERIFY(!speech::parse_http_date("").has_value());
+        QVERIFY(!speech::parse_http_date("Mon, 31 Feb 2025 16:00:00 GMT").has_value());
+    }
+
     void text_frame_paths() {
         QCOMPARE(speech::text_frame_path("X-RequestId:1\r\nPath:turn.end\r\n\r\n{}"),
                  QString("turn.end"));
