@@ -1,10 +1,9 @@
 #include "audio/master_volume.h"
 
-#include "config/config.h"
-
 #include <QtGlobal>
-
 #include <cmath>
+
+#include "config/config.h"
 
 namespace velmora {
 

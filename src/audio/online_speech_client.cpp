@@ -1,9 +1,5 @@
 #include "audio/online_speech_client.h"
 
-#include "app/clock.h"
-#include "audio/speech_protocol.h"
-#include "audio/speech_token.h"
-
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,6 +13,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWebSocket>
+
+#include "app/clock.h"
+#include "audio/speech_protocol.h"
+#include "audio/speech_token.h"
 
 namespace velmora {
 
@@ -60,8 +60,8 @@ QString OnlineSpeechClient::connection_url() const {
     return url.toString(QUrl::FullyEncoded);
 }
 
-bool OnlineSpeechClient::synthesize(const QString& text, const QString& voice,
-                                    const QString& rate, const QString& out_path) {
+bool OnlineSpeechClient::synthesize(const QString& text, const QString& voice, const QString& rate,
+                                    const QString& out_path) {
     const QStringList pieces = speech::prepare_text(text);
     if (pieces.isEmpty() || voice.trimmed().isEmpty() || out_path.isEmpty()) return false;
     const qint64 deadline = now_ms() + settings_.total_timeout_ms;
@@ -90,8 +90,7 @@ bool OnlineSpeechClient::synthesize(const QString& text, const QString& voice,
 
 OnlineSpeechClient::Outcome OnlineSpeechClient::fetch_piece(const QString& piece,
                                                             const QString& voice,
-                                                            const QString& rate,
-                                                            qint64 deadline_ms,
+                                                            const QString& rate, qint64 deadline_ms,
                                                             QByteArray& audio) {
     const qint64 remaining = deadline_ms - now_ms();
     if (remaining <= 0) return Outcome::Failed;
@@ -108,8 +107,14 @@ OnlineSpeechClient::Outcome OnlineSpeechClient::fetch_piece(const QString& piece
     QTimer connect_timer, total_timer;
     connect_timer.setSingleShot(true);
     total_timer.setSingleShot(true);
-    QObject::connect(&connect_timer, &QTimer::timeout, &loop, [&] { failed = true; loop.quit(); });
-    QObject::connect(&total_timer, &QTimer::timeout, &loop, [&] { failed = true; loop.quit(); });
+    QObject::connect(&connect_timer, &QTimer::timeout, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
+    QObject::connect(&total_timer, &QTimer::timeout, &loop, [&] {
+        failed = true;
+        loop.quit();
+    });
 
     QObject::connect(&ws, &QWebSocket::connected, &loop, [&] {
         opened = true;
@@ -164,7 +169,7 @@ std::optional<qint64> OnlineSpeechClient::server_time_s(qint64 deadline_ms) {
     if (remaining <= 0) return std::nullopt;
     QUrl url(connection_url(), QUrl::StrictMode);
     url.setScheme(url.scheme() == QStringLiteral("wss") ? QStringLiteral("https")
-                                                          : QStringLiteral("http"));
+                                                        : QStringLiteral("http"));
     QNetworkAccessManager nam;
     QNetworkRequest req(url);
     add_common_headers(req, settings_);

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "audio/speech_service_settings.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
+
+#include "audio/speech_service_settings.h"
 
 namespace velmora {
 
 // Our client of the online neural voice service. synthesize() blocks its thread
 // (it runs a local event loop), so it belongs on a speech worker thread.
 class OnlineSpeechClient {
-public:
+  public:
     explicit OnlineSpeechClient(SpeechServiceSettings settings);
 
     // Writes the spoken text as an MP3 file at out_path. Returns false on any
@@ -20,7 +19,7 @@ public:
     bool synthesize(const QString& text, const QString& voice, const QString& rate,
                     const QString& out_path);
 
-private:
+  private:
     enum class Outcome { Ok, Forbidden, Failed };
     Outcome fetch_piece(const QString& piece, const QString& voice, const QString& rate,
                         qint64 deadline_ms, QByteArray& audio);

@@ -1,11 +1,11 @@
 #include "audio/sound_player.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include "app/app_paths.h"
 #include "config/config.h"
 #include "config/path_helpers.h"
-
-#include <QFileInfo>
-#include <QUrl>
 
 #ifdef VELMORA_HAVE_MULTIMEDIA
 #include <QAudioOutput>

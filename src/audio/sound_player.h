@@ -21,7 +21,7 @@ inline constexpr bool MULTIMEDIA_OK = false;
 // owner's sounds stop together. UI thread only.
 class SoundPlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SoundPlayer(QObject* parent = nullptr);
     ~SoundPlayer() override;
 
@@ -50,11 +50,11 @@ public:
     // The path a sound file value plays from.
     static QString resolve(const QString& value);
 
-signals:
+  signals:
     // A sound started (path, output volume 0.0-1.0, tag); lets callers observe plays.
     void started(const QString& path, double volume, const QString& tag);
 
-private:
+  private:
     void release(int index);
 };
 

@@ -29,11 +29,16 @@ QString clean_and_escape(const QString& text) {
     out.reserve(text.size());
     for (QChar c : text) {
         const ushort u = c.unicode();
-        if (u <= 8 || u == 11 || u == 12 || (u >= 14 && u <= 31)) out += ' ';
-        else if (u == '&') out += QStringLiteral("&amp;");
-        else if (u == '<') out += QStringLiteral("&lt;");
-        else if (u == '>') out += QStringLiteral("&gt;");
-        else out += c;
+        if (u <= 8 || u == 11 || u == 12 || (u >= 14 && u <= 31))
+            out += ' ';
+        else if (u == '&')
+            out += QStringLiteral("&amp;");
+        else if (u == '<')
+            out += QStringLiteral("&lt;");
+        else if (u == '>')
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
     }
     return out;
 }
@@ -89,9 +94,10 @@ QString ssml_frame(const QString& request_id, const QString& date, const QString
     return QStringLiteral("X-RequestId:") + request_id +
            QStringLiteral("\r\nContent-Type:application/ssml+xml\r\nX-Timestamp:") + date +
            QStringLiteral("Z\r\nPath:ssml\r\n\r\n") +
-           QStringLiteral("<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis' "
-                          "xml:lang='en-US'><voice name='%1'><prosody pitch='+0Hz' rate='%2' "
-                          "volume='+0%'>%3</prosody></voice></speak>")
+           QStringLiteral(
+               "<speak version='1.0' xmlns='http://www.w3.org/2001/10/synthesis' "
+               "xml:lang='en-US'><voice name='%1'><prosody pitch='+0Hz' rate='%2' "
+               "volume='+0%'>%3</prosody></voice></speak>")
                .arg(long_voice_name(voice), rate, escaped_text);
 }
 
@@ -100,7 +106,8 @@ Headers parse_headers(const QByteArray& block) {
     for (const QByteArray& line : block.split('\n')) {
         const QByteArray l = line.trimmed();
         const int colon = l.indexOf(':');
-        if (colon > 0) h.insert(QString::fromUtf8(l.left(colon)), QString::fromUtf8(l.mid(colon + 1)));
+        if (colon > 0)
+            h.insert(QString::fromUtf8(l.left(colon)), QString::fromUtf8(l.mid(colon + 1)));
     }
     return h;
 }
@@ -113,9 +120,9 @@ QString text_frame_path(const QString& frame) {
 
 std::optional<qint64> parse_http_date(const QString& text) {
     // Qt's RFC 2822 reader does not take the "GMT" zone that HTTP dates carry.
-    static const QRegularExpression re(QStringLiteral(
-        "(\\d{1,2})[ -]([A-Za-z]{3})[ -](\\d{4}) (\\d{2}):(\\d{2}):(\\d{2})"
-        "(?:\\s+(GMT|UTC|Z|[+-]\\d{4}))?"));
+    static const QRegularExpression re(
+        QStringLiteral("(\\d{1,2})[ -]([A-Za-z]{3})[ -](\\d{4}) (\\d{2}):(\\d{2}):(\\d{2})"
+                       "(?:\\s+(GMT|UTC|Z|[+-]\\d{4}))?"));
     static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun",
                                        "jul", "aug", "sep", "oct", "nov", "dec"};
     const auto m = re.match(text);

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
-
 #include <optional>
 
 namespace velmora::speech {

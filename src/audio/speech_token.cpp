@@ -1,7 +1,6 @@
 #include "audio/speech_token.h"
 
 #include <QCryptographicHash>
-
 #include <atomic>
 #include <vector>
 

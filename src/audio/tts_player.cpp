@@ -1,18 +1,17 @@
 #include "audio/tts_player.h"
 
+#include <QDir>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
 #include "app/app_paths.h"
 #include "audio/online_speech_client.h"
 #include "audio/sound_player.h"
 #include "audio/tts_cache.h"
 #include "audio/tts_voices.h"
 #include "config/config.h"
-
-#include <QDir>
-
-#include <exception>
-#include <iostream>
-#include <mutex>
-#include <thread>
 
 namespace velmora {
 
@@ -33,7 +32,9 @@ SpeechSynthesizer online_synthesizer() {
 }  // namespace
 
 TTSPlayer::TTSPlayer(const QString& cache_dir, SynthesizerFactory factory, QObject* parent)
-    : QObject(parent), _cache_dir(cache_dir), shared_(std::make_shared<Shared>()),
+    : QObject(parent),
+      _cache_dir(cache_dir),
+      shared_(std::make_shared<Shared>()),
       factory_(factory ? std::move(factory) : SynthesizerFactory(online_synthesizer)) {
     shared_->owner = this;
     QDir().mkpath(_cache_dir);
@@ -41,8 +42,7 @@ TTSPlayer::TTSPlayer(const QString& cache_dir, SynthesizerFactory factory, QObje
         _trim_tts_cache(_cache_dir, _cache_limit);
     } catch (...) {
     }
-    connect(this, &TTSPlayer::play_ready, this, &TTSPlayer::_play_ready_main,
-            Qt::QueuedConnection);
+    connect(this, &TTSPlayer::play_ready, this, &TTSPlayer::_play_ready_main, Qt::QueuedConnection);
 }
 
 TTSPlayer::~TTSPlayer() {

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -17,7 +16,7 @@ using SpeechSynthesizer = std::function<bool(const QString& text, const QString&
 // into cache/tts and handed back to the UI thread (play_ready) to be played by SFX.
 class TTSPlayer : public QObject {
     Q_OBJECT
-public:
+  public:
     // Builds a synthesizer per request; called on the UI thread, so it may read
     // the configuration. The default one talks to the online voice service.
     using SynthesizerFactory = std::function<SpeechSynthesizer()>;
@@ -36,13 +35,13 @@ public:
     QString _cache_dir;
     int _cache_limit = 100;
 
-signals:
+  signals:
     void play_ready(const QString& path, int vol_pct, const QString& tag, int length_ms);
 
-private slots:
+  private slots:
     void _play_ready_main(const QString& path, int vol_pct, const QString& tag, int length_ms);
 
-private:
+  private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
     SynthesizerFactory factory_;

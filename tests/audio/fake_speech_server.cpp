@@ -75,10 +75,11 @@ void FakeSpeechServer::on_socket_connected() {
     while (QWebSocket* ws = ws_.nextPendingConnection()) {
         const int connection = int(text_frames.size());
         text_frames.append(QStringList());
-        connect(ws, &QWebSocket::textMessageReceived, this, [this, ws, connection](const QString& m) {
-            text_frames[connection].append(m);
-            if (text_frames[connection].size() == 2) answer(ws, connection);
-        });
+        connect(ws, &QWebSocket::textMessageReceived, this,
+                [this, ws, connection](const QString& m) {
+                    text_frames[connection].append(m);
+                    if (text_frames[connection].size() == 2) answer(ws, connection);
+                });
         connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
     }
 }
@@ -87,22 +88,23 @@ void FakeSpeechServer::answer(QWebSocket* ws, int connection) {
     Q_UNUSED(connection);
     const QByteArray id = "X-RequestId:1\r\n";
     switch (mode) {
-    case Mode::Silent:
-    case Mode::SilentAfterOpen:
-        return;
-    case Mode::GarbageFrame:
-        ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.start\r\n\r\n{}"));
-        ws->sendBinaryMessage(QByteArray("\x07"));
-        ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.end\r\n\r\n{}"));
-        return;
-    case Mode::NoAudio:
-        ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.start\r\n\r\n{}"));
-        ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.end\r\n\r\n{}"));
-        return;
-    case Mode::Speak:
-        break;
+        case Mode::Silent:
+        case Mode::SilentAfterOpen:
+            return;
+        case Mode::GarbageFrame:
+            ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.start\r\n\r\n{}"));
+            ws->sendBinaryMessage(QByteArray("\x07"));
+            ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.end\r\n\r\n{}"));
+            return;
+        case Mode::NoAudio:
+            ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.start\r\n\r\n{}"));
+            ws->sendTextMessage(QString::fromLatin1(id + "Path:turn.end\r\n\r\n{}"));
+            return;
+        case Mode::Speak:
+            break;
     }
-    ws->sendTextMessage(QString::fromLatin1(id + "Content-Type:application/json\r\nPath:turn.start\r\n\r\n{}"));
+    ws->sendTextMessage(
+        QString::fromLatin1(id + "Content-Type:application/json\r\nPath:turn.start\r\n\r\n{}"));
     ws->sendTextMessage(QString::fromLatin1(id + "Path:response\r\n\r\n{}"));
     const QByteArray typed = id + "Content-Type:audio/mpeg\r\nX-StreamId:9\r\nPath:audio\r\n";
     const int half = int(audio.size() / 2);

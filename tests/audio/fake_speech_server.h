@@ -19,7 +19,7 @@ namespace velmora::testing {
 // It records every request and answers as its `mode` says.
 class FakeSpeechServer : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Mode {
         Speak,           // turn.start, audio frames, the empty last frame, turn.end
         GarbageFrame,    // a binary frame too short to hold its header
@@ -33,9 +33,9 @@ public:
     QString url() const;
 
     Mode mode = Mode::Speak;
-    QByteArray audio;         // the MP3 bytes to stream in Speak mode
-    int refuse_first = 0;     // answer this many upgrade requests with 403
-    QByteArray date_header;   // Date sent with each 403 ("" = none)
+    QByteArray audio;        // the MP3 bytes to stream in Speak mode
+    int refuse_first = 0;    // answer this many upgrade requests with 403
+    QByteArray date_header;  // Date sent with each 403 ("" = none)
 
     struct Request {
         QByteArray method;
@@ -47,7 +47,7 @@ public:
     QList<QStringList> text_frames;  // per websocket connection
     int upgrades() const;
 
-private:
+  private:
     void on_raw_connection();
     void on_socket_connected();
     void answer(QWebSocket* ws, int connection);

@@ -1,3 +1,11 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
 #include "app/clock.h"
 #include "audio/online_speech_client.h"
 #include "audio/speech_token.h"
@@ -5,15 +13,6 @@
 #include "fake_speech_server.h"
 #include "sound_fixtures.h"
 #include "support/fake_clock.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QUrlQuery>
-#include <QtTest>
-
-#include <atomic>
-#include <thread>
 
 using namespace velmora;
 using velmora::testing::FakeSpeechServer;
@@ -26,7 +25,7 @@ const char* TOKEN_AT_NOW =
 
 class OnlineSpeechClientTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QTemporaryDir tmp_;
     QByteArray mp3_;
 
@@ -56,7 +55,7 @@ private:
         QCOMPARE(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files).size(), 0);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         const QString path = tmp_.filePath("voice.mp3");
         QVERIFY(velmora::testing::make_tone(path, 0.5));
@@ -86,23 +85,29 @@ private slots:
         const QUrlQuery q(r.url);
         QCOMPARE(r.url.path(), QString("/speech/v1"));
         QCOMPARE(q.queryItems().value(0).first, QString("TrustedClientToken"));
-        QCOMPARE(q.queryItemValue("TrustedClientToken"), QString("6A5AA1D4EAFF4E9FB37E23D68491D6F4"));
-        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(q.queryItemValue("ConnectionId")).hasMatch());
+        QCOMPARE(q.queryItemValue("TrustedClientToken"),
+                 QString("6A5AA1D4EAFF4E9FB37E23D68491D6F4"));
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$")
+                    .match(q.queryItemValue("ConnectionId"))
+                    .hasMatch());
         QCOMPARE(q.queryItemValue("Sec-MS-GEC"), QString(TOKEN_AT_NOW));
         QCOMPARE(q.queryItemValue("Sec-MS-GEC-Version"), QString("2-143.0.3650.75"));
         QVERIFY(r.headers.value("user-agent").contains("Edg/143.0.0.0"));
-        QCOMPARE(r.headers.value("origin"), QByteArray("chrome-extension://jdiccldimpdaibmpdkjnbmckianbfold"));
+        QCOMPARE(r.headers.value("origin"),
+                 QByteArray("chrome-extension://jdiccldimpdaibmpdkjnbmckianbfold"));
         QCOMPARE(r.headers.value("pragma"), QByteArray("no-cache"));
         QCOMPARE(r.headers.value("cache-control"), QByteArray("no-cache"));
         QCOMPARE(r.headers.value("accept-language"), QByteArray("en-US,en;q=0.9"));
         QVERIFY(QRegularExpression("^muid=[0-9A-F]{32};$")
-                    .match(QString::fromLatin1(r.headers.value("cookie"))).hasMatch());
+                    .match(QString::fromLatin1(r.headers.value("cookie")))
+                    .hasMatch());
 
         QCOMPARE(server.text_frames.size(), 1);
         const QStringList frames = server.text_frames[0];
         QCOMPARE(frames.size(), 2);
-        QVERIFY(frames[0].startsWith("X-Timestamp:Mon Nov 24 2025 16:00:00 GMT+0000 "
-                                     "(Coordinated Universal Time)\r\n"));
+        QVERIFY(
+            frames[0].startsWith("X-Timestamp:Mon Nov 24 2025 16:00:00 GMT+0000 "
+                                 "(Coordinated Universal Time)\r\n"));
         QVERIFY(frames[0].contains("Path:speech.config\r\n\r\n"));
         QVERIFY(frames[1].contains("Path:ssml\r\n\r\n"));
         QVERIFY(frames[1].contains("(ko-KR, SunHiNeural)"));
@@ -135,7 +140,8 @@ private slots:
         QTest::addColumn<QByteArray>("date");
         QTest::addColumn<int>("upgrades");
         using M = FakeSpeechServer::Mode;
-        QTest::newRow("forbidden twice") << int(M::Speak) << 5 << QByteArray("Mon, 24 Nov 2025 16:00:00 GMT") << 2;
+        QTest::newRow("forbidden twice")
+            << int(M::Speak) << 5 << QByteArray("Mon, 24 Nov 2025 16:00:00 GMT") << 2;
         QTest::newRow("forbidden without date") << int(M::Speak) << 5 << QByteArray() << 1;
         QTest::newRow("garbage frame") << int(M::GarbageFrame) << 0 << QByteArray() << 1;
         QTest::newRow("turn.end without audio") << int(M::NoAudio) << 0 << QByteArray() << 1;

@@ -1,3 +1,8 @@
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QSignalSpy>
+#include <QtTest>
+
 #include "audio/master_volume.h"
 #include "audio/player_sound_backend.h"
 #include "audio/sound_api.h"
@@ -6,23 +11,18 @@
 #include "sound_fixtures.h"
 #include "support/temp_data_dir.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QSignalSpy>
-#include <QtTest>
-
 using namespace velmora;
 using velmora::testing::make_tone;
 using velmora::testing::TempDataDir;
 
 class SoundPlayerTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QString sound(const TempDataDir& d, const QString& name) const {
         return QDir(d.paths().SOUND_DIR).filePath(name);
     }
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY2(MULTIMEDIA_OK, "this build has no Qt Multimedia"); }
 
     void tags_stop_together_and_only_their_own() {
@@ -56,8 +56,8 @@ private slots:
             int vol;
             double expected;
         };
-        const Case cases[] = {{50, 50, 0.25}, {50, 150, 0.5}, {50, -5, 0.0}, {100, 100, 1.0},
-                              {0, 100, 0.0}};
+        const Case cases[] = {
+            {50, 50, 0.25}, {50, 150, 0.5}, {50, -5, 0.0}, {100, 100, 1.0}, {0, 100, 0.0}};
         for (const Case& c : cases) {
             SoundPlayer p;
             p.set_volume(c.master);
@@ -88,7 +88,7 @@ private slots:
     void master_volume_reading() {
         TempDataDir d;
         const std::pair<Json, int> cases[] = {
-            {Json(40), 40}, {Json(-3), 0}, {Json(250), 100}, {Json("x"), 100},
+            {Json(40), 40},       {Json(-3), 0},     {Json(250), 100}, {Json("x"), 100},
             {Json(nullptr), 100}, {Json(true), 100}, {Json(55.7), 55}};
         for (const auto& [stored, expected] : cases) {
             CFG["volume"] = stored;

@@ -1,3 +1,10 @@
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
 #include "audio/player_sound_backend.h"
 #include "audio/sound_api.h"
 #include "audio/sound_player.h"
@@ -7,24 +14,16 @@
 #include "sound_fixtures.h"
 #include "support/temp_data_dir.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSignalSpy>
-#include <QtTest>
-
-#include <atomic>
-#include <thread>
-
 using namespace velmora;
 using velmora::testing::FakeSpeechServer;
 using velmora::testing::TempDataDir;
 
 class TtsPlayerTest : public QObject {
     Q_OBJECT
-private:
+  private:
     QByteArray mp3_;
 
-private slots:
+  private slots:
     void initTestCase() {
         QTemporaryDir tmp;
         QVERIFY(velmora::testing::make_tone(tmp.filePath("v.mp3"), 0.4));
@@ -37,7 +36,10 @@ private slots:
         TempDataDir d;
         std::atomic<int> calls{0};
         TTSPlayer engine(d.paths().TTS_CACHE_DIR, [&] {
-            return SpeechSynthesizer([&](auto&&...) { ++calls; return false; });
+            return SpeechSynthesizer([&](auto&&...) {
+                ++calls;
+                return false;
+            });
         });
         QCOMPARE(engine.speak("tts:", "text"), 0);
         QCOMPARE(engine.speak("ding.wav", "text"), 0);
@@ -63,7 +65,8 @@ private slots:
         QCOMPARE(engine.speak(" tts:ko-KR-InJoonNeural ", alert, 60, "buff:2"), 3620);
         QTRY_COMPARE_WITH_TIMEOUT(started.size(), 2, 10000);
 
-        const QStringList files = QDir(d.paths().TTS_CACHE_DIR).entryList({"tts_*.mp3"}, QDir::Files);
+        const QStringList files =
+            QDir(d.paths().TTS_CACHE_DIR).entryList({"tts_*.mp3"}, QDir::Files);
         QCOMPARE(files.size(), 2);
         QSet<QString> tags;
         for (const auto& call : started) {
@@ -105,15 +108,15 @@ private slots:
         std::atomic<bool> finished{false};
         {
             TTSPlayer engine(d.paths().TTS_CACHE_DIR, [&] {
-                return SpeechSynthesizer([&](const QString&, const QString&, const QString&,
-                                             const QString& out) {
-                    while (!release) std::this_thread::yield();
-                    QFile f(out);
-                    f.open(QIODevice::WriteOnly);
-                    f.write("x");
-                    finished = true;
-                    return true;
-                });
+                return SpeechSynthesizer(
+                    [&](const QString&, const QString&, const QString&, const QString& out) {
+                        while (!release) std::this_thread::yield();
+                        QFile f(out);
+                        f.open(QIODevice::WriteOnly);
+                        f.write("x");
+                        finished = true;
+                        return true;
+                    });
             });
             QVERIFY(engine.speak("tts:ko-KR-SunHiNeural", "hi") > 0);
         }

@@ -1,21 +1,20 @@
-#include "app/clock.h"
-#include "audio/tts_cache.h"
-#include "audio/tts_voices.h"
-#include "support/fake_clock.h"
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <thread>
+
+#include "app/clock.h"
+#include "audio/tts_cache.h"
+#include "audio/tts_voices.h"
+#include "support/fake_clock.h"
 
 using namespace velmora;
 
 class TtsVoicesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void estimate() {
         QCOMPARE(_estimate_tts_duration_ms(QString::fromUtf8("버프, 10초 후 종료됩니다.")), 3620);
         QCOMPARE(_estimate_tts_duration_ms(QString::fromUtf8("버프, 종료되었습니다.")), 2940);
@@ -28,7 +27,8 @@ private slots:
         QCOMPARE(tts_alert_text("  ", 10), QString::fromUtf8("버프, 10초 후 종료됩니다."));
         QCOMPARE(tts_alert_text(" 블레스 ", -4), QString::fromUtf8("블레스, 0초 후 종료됩니다."));
         QCOMPARE(tts_end_text(""), QString::fromUtf8("버프, 종료되었습니다."));
-        QCOMPARE(tts_preview_text("TTS - SunHi"), QString::fromUtf8("TTS - SunHi 음성 미리듣기입니다."));
+        QCOMPARE(tts_preview_text("TTS - SunHi"),
+                 QString::fromUtf8("TTS - SunHi 음성 미리듣기입니다."));
     }
 
     void voice_values() {
@@ -47,24 +47,28 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("display");
-        QTest::newRow("sunhi cut") << "tts:ko-KR-SunHiNeural" << 10 << "TTS - SunHi"
-                                   << QString::fromUtf8("TTS - SunH…");
+        QTest::newRow("sunhi cut")
+            << "tts:ko-KR-SunHiNeural" << 10 << "TTS - SunHi" << QString::fromUtf8("TTS - SunH…");
         QTest::newRow("sunhi whole") << "tts:ko-KR-SunHiNeural" << 12 << "TTS - SunHi"
                                      << "TTS - SunHi";
         QTest::newRow("injoon") << "tts:ko-KR-InJoonNeural" << 999 << "TTS - InJoon"
                                 << "TTS - InJoon";
-        QTest::newRow("bare tts") << "tts:" << 10 << "TTS" << "TTS";
+        QTest::newRow("bare tts") << "tts:" << 10 << "TTS"
+                                  << "TTS";
         QTest::newRow("unknown voice") << "tts:en-US-Aria" << 999 << "TTS - en-US-Aria"
                                        << "TTS - en-US-Aria";
-        QTest::newRow("bracket") << "tts:x [beta]" << 999 << "TTS - x" << "TTS - x";
+        QTest::newRow("bracket") << "tts:x [beta]" << 999 << "TTS - x"
+                                 << "TTS - x";
         QTest::newRow("empty") << "  " << 10 << "TTS" << QString::fromUtf8("무음");
         QTest::newRow("windows path") << "C:\\Games\\RO\\sounds\\bell ring.mp3" << 999 << "TTS"
                                       << "bell ring";
-        QTest::newRow("relative") << "sub/ding.wav" << 999 << "TTS" << "ding";
-        QTest::newRow("dot file") << ".mp3" << 999 << "TTS" << ".mp3";
+        QTest::newRow("relative") << "sub/ding.wav" << 999 << "TTS"
+                                  << "ding";
+        QTest::newRow("dot file") << ".mp3" << 999 << "TTS"
+                                  << ".mp3";
         QTest::newRow("only slashes") << "//" << 999 << "TTS" << QString::fromUtf8("사운드");
-        QTest::newRow("long file") << "abcdefghijklmno.wav" << 12 << "TTS"
-                                   << QString::fromUtf8("abcdefghijkl…");
+        QTest::newRow("long file")
+            << "abcdefghijklmno.wav" << 12 << "TTS" << QString::fromUtf8("abcdefghijkl…");
         QTest::newRow("korean") << QString::fromUtf8("알림음이름아주길다.mp3") << 5 << "TTS"
                                 << QString::fromUtf8("알림음이름…");
     }
@@ -97,8 +101,8 @@ private slots:
         };
         // 101 speech files; the oldest carries rank 0.
         for (int i = 0; i < 101; ++i) make(QString("tts_%1.mp3").arg(1000 - i), i);
-        make("OLD_UPPER.MP3", 500);   // counts, but is newer than the oldest
-        make("notes.txt", -100);      // never touched, however old
+        make("OLD_UPPER.MP3", 500);  // counts, but is newer than the oldest
+        make("notes.txt", -100);     // never touched, however old
         make("ancient.wav", -100);
         _trim_tts_cache(tmp.path(), 100);
         const QStringList left = QDir(tmp.path()).entryList(QDir::Files);
