@@ -6,6 +6,7 @@
 #include "app/data_layout.h"
 #include "app/elevation.h"
 #include "app/velmora_application.h"
+#include "audio/player_sound_backend.h"
 #include "config/config.h"
 #include "platform/desktop.h"
 #include "platform/executable_path.h"
@@ -45,6 +46,7 @@ int startup_phase_b(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     if (!IS_WINDOWS) QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
     app.setStyleSheet(APP_STYLE_SHEET);
+    SoundSystem sound_system;  // SFX and the sound backend, for the life of the event loop
     return app.exec();
 }
 

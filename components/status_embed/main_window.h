@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+#include "integration/status_component.h"
+#include "status_settings.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace velmora::status_embed {
+
+class StatusViewWindow;
+
+// The component's window. This build reads no screen pixels: it tracks which
+// game window is fixed or in front and the chat state, and never reports an
+// identity.
+class MainWindow : public QMainWindow, public StatusMainWindow {
+    Q_OBJECT
+  public:
+    explicit MainWindow(const StatusHostContext& context);
+    ~MainWindow() override;
+
+    QMainWindow* window() override { return this; }
+    void set_external_owner_hwnd(quint64 hwnd) override;
+    quint64 external_owner_hwnd() const override { return owner_hwnd_; }
+    void set_global_paused(bool paused) override;
+    void set_chat_mode_enabled(bool enabled) override;
+    void notify_chat_enter_pressed() override;
+    void toggle_fixed_target_from_foreground() override;
+    QVariantMap get_live_snapshot() override;
+    void _save_cfg_from_ui() override;
+
+    StatusView* view() override;
+    QCheckBox* chk_show_view() override { return chk_show_view_; }
+    void set_suspend_view_restore(bool flag) override { suspend_view_restore_ = flag; }
+    void _hide_view_for_minimize() override;
+    void _apply_view_visibility() override;
+    void set_view_visible_by_fg(std::optional<bool> visible) override {
+        _view_visible_by_fg = visible;
+    }
+    void set_tracking_enabled_by_view_state(std::optional<bool> enabled) override {
+        _tracking_enabled_by_view_state = enabled;
+    }
+
+    DigitTemplates load_templates(const QString& folder) override;
+    DigitTemplates load_wt_templates(const QString& folder) override;
+    void set_templates(const DigitTemplates& templates, const DigitTemplates& wt_templates,
+                       const DigitTemplates& wt_digit_templates) override;
+
+    std::optional<bool> _view_visible_by_fg;
+    std::optional<bool> _tracking_enabled_by_view_state;
+
+  private:
+    bool is_game_window(quint64 window) const;
+    quint64 tracked_window() const;
+    void refresh_texts();
+
+    StatusHostContext context_;
+    StatusSettings settings_;
+    std::unique_ptr<StatusViewWindow> view_;
+    QCheckBox* chk_show_view_ = nullptr;
+    QLineEdit* key_edit_ = nullptr;
+    QLabel* state_label_ = nullptr;
+    QLabel* templates_label_ = nullptr;
+    quint64 owner_hwnd_ = 0;
+    quint64 fixed_target_ = 0;
+    bool paused_ = false;
+    bool chat_mode_enabled_ = true;
+    bool chat_active_ = false;
+    bool suspend_view_restore_ = false;
+    DigitTemplates templates_, wt_templates_, wt_digit_templates_;
+};
+
+}  // namespace velmora::status_embed

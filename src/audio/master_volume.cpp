@@ -1,0 +1,19 @@
+#include "audio/master_volume.h"
+
+#include <QtGlobal>
+#include <cmath>
+
+#include "config/config.h"
+
+namespace velmora {
+
+int get_master_volume() {
+    if (!CFG.is_object() || !CFG.contains("volume")) return 100;
+    const Json& v = CFG["volume"];
+    if (!v.is_number() || v.is_boolean()) return 100;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return 100;
+    return qBound(0, int(d), 100);
+}
+
+}  // namespace velmora

@@ -1,0 +1,99 @@
+#include "audio/sound_player.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/app_paths.h"
+#include "config/config.h"
+#include "config/path_helpers.h"
+
+#ifdef VELMORA_HAVE_MULTIMEDIA
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#endif
+
+namespace velmora {
+
+SoundPlayer* SFX = nullptr;
+
+namespace {
+// The stored volume as it is: only set_volume clamps, the output limits the factor.
+int stored_volume() {
+    if (CFG.is_object() && CFG.contains("volume")) {
+        const Json& v = CFG["volume"];
+        if (v.is_number() && !v.is_boolean()) return int(v.get<double>());
+    }
+    return 100;
+}
+}  // namespace
+
+SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent), master(stored_volume()) {}
+
+SoundPlayer::~SoundPlayer() {
+    while (!_active.isEmpty()) release(0);
+}
+
+QString SoundPlayer::resolve(const QString& value) {
+    return _resolve_under_dir(paths().SOUND_DIR, value.trimmed());
+}
+
+void SoundPlayer::play(const QString& value, int vol_pct, const QString& tag) {
+#ifdef VELMORA_HAVE_MULTIMEDIA
+    if (!enabled || value.trimmed().isEmpty()) return;
+    const QString path = resolve(value);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    const double volume = qBound(0.0, master / 100.0 * qBound(0, vol_pct, 100) / 100.0, 1.0);
+
+    auto* player = new QMediaPlayer(this);
+    auto* output = new QAudioOutput(this);
+    output->setVolume(float(volume));
+    player->setAudioOutput(output);
+    _active.append({player, output, tag});
+
+    connect(player, &QMediaPlayer::mediaStatusChanged, this,
+            [this, player](QMediaPlayer::MediaStatus status) {
+                if (status != QMediaPlayer::EndOfMedia) return;
+                for (int i = 0; i < _active.size(); ++i)
+                    if (_active[i].player == player) return release(i);
+            });
+    connect(player, &QMediaPlayer::durationChanged, this, [this, path](qint64 ms) {
+        if (ms > 0) _dur_cache_ms.insert(path, int(ms));
+    });
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
+    emit started(path, volume, tag);
+#else
+    Q_UNUSED(value);
+    Q_UNUSED(vol_pct);
+    Q_UNUSED(tag);
+#endif
+}
+
+void SoundPlayer::release(int index) {
+    const Active a = _active.takeAt(index);
+#ifdef VELMORA_HAVE_MULTIMEDIA
+    if (a.player) {
+        a.player->disconnect(this);
+        a.player->stop();
+        a.player->deleteLater();
+    }
+    if (a.output) a.output->deleteLater();
+#endif
+}
+
+void SoundPlayer::stop_tag(const QString& tag) {
+    if (!enabled || tag.isEmpty()) return;
+    for (int i = _active.size() - 1; i >= 0; --i)
+        if (_active[i].tag == tag) release(i);
+}
+
+int SoundPlayer::get_duration_ms(const QString& value, int fallback_ms) const {
+    if (value.trimmed().isEmpty()) return fallback_ms;
+    return _dur_cache_ms.value(resolve(value), fallback_ms);
+}
+
+void SoundPlayer::set_volume(int v) { master = qBound(0, v, 100); }
+
+void SoundPlayer::remember_duration(const QString& path, int ms) { _dur_cache_ms.insert(path, ms); }
+
+}  // namespace velmora

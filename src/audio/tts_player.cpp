@@ -1,0 +1,101 @@
+#include "audio/tts_player.h"
+
+#include <QDir>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "app/app_paths.h"
+#include "audio/online_speech_client.h"
+#include "audio/sound_player.h"
+#include "audio/tts_cache.h"
+#include "audio/tts_voices.h"
+#include "config/config.h"
+
+namespace velmora {
+
+// Lets workers outlive their engine: they emit only while it still exists.
+struct TTSPlayer::Shared {
+    std::mutex mutex;
+    TTSPlayer* owner = nullptr;
+};
+
+namespace {
+SpeechSynthesizer online_synthesizer() {
+    const SpeechServiceSettings settings = SpeechServiceSettings::from_cfg(CFG);
+    return [settings](const QString& text, const QString& voice, const QString& rate,
+                      const QString& out_path) {
+        return OnlineSpeechClient(settings).synthesize(text, voice, rate, out_path);
+    };
+}
+}  // namespace
+
+TTSPlayer::TTSPlayer(const QString& cache_dir, SynthesizerFactory factory, QObject* parent)
+    : QObject(parent),
+      _cache_dir(cache_dir),
+      shared_(std::make_shared<Shared>()),
+      factory_(factory ? std::move(factory) : SynthesizerFactory(online_synthesizer)) {
+    shared_->owner = this;
+    QDir().mkpath(_cache_dir);
+    try {
+        _trim_tts_cache(_cache_dir, _cache_limit);
+    } catch (...) {
+    }
+    connect(this, &TTSPlayer::play_ready, this, &TTSPlayer::_play_ready_main, Qt::QueuedConnection);
+}
+
+TTSPlayer::~TTSPlayer() {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->owner = nullptr;
+}
+
+bool TTSPlayer::client_available() { return true; }
+
+int TTSPlayer::speak(const QString& value, const QString& text, int vol_pct, const QString& tag) {
+    const QString voice = _get_tts_voice(value);
+    const QString spoken = text.trimmed();
+    if (!client_available() || voice.isEmpty() || spoken.isEmpty()) return 0;
+    const int estimate = _estimate_tts_duration_ms(spoken);
+    SpeechSynthesizer synth = factory_();
+    if (!synth) return 0;
+    const QString dir = _cache_dir;
+    const int limit = _cache_limit;
+    std::shared_ptr<Shared> shared = shared_;
+    // Detached: a request still in flight never keeps the program from ending.
+    std::thread([=]() {
+        try {
+            const QString path = QDir(dir).filePath(_tts_cache_file_name());
+            if (!synth(spoken, voice, TTS_RATE, path)) return;
+            _trim_tts_cache(dir, limit);
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->owner) emit shared->owner->play_ready(path, vol_pct, tag, estimate);
+        } catch (const std::exception& e) {
+            std::cerr << "velmora: speech request failed: " << e.what() << std::endl;
+        } catch (...) {
+        }
+    }).detach();
+    return estimate;
+}
+
+void TTSPlayer::_play_ready_main(const QString& path, int vol_pct, const QString& tag,
+                                 int length_ms) {
+    if (!SFX) return;
+    SFX->remember_duration(path, length_ms);
+    SFX->play(path, vol_pct, tag);
+}
+
+TTSPlayer* _get_tts_engine() {
+    static TTSPlayer* engine = nullptr;
+    if (!engine) {
+        try {
+            // Lives as long as the process; workers may still report to it at exit.
+            engine = new TTSPlayer(paths().TTS_CACHE_DIR);
+        } catch (...) {
+            engine = nullptr;
+        }
+    }
+    return engine;
+}
+
+}  // namespace velmora

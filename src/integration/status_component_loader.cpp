@@ -1,0 +1,36 @@
+#include "integration/status_component_loader.h"
+
+#include <QHash>
+#include <QPluginLoader>
+
+#include "app/app_paths.h"
+
+namespace velmora {
+
+QString status_component_path() {
+    return join_path(join_path(paths().RES_BASE, QStringLiteral("plugins")),
+                     QStringLiteral("status_embed"));
+}
+
+StatusComponentLoad load_status_component(const QString& path) {
+    static QHash<QString, StatusComponentLoad> loaded;
+    const auto it = loaded.constFind(path);
+    if (it != loaded.cend()) return *it;
+
+    StatusComponentLoad result;
+    // Never unloaded: the component's windows live until the program ends.
+    auto* loader = new QPluginLoader(path);
+    QObject* root = loader->instance();
+    if (!root) {
+        result.error = loader->errorString();
+        delete loader;
+    } else if (auto* plugin = qobject_cast<StatusComponentPlugin*>(root)) {
+        result.plugin = plugin;
+    } else {
+        result.error = QStringLiteral("%1: not a status component").arg(loader->fileName());
+    }
+    loaded.insert(path, result);
+    return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QVariantMap>
+#include <QWidget>
+#include <memory>
+
+#include "integration/status_component.h"
+
+namespace velmora {
+
+// The "상태창" settings tab. It loads the status-tracking component on first
+// use, builds its MainWindow (kept hidden) and shows that window's central
+// widget. When loading fails it shows "상태창 탭 로드 실패" and the error;
+// every call below is then a no-op and get_live_snapshot() the fallback.
+//
+// Owned by the settings window. The view window reaches it through the settings
+// window for chat mode (set_chat_mode_enabled, notify_chat_enter_pressed,
+// get_live_snapshot()["chat_mode"]), the pause relay (set_global_paused), the
+// status-track key (toggle_fixed_target_from_foreground) and the live snapshot
+// of the automatic pause. The settings window additionally uses
+// set_external_owner_hwnd, hide_view_for_minimize, restore_view_after_minimize,
+// view_handle and shutdown. Every call swallows the component's failures.
+// UI thread only.
+class StatusTab : public QWidget {
+    Q_OBJECT
+  public:
+    // plugin_path: where to load the component from (default: the resource folder).
+    explicit StatusTab(QWidget* parent = nullptr, const QString& plugin_path = {});
+    ~StatusTab() override;
+
+    bool is_loaded() const { return component_ != nullptr; }
+    QString load_error() const { return error_; }
+    // The component, for calls not wrapped here; nullptr when it failed to load.
+    StatusMainWindow* component() const { return component_; }
+
+    void set_external_owner_hwnd(quint64 hwnd);
+    // The owner handle last given (0 when none or not loaded).
+    quint64 external_owner_hwnd() const;
+    void set_global_paused(bool paused);
+    void set_chat_mode_enabled(bool enabled);
+    void notify_chat_enter_pressed();
+    void toggle_fixed_target_from_foreground();
+    // The component's snapshot, or fallback_snapshot() when it is missing or fails.
+    QVariantMap get_live_snapshot();
+
+    // Settings window minimised: hide the status view (component's own way).
+    void hide_view_for_minimize();
+    // Settings window restored: lift the suspension, hide the view, and re-show
+    // it only when the component's "show view" box is checked.
+    void restore_view_after_minimize();
+    // Native handle of the status view (0 when none); counts as the program's own.
+    quint64 view_handle();
+    // Settings close and exit: the component saves its settings, closes its view
+    // and its window.
+    void shutdown();
+
+    // The snapshot used when the component is missing.
+    static QVariantMap fallback_snapshot();
+
+  private:
+    void show_failure(const QString& error);
+    void hand_templates();
+
+    StatusMainWindow* component_ = nullptr;
+    QString error_;
+};
+
+}  // namespace velmora
