@@ -1,17 +1,16 @@
 // Four hotkey cards count down for a stretch of real time (120 s by default,
 // or the seconds given as the first argument); reports how far each card's
 // count is from the monotonic clock, and how late its ticks came.
-#include "app/clock.h"
-#include "config/config.h"
-#include "overlay/cards/dynamic_buff.h"
-
 #include <QApplication>
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "app/clock.h"
+#include "config/config.h"
+#include "overlay/cards/dynamic_buff.h"
 
 using namespace velmora;
 

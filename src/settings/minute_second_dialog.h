@@ -10,7 +10,7 @@ namespace velmora {
 // Modal minutes/seconds entry; value_text() gives the chosen time as M:SS.
 class MinuteSecondDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit MinuteSecondDialog(QWidget* parent = nullptr,
                                 const QString& title = QStringLiteral("시간 입력"),
                                 const QString& initial_text = QStringLiteral("0:00"));
@@ -19,7 +19,7 @@ public:
     QSpinBox* minutes_spin() const { return min_; }
     QSpinBox* seconds_spin() const { return sec_; }
 
-private:
+  private:
     void refresh_preview();
 
     QSpinBox* min_ = nullptr;

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 
 class QLineEdit;
@@ -15,13 +14,13 @@ namespace velmora {
 // line edit; the caller installs it: edit->installEventFilter(filter).
 class _MinuteSecondPopupFilter : public QObject {
     Q_OBJECT
-public:
+  public:
     _MinuteSecondPopupFilter(QLineEdit* line_edit, std::function<void()> apply_cb,
                              const QString& title);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QPointer<QLineEdit> edit_;
     std::function<void()> apply_cb_;
     QString title_;

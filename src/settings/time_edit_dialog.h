@@ -10,7 +10,7 @@ namespace velmora {
 // Modal hours/minutes/seconds entry; value_text() gives the chosen time as H:MM:SS.
 class TimeEditDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TimeEditDialog(QWidget* parent = nullptr,
                             const QString& title = QStringLiteral("시간 입력"),
                             const QString& initial_text = QStringLiteral("0:00"));
@@ -20,7 +20,7 @@ public:
     QSpinBox* minutes_spin() const { return min_; }
     QSpinBox* seconds_spin() const { return sec_; }
 
-private:
+  private:
     void refresh_preview();
 
     QSpinBox* hour_ = nullptr;

@@ -1,7 +1,6 @@
 #include "settings/time_text.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <limits>
 
@@ -66,10 +65,11 @@ int parse_time_lenient(const QString& text) {
     if (parts.size() == 2 || parts.size() == 3) {
         qint64 v[3] = {0, 0, 0};
         bool all_ok = true;
-        for (int i = 0; i < parts.size() && all_ok; ++i) v[i] = parts[i].trimmed().toLongLong(&all_ok);
+        for (int i = 0; i < parts.size() && all_ok; ++i)
+            v[i] = parts[i].trimmed().toLongLong(&all_ok);
         if (all_ok) {
-            const qint64 total = parts.size() == 2 ? v[0] * 60 + v[1]
-                                                   : v[0] * 3600 + v[1] * 60 + v[2];
+            const qint64 total =
+                parts.size() == 2 ? v[0] * 60 + v[1] : v[0] * 3600 + v[1] * 60 + v[2];
             return static_cast<int>(std::clamp<qint64>(total, 0, std::numeric_limits<int>::max()));
         }
     }

@@ -1,17 +1,16 @@
 // Countdown, alert, repeat chain and end sound of the timer cards, driven tick by tick.
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
 #include "config/config.h"
 #include "overlay/cards/dynamic_buff.h"
 #include "overlay/cards/fixed_buff.h"
 #include "support/fake_clock.h"
 #include "support/fake_sound_backend.h"
 #include "support/temp_data_dir.h"
-
-#include <QPointer>
-#include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace velmora;
 using velmora::testing::FakeClock;
@@ -57,7 +56,7 @@ void fire(QTimer* t) {
 
 class TestBuffAlerts : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         tmp_ = std::make_unique<TempDataDir>();
         clock_ = std::make_unique<FakeClock>();
@@ -337,7 +336,7 @@ private slots:
         QCOMPARE(card->duration, 1);
     }
 
-private:
+  private:
     std::unique_ptr<TempDataDir> tmp_;
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<FakeSoundBackend> sound_;

@@ -1,16 +1,16 @@
+#include <QTest>
+
 #include "config/config.h"
 #include "overlay/cards/buff_widget.h"
 #include "overlay/cards/card_painting.h"
 #include "overlay/cards/view_scale.h"
 #include "support/temp_data_dir.h"
 
-#include <QTest>
-
 using namespace velmora;
 
 class TestCardMath : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void pulse_wave_data() {
         QTest::addColumn<qint64>("t");
         QTest::addColumn<qint64>("period");
@@ -46,8 +46,10 @@ private slots:
         QFETCH(QVariant, scale);
         QFETCH(int, tile);
         testing::TempDataDir tmp;
-        if (scale.typeId() == QMetaType::QString) CFG["view_scale"] = ss(scale.toString());
-        else CFG["view_scale"] = scale.toInt();
+        if (scale.typeId() == QMetaType::QString)
+            CFG["view_scale"] = ss(scale.toString());
+        else
+            CFG["view_scale"] = scale.toInt();
         QCOMPARE(vget(QStringLiteral("view_tile"), 74), tile);
         CFG["view_tile"] = "x";  // a non-number falls back to the default
         QCOMPARE(vget(QStringLiteral("view_tile"), 74), tile);

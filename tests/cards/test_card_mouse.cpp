@@ -1,12 +1,4 @@
 // Mouse rules and menu operations of the click and hotkey timers.
-#include "config/config.h"
-#include "overlay/cards/dynamic_buff.h"
-#include "overlay/cards/fixed_buff.h"
-#include "settings/minute_second_dialog.h"
-#include "support/fake_clock.h"
-#include "support/fake_sound_backend.h"
-#include "support/temp_data_dir.h"
-
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,8 +6,15 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
+
+#include "config/config.h"
+#include "overlay/cards/dynamic_buff.h"
+#include "overlay/cards/fixed_buff.h"
+#include "settings/minute_second_dialog.h"
+#include "support/fake_clock.h"
+#include "support/fake_sound_backend.h"
+#include "support/temp_data_dir.h"
 
 using namespace velmora;
 
@@ -34,7 +33,8 @@ Json record(int duration, int alert_sec) {
 // Sends a left press or release straight to the card; returns whether the card accepted it.
 bool send_left(QWidget* w, QEvent::Type type, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     const QPointF local(10, 10);
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, held, mods);
     e.setAccepted(true);
     QApplication::sendEvent(w, &e);
@@ -61,7 +61,7 @@ void answer_remaining_dialog(int minutes, int seconds, bool accept = true) {
 
 class TestCardMouse : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         tmp_ = std::make_unique<testing::TempDataDir>();
         clock_ = std::make_unique<testing::FakeClock>();
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(card.timer->remainingTime() > 900, true);
     }
 
-private:
+  private:
     std::unique_ptr<testing::TempDataDir> tmp_;
     std::unique_ptr<testing::FakeClock> clock_;
     std::unique_ptr<testing::FakeSoundBackend> sound_;

@@ -1,5 +1,13 @@
 // Renders every card state at view scale 100 and 175 into one sheet and checks
 // a few pixels of it; the sheet is saved for people to look at.
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
 #include "app/app_paths.h"
 #include "config/config.h"
 #include "overlay/cards/drag_background_panel.h"
@@ -11,15 +19,6 @@
 #include "overlay/cards/view_scale.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
-
-#include <QDir>
-#include <QFile>
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace velmora;
 
@@ -125,9 +124,11 @@ QList<Cell> render_states() {
         PauseToastPopup toast;
         toast.set_text(text);
         // The toast is a translucent window: its rounded backdrop is its window background.
-        cells.append({"toast", grab_of(&toast, QWidget::DrawWindowBackground | QWidget::DrawChildren)});
+        cells.append(
+            {"toast", grab_of(&toast, QWidget::DrawWindowBackground | QWidget::DrawChildren)});
     }
-    for (auto* w : std::initializer_list<QWidget*>{&idle, &running, &hover, &hot, &alert, &paused, &no_icon})
+    for (auto* w :
+         std::initializer_list<QWidget*>{&idle, &running, &hover, &hot, &alert, &paused, &no_icon})
         static_cast<BuffWidget*>(w)->timer->stop();
     return cells;
 }
@@ -136,7 +137,7 @@ QList<Cell> render_states() {
 
 class TestCardsSheet : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QFont::insertSubstitution("Malgun Gothic", "NanumGothic"); }
 
     void render_sheet() {
@@ -192,8 +193,9 @@ private slots:
             int h = 0;
             for (const Cell& c : row) {
                 p.drawImage(x, y, c.image);
-                p.drawText(QRect(x, y + c.image.height() + 2, std::max(c.image.width(), 70), label_h),
-                           Qt::AlignLeft | Qt::AlignTop, c.label);
+                p.drawText(
+                    QRect(x, y + c.image.height() + 2, std::max(c.image.width(), 70), label_h),
+                    Qt::AlignLeft | Qt::AlignTop, c.label);
                 x += std::max(c.image.width(), 70) + pad;
                 h = std::max(h, c.image.height());
             }

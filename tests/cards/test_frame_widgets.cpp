@@ -1,3 +1,9 @@
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
 #include "config/config.h"
 #include "overlay/cards/alt_move_filter.h"
 #include "overlay/cards/fixed_buff.h"
@@ -5,13 +11,6 @@
 #include "overlay/cards/outline_label.h"
 #include "overlay/cards/pause_toast_popup.h"
 #include "support/temp_data_dir.h"
-
-#include <QApplication>
-#include <QMouseEvent>
-#include <QTest>
-#include <QTimer>
-
-#include <memory>
 
 using namespace velmora;
 
@@ -24,7 +23,7 @@ QMouseEvent mouse(QEvent::Type type, QPoint global, Qt::MouseButton button,
 
 class TestFrameWidgets : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { tmp_ = std::make_unique<testing::TempDataDir>(); }
     void cleanup() { tmp_.reset(); }
 
@@ -77,10 +76,14 @@ private slots:
     void toast_colours_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("fill");
-        QTest::newRow("pause") << "⏸ 일시정지" << "#ff4040";
-        QTest::newRow("chat") << "💬 채팅모드" << "#5ad2ff";
-        QTest::newRow("resume") << "▶ 재개됨" << "#00ff7f";
-        QTest::newRow("chat wins") << "채팅 재개" << "#5ad2ff";
+        QTest::newRow("pause") << "⏸ 일시정지"
+                               << "#ff4040";
+        QTest::newRow("chat") << "💬 채팅모드"
+                              << "#5ad2ff";
+        QTest::newRow("resume") << "▶ 재개됨"
+                                << "#00ff7f";
+        QTest::newRow("chat wins") << "채팅 재개"
+                                   << "#5ad2ff";
     }
     void toast_colours() {
         QFETCH(QString, text);
@@ -125,12 +128,12 @@ private slots:
         QVERIFY(filter.eventFilter(&child, &move));
         QCOMPARE(overlay.frameGeometry().topLeft(), start + QPoint(50, 20));
         // Alt released mid-drag: no more moving, but the moves are still consumed.
-        auto move2 = mouse(QEvent::MouseMove, start + QPoint(90, 90), Qt::NoButton,
-                           Qt::LeftButton, Qt::ControlModifier);
+        auto move2 = mouse(QEvent::MouseMove, start + QPoint(90, 90), Qt::NoButton, Qt::LeftButton,
+                           Qt::ControlModifier);
         QVERIFY(filter.eventFilter(&child, &move2));
         QCOMPARE(overlay.frameGeometry().topLeft(), start + QPoint(50, 20));
-        auto release = mouse(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton,
-                             Qt::NoModifier);
+        auto release =
+            mouse(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QVERIFY(filter.eventFilter(&child, &release));
         QVERIFY(!filter._active);
         // Ctrl alone starts a Ctrl drag.
@@ -151,12 +154,12 @@ private slots:
         auto alt = mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
                          Qt::AltModifier);
         QVERIFY(!filter.eventFilter(&other, &alt));
-        auto right = mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton,
-                           Qt::RightButton, Qt::AltModifier);
+        auto right = mouse(QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton,
+                           Qt::AltModifier);
         QVERIFY(!filter.eventFilter(&overlay, &right));
         QVERIFY(!filter._active);
-        auto stray_move = mouse(QEvent::MouseMove, QPoint(9, 9), Qt::NoButton, Qt::LeftButton,
-                                Qt::AltModifier);
+        auto stray_move =
+            mouse(QEvent::MouseMove, QPoint(9, 9), Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
         QVERIFY(!filter.eventFilter(&overlay, &stray_move));
     }
 
@@ -171,8 +174,8 @@ private slots:
         auto alt = mouse(QEvent::MouseButtonPress, card->mapToGlobal(QPoint(5, 5)), Qt::LeftButton,
                          Qt::LeftButton, Qt::AltModifier);
         QApplication::sendEvent(card, &alt);
-        auto up = mouse(QEvent::MouseButtonRelease, card->mapToGlobal(QPoint(5, 5)),
-                        Qt::LeftButton, Qt::NoButton, Qt::AltModifier);
+        auto up = mouse(QEvent::MouseButtonRelease, card->mapToGlobal(QPoint(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::AltModifier);
         QApplication::sendEvent(card, &up);
         QVERIFY(!card->_pressed);
         QCOMPARE(card->remaining, 0);  // the release never reached it either
@@ -183,7 +186,7 @@ private slots:
         qApp->removeEventFilter(filter);
     }
 
-private:
+  private:
     std::unique_ptr<testing::TempDataDir> tmp_;
 };
 

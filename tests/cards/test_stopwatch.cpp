@@ -1,16 +1,15 @@
-#include "overlay/cards/stopwatch.h"
-#include "settings/time_edit_dialog.h"
-#include "support/fake_clock.h"
-#include "support/temp_data_dir.h"
-
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
+
+#include "overlay/cards/stopwatch.h"
+#include "settings/time_edit_dialog.h"
+#include "support/fake_clock.h"
+#include "support/temp_data_dir.h"
 
 using namespace velmora;
 
@@ -27,7 +26,7 @@ void left_press(QWidget* w) {
 
 class TestStopwatch : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         tmp_ = std::make_unique<testing::TempDataDir>();
         clock_ = std::make_unique<testing::FakeClock>();
@@ -135,7 +134,7 @@ private slots:
         QCOMPARE(sw.elapsed, 3725);
     }
 
-private:
+  private:
     std::unique_ptr<testing::TempDataDir> tmp_;
     std::unique_ptr<testing::FakeClock> clock_;
 };

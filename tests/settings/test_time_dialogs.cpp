@@ -1,13 +1,13 @@
-#include "settings/minute_second_dialog.h"
-#include "settings/minute_second_popup_filter.h"
-#include "settings/time_edit_dialog.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+
+#include "settings/minute_second_dialog.h"
+#include "settings/minute_second_popup_filter.h"
+#include "settings/time_edit_dialog.h"
 
 using namespace velmora;
 
@@ -25,7 +25,7 @@ void answer_next_dialog(Fn fn) {
 
 class TestTimeDialogs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void minute_second_start_values_data() {
         QTest::addColumn<QString>("initial");
         QTest::addColumn<int>("minutes");
@@ -77,7 +77,8 @@ private slots:
     void popup_filter_accept_cancel_and_right_click() {
         QLineEdit edit(QStringLiteral("1:00"));
         int commits = 0;
-        auto* filter = new _MinuteSecondPopupFilter(&edit, [&] { ++commits; }, QStringLiteral("알림 시간"));
+        auto* filter = new _MinuteSecondPopupFilter(
+            &edit, [&] { ++commits; }, QStringLiteral("알림 시간"));
         edit.installEventFilter(filter);
         edit.show();
 

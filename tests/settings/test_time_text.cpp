@@ -1,12 +1,12 @@
-#include "settings/time_text.h"
-
 #include <QTest>
+
+#include "settings/time_text.h"
 
 using namespace velmora;
 
 class TestTimeText : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void fmt_ms_table_data() {
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("text");

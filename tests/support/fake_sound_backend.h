@@ -1,16 +1,16 @@
 #pragma once
 
-#include "audio/sound_api.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include "audio/sound_api.h"
 
 namespace velmora::testing {
 
 // Records every play and stop; installs itself as the sound backend for its lifetime.
 class FakeSoundBackend : public SoundBackend {
-public:
+  public:
     struct Play {
         QString value;
         int vol = 0;
@@ -37,7 +37,7 @@ public:
     QList<Play> plays;
     QStringList stops;
 
-private:
+  private:
     SoundBackend* previous_;
 };
 

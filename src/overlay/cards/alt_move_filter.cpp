@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QWidget>
-
 #include <exception>
 
 namespace velmora {

@@ -13,7 +13,7 @@ namespace velmora {
 // The view window installs it with qApp->installEventFilter(filter).
 class _AltMoveFilter : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit _AltMoveFilter(QWidget* overlay);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -22,7 +22,7 @@ public:
     QPoint _offset;
     Qt::KeyboardModifier _hold_mod = Qt::AltModifier;
 
-private:
+  private:
     bool filter(QObject* watched, QEvent* event);
 
     QPointer<QWidget> overlay_;

@@ -1,5 +1,14 @@
 #include "overlay/cards/buff_widget.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
 #include "app/app_style.h"
 #include "app/clock.h"
 #include "audio/sound_api.h"
@@ -10,16 +19,6 @@
 #include "overlay/cards/card_speech_text.h"
 #include "overlay/cards/view_scale.h"
 #include "settings/time_text.h"
-
-#include <QCoreApplication>
-#include <QCursor>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QTimer>
-
-#include <algorithm>
-#include <atomic>
-#include <exception>
 
 namespace velmora {
 
@@ -121,7 +120,10 @@ void BuffWidget::_click_restart() {
 
 void BuffWidget::pause_toggle() {
     running = !running;
-    if (running) timer->start(1000); else timer->stop();
+    if (running)
+        timer->start(1000);
+    else
+        timer->stop();
     update();
 }
 
@@ -212,7 +214,8 @@ void BuffWidget::_alert_schedule_step(int gen, int vol) {
     }
     const int gap = std::max(120, len + 80);
     _alert_timer->disconnect();
-    connect(_alert_timer, &QTimer::timeout, this, [this, gen, vol] { _alert_repeat_step(gen, vol); });
+    connect(_alert_timer, &QTimer::timeout, this,
+            [this, gen, vol] { _alert_repeat_step(gen, vol); });
     _alert_timer->start(gap);
 }
 
@@ -229,11 +232,13 @@ void BuffWidget::_alert_repeat_step(int gen, int vol) {
 void BuffWidget::queue_end_sound() {
     if (_end_sound_played || _end_sound_pending) return;
     const QString value = cfg_text(is_fixed ? "fixed_end_sound" : "dynamic_end_sound").trimmed();
-    int vol = static_cast<int>(
-        cfg_number(is_fixed ? QStringLiteral("fixed_end_sound_vol") : QStringLiteral("dynamic_end_sound_vol"), 100));
+    int vol = static_cast<int>(cfg_number(
+        is_fixed ? QStringLiteral("fixed_end_sound_vol") : QStringLiteral("dynamic_end_sound_vol"),
+        100));
     if (vol <= 0) vol = 100;
-    const QString tag = (is_fixed ? QStringLiteral("fixed_end:%1") : QStringLiteral("dynamic_end:%1"))
-                            .arg(identity_);
+    const QString tag =
+        (is_fixed ? QStringLiteral("fixed_end:%1") : QStringLiteral("dynamic_end:%1"))
+            .arg(identity_);
     if (value.isEmpty()) {
         _end_sound_played = true;
         return;
@@ -296,7 +301,10 @@ void BuffWidget::mousePressEvent(QMouseEvent* e) {
     }
     _pressed = true;
     update();
-    if (_drag_block) e->accept(); else e->ignore();
+    if (_drag_block)
+        e->accept();
+    else
+        e->ignore();
 }
 
 void BuffWidget::mouseMoveEvent(QMouseEvent* e) {

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <optional>
 
 class QMenu;
@@ -25,7 +24,7 @@ namespace velmora {
 //  - to freeze a card for the global pause: running = false, timer->stop(), _silence().
 class BuffWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     BuffWidget(const QString& name, const QString& icon, int duration, int alert_sec,
                const QString& sound, QWidget* parent = nullptr);
     ~BuffWidget() override;
@@ -88,10 +87,10 @@ public:
     void _alert_schedule_step(int gen, int vol);
     void _alert_repeat_step(int gen, int vol);
 
-signals:
+  signals:
     void removed(QWidget* card);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -103,7 +102,7 @@ protected:
     // Opens `menu` at the pointer for a right press (the subclasses' menus open on the press).
     void open_menu_from_press();
 
-private:
+  private:
     void fire_alert();
     bool repeat_enabled() const;
     void queue_end_sound();

@@ -1,14 +1,12 @@
 // Painting of the countdown card, kept apart from its timing logic.
-#include "overlay/cards/buff_widget.h"
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
 
+#include "overlay/cards/buff_widget.h"
 #include "overlay/cards/card_host.h"
 #include "overlay/cards/card_painting.h"
 #include "overlay/cards/view_scale.h"
-
-#include <QFontMetrics>
-#include <QPainter>
-
-#include <algorithm>
 
 namespace velmora {
 

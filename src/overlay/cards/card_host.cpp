@@ -1,10 +1,9 @@
 #include "overlay/cards/card_host.h"
 
-#include "app/clock.h"
-
 #include <QWidget>
-
 #include <exception>
+
+#include "app/clock.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@ namespace velmora {
 // (class Overlay : public QWidget, public CardHost); cards find it with
 // dynamic_cast on their top-level window, so a card also works without one.
 class CardHost {
-public:
+  public:
     virtual ~CardHost() = default;
     // Milliseconds on the shared effects clock; every card pulses in step with it.
     virtual qint64 shared_fx_elapsed_ms() const = 0;

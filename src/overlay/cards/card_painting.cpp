@@ -1,12 +1,11 @@
 #include "overlay/cards/card_painting.h"
 
-#include "overlay/cards/view_scale.h"
-
 #include <QPainter>
 #include <QWidget>
-
 #include <algorithm>
 #include <array>
+
+#include "overlay/cards/view_scale.h"
 
 namespace velmora {
 
@@ -47,7 +46,8 @@ CardColors card_colors(const CardState& s, const CardPulse& pulse) {
 }
 
 QColor card_backdrop_color() {
-    const int alpha = std::clamp(static_cast<int>(cfg_number(QStringLiteral("bg_alpha"), 120)), 0, 255);
+    const int alpha =
+        std::clamp(static_cast<int>(cfg_number(QStringLiteral("bg_alpha"), 120)), 0, 255);
     return QColor(18, 24, 28, alpha);
 }
 

@@ -1,9 +1,9 @@
 #include "overlay/cards/card_record.h"
 
-#include "config/presets.h"
-
 #include <cmath>
 #include <limits>
+
+#include "config/presets.h"
 
 namespace velmora {
 

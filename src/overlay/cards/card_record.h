@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/json.h"
-
 #include <QString>
+
+#include "config/json.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "overlay/cards/drag_background_panel.h"
 
-#include "overlay/cards/card_painting.h"
-
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include "overlay/cards/card_painting.h"
 
 namespace velmora {
 

@@ -8,12 +8,12 @@ namespace velmora {
 // `content` (which the view window replaces on every layout rebuild).
 class DragBackgroundPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DragBackgroundPanel(QWidget* overlay);
 
     QWidget* content = nullptr;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

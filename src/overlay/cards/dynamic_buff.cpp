@@ -1,11 +1,11 @@
 #include "overlay/cards/dynamic_buff.h"
 
-#include "app/app_style.h"
-#include "overlay/cards/card_record.h"
-
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include "app/app_style.h"
+#include "overlay/cards/card_record.h"
 
 namespace velmora {
 

@@ -10,11 +10,10 @@ namespace velmora {
 // `hotkey` right after construction and connects `removed`.
 class DynamicBuff : public BuffWidget {
     Q_OBJECT
-public:
+  public:
     explicit DynamicBuff(const Json& record, QWidget* parent = nullptr);
 
-
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -1,24 +1,22 @@
 #include "overlay/cards/fixed_buff.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+
 #include "app/app_style.h"
 #include "overlay/cards/card_record.h"
 #include "settings/minute_second_dialog.h"
 #include "settings/time_text.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QTimer>
-
-#include <algorithm>
-
 namespace velmora {
 
 FixedBuff::FixedBuff(const Json& r, QWidget* parent)
     : BuffWidget(record_text(r, "name", QStringLiteral("NPC 버프")),
-                 record_text(r, "icon", QStringLiteral("npc.png")),
-                 record_int(r, "duration", 1800), record_int(r, "alert_sec", 10),
-                 record_text(r, "sound", QString()), parent) {
+                 record_text(r, "icon", QStringLiteral("npc.png")), record_int(r, "duration", 1800),
+                 record_int(r, "alert_sec", 10), record_text(r, "sound", QString()), parent) {
     sound_vol = record_int(r, "vol", 100);
     fixed_id = record_text(r, "id", QString());
     is_fixed = true;
@@ -63,7 +61,10 @@ void FixedBuff::_apply_remaining_text(const QString& text) {
     remaining = std::max(0, *seconds);
     running = remaining > 0;
     alerted = false;
-    if (running) timer->start(1000); else timer->stop();
+    if (running)
+        timer->start(1000);
+    else
+        timer->stop();
     update();
 }
 

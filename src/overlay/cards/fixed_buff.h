@@ -9,7 +9,7 @@ namespace velmora {
 // zero. Never emits `removed`; the view window removes it with its record.
 class FixedBuff : public BuffWidget {
     Q_OBJECT
-public:
+  public:
     explicit FixedBuff(const Json& record, QWidget* parent = nullptr);
 
     // "버프 해제": back to idle at once, silently.
@@ -19,7 +19,7 @@ public:
     // The part of _change_remaining after the dialog was accepted with `text`.
     void _apply_remaining_text(const QString& text);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

@@ -1,11 +1,10 @@
 #include "overlay/cards/hotkey_border_overlay.h"
 
-#include "config/config.h"
-
 #include <QPainter>
 #include <QTimer>
-
 #include <algorithm>
+
+#include "config/config.h"
 
 namespace velmora {
 
@@ -55,8 +54,8 @@ void HotkeyBorderOverlay::paintEvent(QPaintEvent*) {
     const int a = _pulse_alpha;
     const bool pause = _mode == QLatin1String("pause");
     const QColor main = pause ? QColor(255, 120, 0, a) : QColor(90, 210, 255, a);
-    const QColor glow = pause ? QColor(255, 80, 0, std::max(0, a - 80))
-                              : QColor(50, 180, 255, std::max(0, a - 80));
+    const QColor glow =
+        pause ? QColor(255, 80, 0, std::max(0, a - 80)) : QColor(50, 180, 255, std::max(0, a - 80));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);

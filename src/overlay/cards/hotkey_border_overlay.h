@@ -12,7 +12,7 @@ namespace velmora {
 // to its rectangle and raised above the cards.
 class HotkeyBorderOverlay : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit HotkeyBorderOverlay(QWidget* overlay);
 
     // "none", "pause" or "chat" (trimmed, any case); anything else is "none".
@@ -28,7 +28,7 @@ public:
     int _pulse_alpha_max = 255;
     QTimer* _pulse_timer = nullptr;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

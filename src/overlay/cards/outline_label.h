@@ -8,7 +8,7 @@ namespace velmora {
 // A label whose text is filled and outlined (readable over any game scene).
 class OutlineLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit OutlineLabel(const QString& text = {}, QWidget* parent = nullptr);
 
     // Outline alpha is forced to 160.
@@ -21,10 +21,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor fill_{"#ffffff"};
     QColor outline_{"#000000"};
     int width_ = 2;

@@ -10,14 +10,17 @@ class OutlineLabel;
 // "▶ 재개됨"). The view window creates one per notice, places and deletes it.
 class PauseToastPopup : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit PauseToastPopup(QWidget* parent = nullptr);
 
     // Shows the text in its mode colour and fits the popup to it.
     void set_text(const QString& text);
     OutlineLabel* label() const { return label_; }
 
-private:
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
     OutlineLabel* label_ = nullptr;
 };
 

@@ -1,19 +1,18 @@
 #include "overlay/cards/stopwatch.h"
 
-#include "app/app_style.h"
-#include "overlay/cards/card_host.h"
-#include "overlay/cards/view_scale.h"
-#include "settings/time_edit_dialog.h"
-#include "settings/time_text.h"
-
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTimer>
-
 #include <algorithm>
 #include <limits>
+
+#include "app/app_style.h"
+#include "overlay/cards/card_host.h"
+#include "overlay/cards/view_scale.h"
+#include "settings/time_edit_dialog.h"
+#include "settings/time_text.h"
 
 namespace velmora {
 
@@ -30,7 +29,8 @@ Stopwatch::Stopwatch(QWidget* parent) : QWidget(parent) {
     menu->setStyleSheet(MENU_STYLE);
     connect(menu->addAction(QStringLiteral("시간 변경")), &QAction::triggered, this,
             &Stopwatch::_change_elapsed);
-    connect(menu->addAction(QStringLiteral("초기화")), &QAction::triggered, this, &Stopwatch::reset);
+    connect(menu->addAction(QStringLiteral("초기화")), &QAction::triggered, this,
+            &Stopwatch::reset);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("설정창 열기")), &QAction::triggered, this,
             &Stopwatch::_open_overlay_settings);
@@ -100,8 +100,10 @@ bool Stopwatch::_apply_elapsed_text(const QString& text) {
         if (i < 3) values[i] = v;
     }
     qint64 total = 0;
-    if (parts.size() == 3) total = values[0] * 3600 + values[1] * 60 + values[2];
-    else if (parts.size() == 2) total = values[0] * 60 + values[1];
+    if (parts.size() == 3)
+        total = values[0] * 3600 + values[1] * 60 + values[2];
+    else if (parts.size() == 2)
+        total = values[0] * 60 + values[1];
     total = std::clamp<qint64>(total, 0, std::numeric_limits<int>::max());
     elapsed = static_cast<int>(total);
     _base_elapsed = elapsed;
@@ -113,7 +115,10 @@ void Stopwatch::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         _pressed = true;
         update();
-        if (running) _stop_run(); else _start_run();
+        if (running)
+            _stop_run();
+        else
+            _start_run();
         e->accept();
         return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "overlay/cards/seam_elapsed_timer.h"
-
 #include <QWidget>
+
+#include "overlay/cards/seam_elapsed_timer.h"
 
 class QMenu;
 class QTimer;
@@ -14,7 +14,7 @@ namespace velmora {
 // _stop_run() / _start_run() (or the fields) to freeze and restore it.
 class Stopwatch : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Stopwatch(QWidget* parent = nullptr);
 
     int elapsed = 0;
@@ -42,7 +42,7 @@ public:
     // Starts a run from the shown seconds.
     void _start_run();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,9 +1,9 @@
 // Painting of the stopwatch card.
+#include <QPainter>
+
 #include "overlay/cards/card_painting.h"
 #include "overlay/cards/stopwatch.h"
 #include "overlay/cards/view_scale.h"
-
-#include <QPainter>
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "overlay/cards/view_scale.h"
 
-#include "config/config.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "config/config.h"
 
 namespace velmora {
 
