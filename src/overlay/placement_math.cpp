@@ -7,19 +7,6 @@
 
 namespace velmora {
 
-int round_half_even(double v) { return static_cast<int>(std::nearbyint(v)); }
-
-int floor_div(int a, int b) {
-    int q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-double round_to(double v, int decimals) {
-    const double f = std::pow(10.0, decimals);
-    return std::nearbyint(v * f) / f;
-}
-
 std::optional<OverlayRatio> overlay_center_ratio(double x, double y, int w, int h,
                                                  const QRectF& area) {
     if (area.width() <= 0 || area.height() <= 0) return std::nullopt;

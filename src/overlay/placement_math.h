@@ -1,16 +1,12 @@
 #pragma once
 
+#include "app/rounding.h"
+
 #include <QRectF>
 
 #include <optional>
 
 namespace velmora {
-
-// Rounds to the nearest integer, halves to the even neighbour.
-int round_half_even(double v);
-
-// Integer division rounding towards minus infinity.
-int floor_div(int a, int b);
 
 struct OverlayRatio {
     double rx = 0.0;
@@ -28,8 +24,5 @@ QPoint clamp_overlay_pos(double x, double y, int w, int h, const QRectF& area);
 
 // Top-left corner that puts the window's centre at the ratio of the area.
 QPointF overlay_pos_for_ratio(const OverlayRatio& ratio, int w, int h, const QRectF& area);
-
-// Rounds to `decimals` places (for the stored ratio and device pixel ratio).
-double round_to(double v, int decimals);
 
 }  // namespace velmora

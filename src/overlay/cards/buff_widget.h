@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QMenu;
+class QTimer;
+
+namespace velmora {
+
+// The square countdown card. FixedBuff and DynamicBuff derive from it; a bare
+// BuffWidget is never shown. Fields are public on purpose: the view window's
+// refresh and global pause write them directly (running, remaining, timer, ...).
+//
+// For the view window:
+//  - connect `removed` to the removal of the card (hotkey cards emit it at zero
+//    and from their menu; the card then hides and deletes itself);
+//  - implement CardHost (card_host.h) to give cards the shared effects clock and
+//    show_settings;
+//  - call update_geometry() on every layout rebuild;
+//  - to freeze a card for the global pause: running = false, timer->stop(), _silence().
+class BuffWidget : public QWidget {
+    Q_OBJECT
+  public:
+    BuffWidget(const QString& name, const QString& icon, int duration, int alert_sec,
+               const QString& sound, QWidget* parent = nullptr);
+    ~BuffWidget() override;
+
+    QString name;
+    QString icon_name;
+    QPixmap icon;
+    int duration = 1;
+    int remaining = 1;
+    int alert_sec = 0;
+    QString sound;
+    int sound_vol = 100;
+    bool running = true;
+    bool alerted = false;
+    bool remove_on_finish = true;
+    bool _finished_emitted = false;
+    QTimer* timer = nullptr;  // 1 s countdown tick (precise, so a countdown does not drift)
+    QString _sound_tag;
+    int tile = 74;
+
+    // Set by the subclasses.
+    bool is_fixed = false;
+    QString fixed_id;
+    QString hotkey;
+    QMenu* menu = nullptr;
+
+    bool _hover = false;
+    bool _pressed = false;
+    bool _drag_block = true;
+    QTimer* _alert_timer = nullptr;  // next repetition of a repeating alert, or null
+    int _alert_gen = 0;
+    qint64 _last_alert_started_ms = 0;
+    qint64 _last_alert_duration_ms = 0;
+    bool _end_sound_pending = false;
+    bool _end_sound_played = false;
+    // The pending length re-ask of a repeating alert and the queued end sound
+    // (exposed so that tests can fire them without waiting).
+    QPointer<QTimer> _alert_retry_timer;
+    QPointer<QTimer> _end_sound_timer;
+
+    // Unique among live cards and stable for the card's life.
+    quint64 identity() const { return identity_; }
+
+    void update_geometry();
+    void set_icon(const QString& icon_name);
+    void restart(std::optional<int> new_duration = std::nullopt);
+    void _tick();
+    static QString _fmt(int seconds);
+    void _open_overlay_settings();
+    // Stops and discards the repeat timer, then stops this card's sounds.
+    void _silence();
+    // Stops and discards the repeat timer only (a playing sound runs on).
+    void _stop_alert_timer();
+    void _click_restart();
+    // "일시정지 / 재개" of both cards: flips running; resuming waits a whole second again.
+    void pause_toggle();
+    bool in_alert_window() const { return alert_sec > 0 && remaining <= alert_sec; }
+
+    // Steps of the repeating alert chain, bound to its generation and volume.
+    void _alert_schedule_step(int gen, int vol);
+    void _alert_repeat_step(int gen, int vol);
+
+  signals:
+    void removed(QWidget* card);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+    // Opens `menu` at the pointer for a right press (the subclasses' menus open on the press).
+    void open_menu_from_press();
+
+  private:
+    void fire_alert();
+    bool repeat_enabled() const;
+    void queue_end_sound();
+    void finish();
+    int play_counted(const QString& text, int vol);
+
+    quint64 identity_ = 0;
+    // A right press that opened the menu already; the context-menu event that
+    // follows it on some platforms must not open it a second time.
+    bool menu_opened_by_press_ = false;
+};
+
+}  // namespace velmora

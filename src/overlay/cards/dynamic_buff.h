@@ -1,0 +1,20 @@
+#pragma once
+
+#include "config/json.h"
+#include "overlay/cards/buff_widget.h"
+
+namespace velmora {
+
+// The hotkey timer: counts down from its full duration as soon as it is built
+// and removes itself at zero (emitting `removed`). The view window sets
+// `hotkey` right after construction and connects `removed`.
+class DynamicBuff : public BuffWidget {
+    Q_OBJECT
+  public:
+    explicit DynamicBuff(const Json& record, QWidget* parent = nullptr);
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+}  // namespace velmora

@@ -1,0 +1,93 @@
+#include "overlay/cards/fixed_buff.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/app_style.h"
+#include "overlay/cards/card_record.h"
+#include "settings/minute_second_dialog.h"
+#include "settings/time_text.h"
+
+namespace velmora {
+
+FixedBuff::FixedBuff(const Json& r, QWidget* parent)
+    : BuffWidget(record_text(r, "name", QStringLiteral("NPC 버프")),
+                 record_text(r, "icon", QStringLiteral("npc.png")), record_int(r, "duration", 1800),
+                 record_int(r, "alert_sec", 10), record_text(r, "sound", QString()), parent) {
+    sound_vol = record_int(r, "vol", 100);
+    fixed_id = record_text(r, "id", QString());
+    is_fixed = true;
+    remove_on_finish = false;
+    running = false;
+    remaining = 0;
+    alerted = false;
+    timer->stop();
+
+    menu = new QMenu(this);
+    menu->setStyleSheet(MENU_STYLE);
+    connect(menu->addAction(QStringLiteral("일시정지 / 재개")), &QAction::triggered, this,
+            &BuffWidget::pause_toggle);
+    connect(menu->addAction(QStringLiteral("남은 시간 변경")), &QAction::triggered, this,
+            &FixedBuff::_change_remaining);
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("버프 해제")), &QAction::triggered, this,
+            &FixedBuff::_deactivate);
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("설정창 열기")), &QAction::triggered, this,
+            &FixedBuff::_open_overlay_settings);
+}
+
+void FixedBuff::_deactivate() {
+    running = false;
+    remaining = 0;
+    alerted = false;
+    timer->stop();
+    _silence();
+    update();
+}
+
+void FixedBuff::_change_remaining() {
+    MinuteSecondDialog dlg(this, QStringLiteral("남은 시간 변경"), _fmt(remaining));
+    if (dlg.exec() != QDialog::Accepted) return;
+    _apply_remaining_text(dlg.value_text());
+}
+
+void FixedBuff::_apply_remaining_text(const QString& text) {
+    const std::optional<int> seconds = parse_ms(text);
+    if (!seconds) return;
+    remaining = std::max(0, *seconds);
+    running = remaining > 0;
+    alerted = false;
+    if (running)
+        timer->start(1000);
+    else
+        timer->stop();
+    update();
+}
+
+void FixedBuff::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        e->accept();
+        open_menu_from_press();
+        return;
+    }
+    BuffWidget::mousePressEvent(e);
+}
+
+void FixedBuff::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        BuffWidget::mouseReleaseEvent(e);
+        return;
+    }
+    _pressed = false;
+    restart(duration);
+    running = true;
+    if (!timer->isActive()) timer->start(1000);
+    update();
+    e->accept();
+}
+
+}  // namespace velmora

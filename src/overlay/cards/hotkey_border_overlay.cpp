@@ -1,0 +1,73 @@
+#include "overlay/cards/hotkey_border_overlay.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+
+#include "config/config.h"
+
+namespace velmora {
+
+HotkeyBorderOverlay::HotkeyBorderOverlay(QWidget* overlay) : QWidget(overlay) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    _pulse_timer = new QTimer(this);
+    _pulse_timer->setInterval(40);
+    connect(_pulse_timer, &QTimer::timeout, this, &HotkeyBorderOverlay::_pulse_step);
+    const auto it = CFG.find("global_paused");
+    const bool paused = it != CFG.end() && it->is_boolean() && it->get<bool>();
+    if (paused) set_mode(QStringLiteral("pause"));
+}
+
+void HotkeyBorderOverlay::set_mode(const QString& mode) {
+    QString m = mode.trimmed().toLower();
+    if (m != QLatin1String("pause") && m != QLatin1String("chat")) m = QStringLiteral("none");
+    _mode = m;
+    if (m != QLatin1String("none")) {
+        if (!_pulse_timer->isActive()) {
+            _pulse_alpha = _pulse_alpha_min;
+            _pulse_dir = 1;
+            _pulse_timer->start();
+        }
+    } else {
+        _pulse_timer->stop();
+        _pulse_alpha = _pulse_alpha_min;
+        _pulse_dir = 1;
+    }
+    update();
+}
+
+void HotkeyBorderOverlay::_pulse_step() {
+    _pulse_alpha += 12 * _pulse_dir;
+    if (_pulse_alpha >= _pulse_alpha_max) {
+        _pulse_alpha = _pulse_alpha_max;
+        _pulse_dir = -1;
+    } else if (_pulse_alpha <= _pulse_alpha_min) {
+        _pulse_alpha = _pulse_alpha_min;
+        _pulse_dir = 1;
+    }
+    update();
+}
+
+void HotkeyBorderOverlay::paintEvent(QPaintEvent*) {
+    if (_mode == QLatin1String("none")) return;
+    const int a = _pulse_alpha;
+    const bool pause = _mode == QLatin1String("pause");
+    const QColor main = pause ? QColor(255, 120, 0, a) : QColor(90, 210, 255, a);
+    const QColor glow =
+        pause ? QColor(255, 80, 0, std::max(0, a - 80)) : QColor(50, 180, 255, std::max(0, a - 80));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const QRectF r(rect());
+    QPen pen(main, 3.0);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.drawRect(r.adjusted(1.5, 1.5, -1.5, -1.5));
+    pen.setColor(glow);
+    pen.setWidthF(5.0);
+    p.setPen(pen);
+    p.drawRect(r.adjusted(2.5, 2.5, -2.5, -2.5));
+}
+
+}  // namespace velmora

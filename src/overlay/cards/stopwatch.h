@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include "overlay/cards/seam_elapsed_timer.h"
+
+class QMenu;
+class QTimer;
+
+namespace velmora {
+
+// Counts whole seconds up; a left press starts or stops it. The view window
+// creates it once and keeps it across layout rebuilds; the global pause uses
+// _stop_run() / _start_run() (or the fields) to freeze and restore it.
+class Stopwatch : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Stopwatch(QWidget* parent = nullptr);
+
+    int elapsed = 0;
+    bool running = false;
+    int _base_elapsed = 0;
+    SeamElapsedTimer _clock;
+    QTimer* timer = nullptr;  // 200 ms while running
+    int tile = 74;
+    bool _hover = false;
+    bool _pressed = false;
+    QMenu* menu = nullptr;
+
+    void update_geometry();
+    void reset();
+    static QString _fmt_elapsed(int seconds);
+    void _tick();
+    // "시간 변경": asks for a new time with the count held while the dialog is open.
+    void _change_elapsed();
+    // Applies an accepted dialog text; false when it is no time (nothing changes).
+    bool _apply_elapsed_text(const QString& text);
+    void _open_overlay_settings();
+
+    // Stops a run, keeping the whole seconds measured (the fraction is dropped).
+    void _stop_run();
+    // Starts a run from the shown seconds.
+    void _start_run();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+}  // namespace velmora

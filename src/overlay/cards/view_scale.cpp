@@ -1,0 +1,34 @@
+#include "overlay/cards/view_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "config/config.h"
+
+namespace velmora {
+
+double cfg_number(const QString& key, double default_value) {
+    const auto it = CFG.find(ss(key));
+    if (it == CFG.end() || !it->is_number()) return default_value;
+    const double v = it->get<double>();
+    return std::isfinite(v) ? v : default_value;
+}
+
+double _view_scale_factor() {
+    return std::clamp(cfg_number(QStringLiteral("view_scale"), 100.0) / 100.0, 0.5, 2.0);
+}
+
+int vget(const QString& key, double default_value) {
+    return round_half_even(cfg_number(key, default_value) * _view_scale_factor());
+}
+
+int _pulse_wave(qint64 elapsed_ms, qint64 period_ms, int alpha_min, int alpha_max) {
+    if (period_ms <= 0) return alpha_max;
+    const double half = period_ms / 2.0;
+    qint64 pos = elapsed_ms % period_ms;
+    if (pos < 0) pos += period_ms;
+    const double t = pos < half ? pos / half : 1.0 - (pos - half) / half;
+    return round_half_even(alpha_min + (alpha_max - alpha_min) * t);
+}
+
+}  // namespace velmora

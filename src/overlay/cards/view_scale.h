@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/rounding.h"
+
+#include <QString>
+
+namespace velmora {
+
+// view_scale / 100, clamped to 0.5-2.0; a non-number counts as 100.
+double _view_scale_factor();
+
+// A configured size (or default_value) times the view scale, rounded half to even.
+int vget(const QString& key, double default_value);
+
+// Triangle wave between alpha_min and alpha_max over period_ms (alpha_max when
+// the period is 0 or less), rounded half to even.
+int _pulse_wave(qint64 elapsed_ms, qint64 period_ms, int alpha_min, int alpha_max);
+
+// A number from CFG, or default_value when the key is absent or not a number.
+double cfg_number(const QString& key, double default_value);
+
+}  // namespace velmora
