@@ -16,7 +16,7 @@
 #include "config/path_helpers.h"
 #include "config/presets.h"
 #include "overlay/cards/card_host.h"
-#include "overlay/cards/card_speech_text.h"
+#include "audio/tts_voices.h"
 #include "overlay/cards/view_scale.h"
 #include "settings/time_text.h"
 
@@ -36,7 +36,7 @@ QString cfg_text(const char* key) {
 
 // End sounds play after the card may be gone: everything is captured by value.
 void play_end_sound(const QString& value, int vol, const QString& tag, const QString& name) {
-    const QString text = card_sound_is_spoken(value) ? card_end_text(name) : QString();
+    const QString text = _is_tts_sound(value) ? tts_end_text(name) : QString();
     _play_selected_sound(value, vol, tag, text);
 }
 
@@ -176,12 +176,12 @@ void BuffWidget::fire_alert() {
     alerted = true;
     if (sound.trimmed().isEmpty()) return;
     const int vol = sound_vol;
-    const bool spoken = card_sound_is_spoken(sound);
+    const bool spoken = _is_tts_sound(sound);
     // Without a player nothing could be re-asked for its length; play once.
     const bool repeat = !spoken && sound_backend() != nullptr && repeat_enabled();
     _stop_alert_timer();
     if (!repeat) {
-        play_counted(spoken ? card_alert_text(name, alert_sec) : QString(), vol);
+        play_counted(spoken ? tts_alert_text(name, alert_sec) : QString(), vol);
         return;
     }
     const int gen = ++_alert_gen;
