@@ -1,0 +1,181 @@
+#pragma once
+
+#include "config/json.h"
+#include "overlay/cards/card_host.h"
+#include "overlay/foreground_tracker.h"
+#include "overlay/placement_math.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+class QBoxLayout;
+class QSystemTrayIcon;
+class QTimer;
+class QVBoxLayout;
+
+namespace velmora {
+
+class DragBackgroundPanel;
+class DynamicBuff;
+class FixedBuff;
+class HotkeyBorderOverlay;
+class KeyPoller;
+class PauseToastPopup;
+class SettingsWindow;
+class StatusTab;
+class Stopwatch;
+class _AltMoveFilter;
+class _ViewOwnerProxy;
+
+// The view window: a frameless, translucent, always-on-top window over the game
+// that holds the stopwatch, the click-timer cards and the running hotkey cards.
+// Everything meets here at run time; the class is split by concern over
+// overlay*.cpp (cards and layout, placement, foreground, pause, automatic pause).
+class Overlay : public QWidget, public CardHost {
+    Q_OBJECT
+public:
+    using WindowId = platform::WindowId;
+
+    Overlay();
+    ~Overlay() override;
+
+    // --- cards and layout ------------------------------------------------
+    QPointer<Stopwatch> stopwatch;
+    QMap<QString, FixedBuff*> fixed_widgets;
+    QStringList _fixed_order;
+    // Insertion order = start order (kept in _dynamic_order).
+    QMap<QString, DynamicBuff*> dynamic_widgets;
+    QStringList _dynamic_order;
+    DragBackgroundPanel* bg_panel = nullptr;
+    QWidget* content = nullptr;
+    QVBoxLayout* root_layout = nullptr;
+    HotkeyBorderOverlay* hotkey_border = nullptr;
+    QElapsedTimer _fx_clock;
+    QTimer* _fx_timer = nullptr;
+    QTimer* _input_mode_indicator_timer = nullptr;
+    QTimer* _gc_timer = nullptr;
+    QTimer* _auto_status_pause_timer = nullptr;
+    QTimer* _overlay_screen_timer = nullptr;
+    KeyPoller* poller = nullptr;  // absent where keys cannot be read
+    KeyPoller* key_poller() const { return poller; }
+    _AltMoveFilter* _alt_move_filter = nullptr;
+    _ViewOwnerProxy* _owner_proxy = nullptr;
+    QPointer<SettingsWindow> _settings_win;
+    QSystemTrayIcon* tray = nullptr;  // set by the start-up; used for the tray guard
+    int _bg_alpha = 120;
+
+    void rebuild_fixed_widgets(bool initial = false);
+    void update_fixed_runtime(const QString& fixed_id);
+    void remove_fixed_by_id(const QString& fixed_id);
+    void spawn_dynamic_slot(const QString& key_name);
+    void spawn_dynamic(const QString& key_name);
+    void remove_dynamic(DynamicBuff* card, const QString& key_name = {});
+    void remove_dynamic_by_key(const QString& key_name);
+    void rebuild_layout();
+    void update_view_rendering();
+    void apply_style();
+    void _recalc();
+    void rebuild_input_mapping();
+    qint64 shared_fx_elapsed_ms() const override;
+    void _gc_tick();
+    void _fx_tick();
+    // The cards in their current container order (shown or not).
+    QList<QWidget*> cards_in_layout_order() const;
+
+    // --- placement across screens ---------------------------------------
+    bool _overlay_geometry_applying = false;
+    std::optional<QList<double>> _overlay_last_screen_state;
+    class QScreen* _overlay_screen_for_point(int x, int y) const;
+    std::optional<QRectF> _overlay_available_geometry(class QScreen* screen = nullptr) const;
+    std::optional<QList<double>> _overlay_screen_state() const;
+    std::optional<OverlayRatio> _overlay_center_ratio() const;
+    QPoint _clamp_overlay_pos(double x, double y, std::optional<QRectF> geom = std::nullopt) const;
+    void _remember_overlay_geometry(bool save);
+    void _restore_overlay_position_from_cfg(std::optional<OverlayRatio> ratio = std::nullopt);
+    void _schedule_overlay_position_restore(std::optional<OverlayRatio> ratio = std::nullopt);
+    void _check_overlay_screen_state();
+
+    // --- foreground and visibility --------------------------------------
+    ForegroundTracker fg;
+    std::optional<bool> _view_visible_by_fg;
+    bool _startup_show_fix_done = false;
+    qint64 _tray_guard_until_ms = 0;
+    bool _is_ragnarok_foreground_for_dynamic_hotkey();
+    bool _should_show_view_by_foreground();
+    void _apply_view_visibility_by_foreground();
+    void show_view();
+    void toggle_view();
+    void show_settings() override;
+    void _set_owner_window(WindowId hwnd, WindowId owner_hwnd);
+    void _reapply_owner();
+    void _startup_show_view_fix();
+    // The program's own windows, for the visibility rule.
+    bool _is_own_window(WindowId hwnd) const;
+    WindowId native_handle() const;
+
+    // --- global pause, chat mode, toasts --------------------------------
+    struct PauseSnapshot {
+        bool stopwatch_running = false;
+        QMap<QString, bool> fixed;
+        QMap<QString, bool> dynamic;
+    };
+    PauseSnapshot _pause_snapshot;
+    QPointer<PauseToastPopup> _pause_toast;
+    QString _pause_toast_kind;
+    double _status_toggle_guard_ts = 0.0;
+    void set_global_pause(bool paused);
+    void toggle_global_pause();
+    void notify_chat_enter_pressed();
+    bool is_chat_mode_active();
+    void toggle_status_fixed_target();
+    void update_input_mode_indicator();
+    void update_hotkeys_indicator() { update_input_mode_indicator(); }
+    void _show_mode_toast(const QString& text, const QString& kind, bool persistent);
+    void _clear_mode_toast(const QStringList& kinds = {});
+    void _show_pause_toast(bool paused);
+    void _place_mode_toast();
+    StatusTab* _status_tab_for_chat_mode(bool create_if_missing);
+    QString _get_status_track_toggle_key() const;
+    bool _has_toggle_conflict(const QString& toggle_key) const;
+    bool _ensure_no_toggle_conflict();
+    // Creates the settings window hidden (its status tab owned by our proxy).
+    SettingsWindow* _ensure_settings_window();
+
+    // --- automatic pause -------------------------------------------------
+    double _auto_status_pause_sec = 0.3;
+    bool _auto_status_paused = false;
+    double _auto_status_pause_missing_since = 0.0;
+    QVariantMap _auto_status_pause_last_ok_snapshot;
+    QVariantMap _auto_status_pause_resume_snapshot;
+    int _auto_status_pause_resume_hits = 0;
+    void set_auto_status_pause_enabled(bool enabled);
+    void _tick_auto_status_pause();
+    StatusTab* _status_auto_pause_tab() const;
+    void _clear_auto_status_pause_state();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void build_frame();
+    void start_input_sources();
+    void attach_card(QWidget* card);
+    void detach_card(QWidget* card);
+};
+
+// Whether the tray icon or its menu is being used (the view keeps its visibility).
+extern bool TRAY_INTERACTING;
+
+}  // namespace velmora

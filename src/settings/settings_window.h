@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QTabWidget;
+class QPushButton;
+
+namespace velmora {
+
+class Overlay;
+class StatusTab;
+class MainTab;
+class _ViewOwnerProxy;
+
+// The program's one ordinary window: five tabs that edit every setting at
+// once. Created once by the view window; closing it ends the program.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsWindow(Overlay* overlay);
+    ~SettingsWindow() override;
+
+    Overlay* overlay = nullptr;
+    QTabWidget* tabs = nullptr;
+    QWidget* tab_general = nullptr;
+    QWidget* tab_fixed = nullptr;
+    QWidget* tab_dynamic = nullptr;
+    StatusTab* tab_status = nullptr;
+    QWidget* tab_tools = nullptr;
+    QPushButton* btn_update = nullptr;
+    _ViewOwnerProxy* _status_view_owner_proxy = nullptr;
+    MainTab* main_tab = nullptr;  // the "메인" page's controls
+
+    bool _settings_pos_restore_done = false;
+    bool _restore_settings_pos_in_progress = false;
+    bool _settings_pos_ready_to_save = false;
+    bool _min_restore_pending = false;
+    bool _views_restore_pending = false;
+
+    // Pause block of the main tab follows global_paused / auto pause settings.
+    void _refresh_hotkeys_ui();
+    // "버프창 표시" follows overlay_view_visible without writing back.
+    void _sync_overlay_view_checkbox();
+    // Re-shows the owned views after a restore from minimised, once.
+    void _restore_views_if_pending();
+    // Writes settings_pos when the window may remember its place.
+    void _save_settings_pos();
+    // Starts an update check on demand (the "업데이트" button).
+    void _on_update_clicked();
+
+    static QString window_title();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_corner_button();
+    void restore_settings_pos();
+    void hide_owned_views();
+    void queued_restore_check();
+};
+
+}  // namespace velmora
