@@ -15,12 +15,11 @@ Sources& sources() {
     return s;
 }
 qint64 system_monotonic_ms() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
+    // Time since an arbitrary point long before start (boot on most systems), so
+    // that 0 can mean "never" to callers.
+    QElapsedTimer t;
+    t.start();
+    return t.msecsSinceReference();
 }
 }  // namespace
 

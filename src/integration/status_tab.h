@@ -20,7 +20,8 @@ namespace velmora {
 // of the automatic pause. The settings window additionally uses
 // set_external_owner_hwnd, hide_view_for_minimize, restore_view_after_minimize,
 // view_handle and shutdown. Every call swallows the component's failures.
-// UI thread only.
+// UI thread only. The calls the view window makes are virtual so tests can
+// stand in for the component.
 class StatusTab : public QWidget {
     Q_OBJECT
   public:
@@ -33,15 +34,15 @@ class StatusTab : public QWidget {
     // The component, for calls not wrapped here; nullptr when it failed to load.
     StatusMainWindow* component() const { return component_; }
 
-    void set_external_owner_hwnd(quint64 hwnd);
+    virtual void set_external_owner_hwnd(quint64 hwnd);
     // The owner handle last given (0 when none or not loaded).
     quint64 external_owner_hwnd() const;
-    void set_global_paused(bool paused);
-    void set_chat_mode_enabled(bool enabled);
-    void notify_chat_enter_pressed();
-    void toggle_fixed_target_from_foreground();
+    virtual void set_global_paused(bool paused);
+    virtual void set_chat_mode_enabled(bool enabled);
+    virtual void notify_chat_enter_pressed();
+    virtual void toggle_fixed_target_from_foreground();
     // The component's snapshot, or fallback_snapshot() when it is missing or fails.
-    QVariantMap get_live_snapshot();
+    virtual QVariantMap get_live_snapshot();
 
     // Settings window minimised: hide the status view (component's own way).
     void hide_view_for_minimize();
@@ -49,7 +50,7 @@ class StatusTab : public QWidget {
     // it only when the component's "show view" box is checked.
     void restore_view_after_minimize();
     // Native handle of the status view (0 when none); counts as the program's own.
-    quint64 view_handle();
+    virtual quint64 view_handle();
     // Settings close and exit: the component saves its settings, closes its view
     // and its window.
     void shutdown();

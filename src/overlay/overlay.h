@@ -2,6 +2,10 @@
 
 #include "config/json.h"
 #include "overlay/cards/card_host.h"
+#include "overlay/cards/dynamic_buff.h"
+#include "overlay/cards/fixed_buff.h"
+#include "overlay/cards/pause_toast_popup.h"
+#include "overlay/cards/stopwatch.h"
 #include "overlay/foreground_tracker.h"
 #include "overlay/placement_math.h"
 
@@ -22,14 +26,10 @@ class QVBoxLayout;
 namespace velmora {
 
 class DragBackgroundPanel;
-class DynamicBuff;
-class FixedBuff;
 class HotkeyBorderOverlay;
 class KeyPoller;
-class PauseToastPopup;
 class SettingsWindow;
 class StatusTab;
-class Stopwatch;
 class _AltMoveFilter;
 class _ViewOwnerProxy;
 
@@ -47,10 +47,10 @@ public:
 
     // --- cards and layout ------------------------------------------------
     QPointer<Stopwatch> stopwatch;
-    QMap<QString, FixedBuff*> fixed_widgets;
+    QMap<QString, QPointer<FixedBuff>> fixed_widgets;
     QStringList _fixed_order;
     // Insertion order = start order (kept in _dynamic_order).
-    QMap<QString, DynamicBuff*> dynamic_widgets;
+    QMap<QString, QPointer<DynamicBuff>> dynamic_widgets;
     QStringList _dynamic_order;
     DragBackgroundPanel* bg_panel = nullptr;
     QWidget* content = nullptr;

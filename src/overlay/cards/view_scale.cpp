@@ -7,13 +7,6 @@
 
 namespace velmora {
 
-double cfg_number(const QString& key, double default_value) {
-    const auto it = CFG.find(ss(key));
-    if (it == CFG.end() || !it->is_number()) return default_value;
-    const double v = it->get<double>();
-    return std::isfinite(v) ? v : default_value;
-}
-
 double _view_scale_factor() {
     return std::clamp(cfg_number(QStringLiteral("view_scale"), 100.0) / 100.0, 0.5, 2.0);
 }

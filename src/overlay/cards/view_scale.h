@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/rounding.h"
+#include "config/config_access.h"
 
 #include <QString>
 
@@ -16,7 +17,5 @@ int vget(const QString& key, double default_value);
 // the period is 0 or less), rounded half to even.
 int _pulse_wave(qint64 elapsed_ms, qint64 period_ms, int alpha_min, int alpha_max);
 
-// A number from CFG, or default_value when the key is absent or not a number.
-double cfg_number(const QString& key, double default_value);
 
 }  // namespace velmora

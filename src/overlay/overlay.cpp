@@ -1,0 +1,154 @@
+#include "overlay/overlay.h"
+
+#include "app/app_style.h"
+#include "config/config.h"
+#include "config/config_access.h"
+#include "overlay/cards/alt_move_filter.h"
+#include "overlay/cards/drag_background_panel.h"
+#include "overlay/cards/hotkey_border_overlay.h"
+#include "overlay/cards/stopwatch.h"
+#include "overlay/view_owner_proxy.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+Overlay::Overlay() : QWidget(nullptr) {
+    // The cursor highlight layer joins here once it exists; until then there
+    // is nothing to create or configure.
+    setWindowTitle(QStringLiteral("Velmora 뷰창"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QWidget{background: transparent;}"));
+    _bg_alpha = int(cfg_number("bg_alpha", 120));
+
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+
+    _restore_overlay_position_from_cfg();
+    build_frame();
+
+    _fx_clock.start();
+    _fx_timer = new QTimer(this);
+    _fx_timer->setInterval(50);
+    connect(_fx_timer, &QTimer::timeout, this, &Overlay::_fx_tick);
+    _fx_timer->start();
+    _input_mode_indicator_timer = new QTimer(this);
+    _input_mode_indicator_timer->setInterval(200);
+    connect(_input_mode_indicator_timer, &QTimer::timeout, this,
+            &Overlay::update_input_mode_indicator);
+    _input_mode_indicator_timer->start();
+
+    stopwatch = new Stopwatch(content);
+    rebuild_fixed_widgets(true);
+    dynamic_widgets.clear();
+    _dynamic_order.clear();
+    _pause_snapshot = {};
+
+    const auto stored_ratio = _overlay_center_ratio();
+    rebuild_layout();
+    std::optional<OverlayRatio> ratio;
+    const Json& r = CFG.contains("pos_anchor_ratio") ? CFG["pos_anchor_ratio"] : Json();
+    if (r.is_array() && r.size() >= 2 && r[0].is_number() && r[1].is_number())
+        ratio = OverlayRatio{r[0].get<double>(), r[1].get<double>()};
+    else
+        ratio = stored_ratio;
+    _schedule_overlay_position_restore(ratio);
+
+    if (cfg_bool("overlay_view_visible", true))
+        show();
+    else
+        hide();
+
+    _gc_timer = new QTimer(this);
+    _gc_timer->setInterval(500);
+    connect(_gc_timer, &QTimer::timeout, this, &Overlay::_gc_tick);
+    _gc_timer->start();
+
+    start_input_sources();
+
+    try {
+        _alt_move_filter = new _AltMoveFilter(this);
+        qApp->installEventFilter(_alt_move_filter);
+    } catch (...) {
+        _alt_move_filter = nullptr;
+    }
+
+    _owner_proxy = new _ViewOwnerProxy();
+
+    _auto_status_pause_timer = new QTimer(this);
+    _auto_status_pause_timer->setInterval(200);
+    connect(_auto_status_pause_timer, &QTimer::timeout, this, &Overlay::_tick_auto_status_pause);
+    _auto_status_pause_timer->start();
+    _overlay_screen_timer = new QTimer(this);
+    _overlay_screen_timer->setInterval(700);
+    connect(_overlay_screen_timer, &QTimer::timeout, this, &Overlay::_check_overlay_screen_state);
+    _overlay_screen_timer->start();
+}
+
+Overlay::~Overlay() {
+    if (_alt_move_filter) qApp->removeEventFilter(_alt_move_filter);
+    delete _owner_proxy;
+    if (_pause_toast) delete _pause_toast;
+}
+
+void Overlay::build_frame() {
+    root_layout = new QVBoxLayout(this);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
+    bg_panel = new DragBackgroundPanel(this);
+    bg_panel->setContentsMargins(0, 0, 0, 0);
+    root_layout->addWidget(bg_panel);
+    content = bg_panel->content;
+    hotkey_border = new HotkeyBorderOverlay(this);
+    hotkey_border->setGeometry(rect());
+    hotkey_border->raise();
+    hotkey_border->show();
+}
+
+qint64 Overlay::shared_fx_elapsed_ms() const {
+    return _fx_clock.isValid() ? _fx_clock.elapsed() : 0;
+}
+
+void Overlay::paintEvent(QPaintEvent*) {
+    // Replace, don't blend: the window itself is fully transparent; the panel
+    // and the cards paint everything visible.
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+}
+
+void Overlay::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.setStyleSheet(MENU_STYLE);
+    QAction* settings = menu.addAction(QStringLiteral("설정"));
+    menu.addSeparator();
+    QAction* close_view = menu.addAction(QStringLiteral("뷰창 종료"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == settings) show_settings();
+    if (chosen == close_view) hide();  // the stored wish to see the view stays
+    event->accept();
+}
+
+void Overlay::closeEvent(QCloseEvent* event) {
+    // At exit the last position reaches the file with one more save.
+    _remember_overlay_geometry(false);
+    save_cfg_logged(CFG);
+    QWidget::closeEvent(event);
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+void Overlay::start_input_sources() {}
+
+void Overlay::rebuild_input_mapping() {}
+
+}  // namespace velmora

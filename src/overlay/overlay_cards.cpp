@@ -1,0 +1,327 @@
+// The view window's cards: click cards, hotkey cards, the layout rebuild.
+#include "audio/sound_api.h"
+#include "config/config.h"
+#include "config/config_access.h"
+#include "config/presets.h"
+#include "input/hotkey_string.h"
+#include "overlay/cards/card_record.h"
+#include "overlay/cards/drag_background_panel.h"
+#include "overlay/cards/dynamic_buff.h"
+#include "overlay/cards/fixed_buff.h"
+#include "overlay/cards/stopwatch.h"
+#include "overlay/overlay.h"
+
+#include <QBoxLayout>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+const Json* find_fixed_record(const QString& id) {
+    if (!CFG.contains("fixed_buffs") || !CFG["fixed_buffs"].is_array()) return nullptr;
+    for (const Json& rec : CFG["fixed_buffs"])
+        if (rec.is_object() && rec.contains("id") && json_as_text(rec["id"]) == id) return &rec;
+    return nullptr;
+}
+
+const Json* find_dynamic_record(const QString& key) {
+    if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object()) return nullptr;
+    const auto it = CFG["dynamic_buffs"].find(ss(key));
+    return it == CFG["dynamic_buffs"].end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void Overlay::attach_card(QWidget* card) {
+    if (card->parentWidget() != content) card->setParent(content);
+}
+
+void Overlay::detach_card(QWidget* card) {
+    if (auto* layout = content ? content->layout() : nullptr) layout->removeWidget(card);
+    card->hide();
+    card->setParent(nullptr);
+    card->deleteLater();
+}
+
+void Overlay::rebuild_fixed_widgets(bool initial) {
+    QList<const Json*> records;
+    QStringList new_order;
+    if (CFG.contains("fixed_buffs") && CFG["fixed_buffs"].is_array()) {
+        for (const Json& rec : CFG["fixed_buffs"]) {
+            if (!rec.is_object()) continue;
+            records << &rec;
+            new_order << (rec.contains("id") ? json_as_text(rec["id"]) : QString());
+        }
+    }
+    for (const QString& id : fixed_widgets.keys())
+        if (!new_order.contains(id)) remove_fixed_by_id(id);
+    _fixed_order.clear();
+    for (int i = 0; i < records.size(); ++i) {
+        const QString id = new_order[i];
+        if (id.isEmpty()) continue;
+        _fixed_order << id;
+        if (!fixed_widgets.contains(id)) {
+            auto* card = new FixedBuff(*records[i], content);
+            fixed_widgets.insert(id, card);
+        } else {
+            update_fixed_runtime(id);
+        }
+    }
+    if (!initial) update_view_rendering();
+}
+
+void Overlay::update_fixed_runtime(const QString& fixed_id) {
+    FixedBuff* card = fixed_widgets.value(fixed_id);
+    const Json* rec = find_fixed_record(fixed_id);
+    if (!card || !rec) return;
+    card->name = record_text(*rec, "name", card->name);
+    card->sound = record_text(*rec, "sound", card->sound);
+    card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
+    card->sound_vol = record_int(*rec, "vol", card->sound_vol);
+    if (rec->contains("icon")) card->set_icon(record_text(*rec, "icon", card->icon_name));
+    try {
+        const int new_duration = std::max(1, record_int(*rec, "duration", card->duration));
+        if (new_duration != card->duration) {
+            card->duration = new_duration;
+            card->remaining = new_duration;
+            card->alerted = false;
+            if (card->running) {
+                if (!card->timer->isActive()) card->timer->start(1000);
+            } else {
+                card->timer->stop();
+            }
+        }
+    } catch (...) {
+    }
+    card->update();
+}
+
+void Overlay::remove_fixed_by_id(const QString& fixed_id) {
+    FixedBuff* card = fixed_widgets.take(fixed_id);
+    _fixed_order.removeAll(fixed_id);
+    if (!card) return;
+    stop_sound_tag(card->_sound_tag);
+    detach_card(card);
+    QTimer::singleShot(0, this, &Overlay::update_view_rendering);
+}
+
+void Overlay::spawn_dynamic_slot(const QString& key_name) {
+    if (is_chat_mode_active()) return;
+    if (!_is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    spawn_dynamic(key_name);
+}
+
+void Overlay::spawn_dynamic(const QString& key_name) {
+    if (cfg_bool("global_paused", false)) return;
+    if (is_chat_mode_active() || !_is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    const QString key = normalize_hotkey_string(key_name);
+    if (key.isEmpty() || !cfg_bool("hotkeys_enabled", true)) return;
+    const Json* rec = find_dynamic_record(key);
+    if (!rec || !rec->is_object() || rec->empty()) return;
+
+    if (DynamicBuff* card = dynamic_widgets.value(key)) {
+        card->sound = record_text(*rec, "sound", card->sound);
+        card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
+        if (rec->contains("icon")) card->set_icon(record_text(*rec, "icon", card->icon_name));
+        card->restart(record_int(*rec, "duration", card->duration));
+        update_view_rendering();
+        return;
+    }
+    auto* card = new DynamicBuff(*rec, content);
+    card->hotkey = key;
+    connect(card, &BuffWidget::removed, this,
+            [this, key](QWidget* w) { remove_dynamic(qobject_cast<DynamicBuff*>(w), key); });
+    dynamic_widgets.insert(key, card);
+    _dynamic_order.removeAll(key);
+    _dynamic_order << key;
+    update_view_rendering();
+    QTimer::singleShot(0, this, &Overlay::_reapply_owner);
+}
+
+void Overlay::remove_dynamic(DynamicBuff* card, const QString& key_name) {
+    QString key = key_name;
+    if (key.isEmpty() && card) {
+        for (auto it = dynamic_widgets.cbegin(); it != dynamic_widgets.cend(); ++it)
+            if (it.value() == card) key = it.key();
+    }
+    if (!card) card = dynamic_widgets.value(key);
+    try {
+        if (card) detach_card(card);
+    } catch (...) {
+    }
+    // A late signal from a card that was already replaced must not drop its successor.
+    DynamicBuff* stored = dynamic_widgets.value(key);
+    if (!key.isEmpty() && (!stored || stored == card)) {
+        dynamic_widgets.remove(key);
+        _dynamic_order.removeAll(key);
+    }
+    try {
+        update_view_rendering();
+    } catch (...) {
+        QTimer::singleShot(0, this, &Overlay::_recalc);
+    }
+}
+
+void Overlay::remove_dynamic_by_key(const QString& key_name) {
+    const QString key = normalize_hotkey_string(key_name).isEmpty() ? key_name
+                                                                   : normalize_hotkey_string(key_name);
+    if (DynamicBuff* card = dynamic_widgets.value(key)) remove_dynamic(card, key);
+}
+
+QList<QWidget*> Overlay::cards_in_layout_order() const {
+    QList<QWidget*> cards;
+    if (!content || !content->layout()) return cards;
+    QLayout* layout = content->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget()) cards << w;
+    return cards;
+}
+
+void Overlay::rebuild_layout() {
+    const auto ratio = _overlay_center_ratio();
+
+    QWidget* fresh = make_card_container(bg_panel);
+    fresh->setObjectName(QStringLiteral("content"));
+    QBoxLayout* box = nullptr;
+    if (cfg_text("layout_mode", "vertical") == "horizontal") {
+        box = new QHBoxLayout(fresh);
+    } else {
+        box = new QVBoxLayout(fresh);
+        box->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    if (!stopwatch) stopwatch = new Stopwatch(fresh);
+    QList<QWidget*> all;
+    all << stopwatch.data();
+    for (FixedBuff* c : fixed_widgets)
+        if (c) all << c;
+    for (const QString& k : _dynamic_order)
+        if (DynamicBuff* c = dynamic_widgets.value(k)) all << c;
+    for (QWidget* w : all) {
+        const bool was_visible = w->isVisibleTo(w->parentWidget() ? w->parentWidget() : w);
+        w->setParent(fresh);
+        w->setVisible(was_visible);
+    }
+    stopwatch->update_geometry();
+    for (FixedBuff* c : fixed_widgets)
+        if (c) c->update_geometry();
+    for (DynamicBuff* c : dynamic_widgets)
+        if (c) c->update_geometry();
+
+    const bool show_sw = cfg_bool("view_show_stopwatch", true);
+    const bool show_fixed = cfg_bool("view_show_fixed", true);
+    const bool show_dyn = cfg_bool("view_show_dynamic", true);
+    if (!show_sw && !show_fixed && !show_dyn) {
+        for (QWidget* w : all) w->hide();
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+
+    stopwatch->setVisible(show_sw);
+    if (show_sw) box->addWidget(stopwatch, 0, Qt::AlignTop | Qt::AlignLeft);
+
+    for (FixedBuff* c : fixed_widgets)
+        if (c) c->hide();
+    if (show_fixed) {
+        for (const QString& id : _fixed_order) {
+            FixedBuff* card = fixed_widgets.value(id);
+            if (!card) continue;
+            const Json* rec = find_fixed_record(id);
+            if (!rec || (rec->contains("show") && !json_truthy((*rec)["show"]))) continue;
+            box->addWidget(card, 0, Qt::AlignTop | Qt::AlignLeft);
+            card->show();
+        }
+    }
+
+    QList<DynamicBuff*> running;
+    for (const QString& k : _dynamic_order)
+        if (DynamicBuff* c = dynamic_widgets.value(k)) running << c;
+    for (DynamicBuff* c : running) c->hide();
+    if (show_dyn) {
+        std::stable_sort(running.begin(), running.end(), [](DynamicBuff* a, DynamicBuff* b) {
+            return std::max(0, a->remaining) < std::max(0, b->remaining);
+        });
+        for (DynamicBuff* c : running) {
+            box->addWidget(c, 0, Qt::AlignTop | Qt::AlignLeft);
+            c->show();
+        }
+    }
+
+    QWidget* old = content;
+    if (QLayout* panel_layout = bg_panel->layout()) {
+        if (old) panel_layout->removeWidget(old);
+        panel_layout->addWidget(fresh);
+    }
+    if (old) {
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    content = fresh;
+    bg_panel->content = fresh;
+    fresh->show();
+
+    QTimer::singleShot(0, this, &Overlay::_recalc);
+    _schedule_overlay_position_restore(ratio);
+    bg_panel->update();
+}
+
+void Overlay::_recalc() {
+    bg_panel->setMinimumSize(80, 60);
+    bg_panel->adjustSize();
+    const QSize s = bg_panel->sizeHint();
+    bg_panel->setFixedSize(s);
+    setFixedSize(s);
+}
+
+void Overlay::update_view_rendering() {
+    if (!cfg_bool("view_show_stopwatch", true) && !cfg_bool("view_show_fixed", true) &&
+        !cfg_bool("view_show_dynamic", true)) {
+        hide();
+        return;
+    }
+    rebuild_layout();
+}
+
+void Overlay::apply_style() {
+    _bg_alpha = int(cfg_number("bg_alpha", 120));
+    update();
+    if (stopwatch) stopwatch->update();
+    for (FixedBuff* c : fixed_widgets)
+        if (c) c->update();
+    for (DynamicBuff* c : dynamic_widgets)
+        if (c) c->update();
+    bg_panel->update();
+}
+
+void Overlay::_gc_tick() {
+    for (const QString& key : QStringList(_dynamic_order)) {
+        try {
+            DynamicBuff* card = dynamic_widgets.value(key);
+            if (!card) {
+                dynamic_widgets.remove(key);
+                _dynamic_order.removeAll(key);
+            } else if (card->remove_on_finish && card->remaining <= 0) {
+                remove_dynamic(card, key);
+            }
+        } catch (...) {
+        }
+    }
+}
+
+void Overlay::_fx_tick() {
+    try {
+        _apply_view_visibility_by_foreground();
+    } catch (...) {
+    }
+    for (FixedBuff* c : fixed_widgets)
+        if (c && c->isVisible()) c->update();
+    for (DynamicBuff* c : dynamic_widgets)
+        if (c && c->isVisible()) c->update();
+}
+
+}  // namespace velmora

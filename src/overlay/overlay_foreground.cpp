@@ -1,0 +1,138 @@
+// Which window is in front decides whether the view window shows.
+#include "app/clock.h"
+#include "config/config_access.h"
+#include "integration/status_tab.h"
+#include "overlay/overlay.h"
+#include "overlay/view_owner_proxy.h"
+#include "platform/desktop.h"
+#include "settings/settings_window.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace velmora {
+
+bool TRAY_INTERACTING = false;
+
+Overlay::WindowId Overlay::native_handle() const {
+    return static_cast<WindowId>(const_cast<Overlay*>(this)->winId());
+}
+
+bool Overlay::_is_ragnarok_foreground_for_dynamic_hotkey() {
+    return fg._is_ragnarok_foreground_for_dynamic_hotkey();
+}
+
+bool Overlay::_is_own_window(WindowId hwnd) const {
+    if (!hwnd) return false;
+    QList<WindowId> own;
+    own << native_handle();
+    if (_settings_win) own << static_cast<WindowId>(_settings_win->winId());
+    if (_owner_proxy) own << _owner_proxy->hwnd();
+    if (_settings_win && _settings_win->tab_status) own << _settings_win->tab_status->view_handle();
+    for (WindowId w : own)
+        if (w && fg._normalize_top_hwnd(w) == hwnd) return true;
+    return false;
+}
+
+bool Overlay::_should_show_view_by_foreground() {
+    if (!cfg_bool("overlay_view_visible", true)) return false;
+    if (TRAY_INTERACTING) return isVisible();
+    const WindowId front = fg._get_foreground_hwnd();
+    if (!front) return false;
+    if (fg._is_ragnarok_foreground(front)) return true;
+    if (_is_own_window(front)) return true;
+    if (fg._is_obs_foreground(front)) return true;
+    return false;
+}
+
+void Overlay::_apply_view_visibility_by_foreground() {
+    if (TRAY_INTERACTING) return;
+    if (clock::wall_ms() < _tray_guard_until_ms) return;
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
+    const bool want = cfg_bool("overlay_view_visible", true) && _should_show_view_by_foreground();
+    if (!_view_visible_by_fg.has_value() || *_view_visible_by_fg != want) {
+        if (want)
+            show_view();
+        else
+            hide();
+        _view_visible_by_fg = want;
+    }
+    if (_settings_win) _settings_win->_sync_overlay_view_checkbox();
+}
+
+void Overlay::show_view() {
+    show();
+    if (_owner_proxy) _set_owner_window(native_handle(), _owner_proxy->hwnd());
+}
+
+void Overlay::toggle_view() {
+    if (isVisible())
+        hide();
+    else
+        show_view();
+}
+
+void Overlay::_set_owner_window(WindowId hwnd, WindowId owner_hwnd) {
+    auto& d = platform::desktop();
+    if (!hwnd || !d.can_style_windows()) return;
+    try {
+        d.set_owner(hwnd, owner_hwnd);
+    } catch (...) {
+    }
+}
+
+void Overlay::_reapply_owner() {
+    if (!isVisible() || !_owner_proxy) return;
+    const WindowId me = native_handle();
+    const WindowId owner = _owner_proxy->hwnd();
+    if (me && owner) _set_owner_window(me, owner);
+}
+
+void Overlay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (cfg_bool("overlay_view_visible", true)) {
+        QTimer::singleShot(50, this, [this] {
+            _view_visible_by_fg.reset();
+            _apply_view_visibility_by_foreground();
+        });
+    }
+}
+
+void Overlay::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    _clear_mode_toast();
+}
+
+void Overlay::_startup_show_view_fix() {
+    if (_startup_show_fix_done) return;
+    _startup_show_fix_done = true;
+    if (!cfg_bool("overlay_view_visible", true)) return;
+    hide();
+    _view_visible_by_fg.reset();
+    QTimer::singleShot(50, this, [this] { _apply_view_visibility_by_foreground(); });
+}
+
+SettingsWindow* Overlay::_ensure_settings_window() {
+    if (!_settings_win) _settings_win = new SettingsWindow(this);
+    return _settings_win;
+}
+
+void Overlay::show_settings() {
+    SettingsWindow* win = _ensure_settings_window();
+    try {
+        if (win->isMinimized())
+            win->showNormal();
+        else
+            win->show();
+        win->raise();
+        win->activateWindow();
+        if (platform::desktop().can_style_windows())
+            platform::desktop().bring_to_front(static_cast<WindowId>(win->winId()));
+    } catch (...) {
+    }
+    win->_restore_views_if_pending();
+    win->_sync_overlay_view_checkbox();
+}
+
+}  // namespace velmora

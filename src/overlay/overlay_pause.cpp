@@ -1,0 +1,295 @@
+// Global pause, chat mode, the status-track key and the mode toasts.
+#include "app/clock.h"
+#include "app/constants.h"
+#include "app/rounding.h"
+#include "app/app_paths.h"
+#include "config/config.h"
+#include "config/config_access.h"
+#include "config/json_store.h"
+#include "config/presets.h"
+#include "input/hotkey_string.h"
+#include "integration/status_tab.h"
+#include "overlay/cards/drag_background_panel.h"
+#include "overlay/cards/dynamic_buff.h"
+#include "overlay/cards/fixed_buff.h"
+#include "overlay/cards/hotkey_border_overlay.h"
+#include "overlay/cards/pause_toast_popup.h"
+#include "overlay/cards/stopwatch.h"
+#include "overlay/overlay.h"
+#include "overlay/view_owner_proxy.h"
+#include "settings/settings_window.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+
+template <typename Card>
+void freeze_card(Card* card, QMap<QString, bool>& snapshot, const QString& key) {
+    if (!card) return;
+    try {
+        snapshot[key] = card->running;
+        card->running = false;
+        card->timer->stop();
+        card->_silence();
+        card->update();
+    } catch (...) {
+    }
+}
+
+template <typename Card>
+void thaw_card(Card* card, const QMap<QString, bool>& snapshot, const QString& key) {
+    if (!card) return;
+    try {
+        card->running = snapshot.value(key, false);
+        if (card->running)
+            card->timer->start(1000);
+        else
+            card->timer->stop();
+        card->update();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void Overlay::set_global_pause(bool paused) {
+    if (cfg_bool("global_paused", false) == paused) return;
+    CFG["global_paused"] = paused;
+    save_cfg_logged(CFG);
+
+    StatusTab* tab = _settings_win ? _settings_win->tab_status : nullptr;
+    if (paused) {
+        PauseSnapshot snap;
+        if (stopwatch) {
+            snap.stopwatch_running = stopwatch->running;
+            try {
+                stopwatch->_stop_run();
+                stopwatch->update();
+            } catch (...) {
+            }
+        }
+        for (auto it = fixed_widgets.begin(); it != fixed_widgets.end(); ++it)
+            freeze_card<FixedBuff>(it.value(), snap.fixed, it.key());
+        for (auto it = dynamic_widgets.begin(); it != dynamic_widgets.end(); ++it)
+            freeze_card<DynamicBuff>(it.value(), snap.dynamic, it.key());
+        _pause_snapshot = snap;
+        if (tab) tab->set_global_paused(true);
+    } else {
+        if (stopwatch) {
+            try {
+                if (_pause_snapshot.stopwatch_running) {
+                    stopwatch->_start_run();
+                } else {
+                    stopwatch->_clock.invalidate();
+                    stopwatch->running = false;
+                    stopwatch->timer->stop();
+                }
+                stopwatch->update();
+            } catch (...) {
+            }
+        }
+        for (auto it = fixed_widgets.begin(); it != fixed_widgets.end(); ++it)
+            thaw_card<FixedBuff>(it.value(), _pause_snapshot.fixed, it.key());
+        for (auto it = dynamic_widgets.begin(); it != dynamic_widgets.end(); ++it)
+            thaw_card<DynamicBuff>(it.value(), _pause_snapshot.dynamic, it.key());
+        _pause_snapshot = {};
+        if (tab) tab->set_global_paused(false);
+    }
+    if (_settings_win) _settings_win->_refresh_hotkeys_ui();
+    update_hotkeys_indicator();
+    if (!paused) _clear_mode_toast();
+}
+
+void Overlay::toggle_global_pause() {
+    _clear_auto_status_pause_state();
+    const bool now = !cfg_bool("global_paused", false);
+    set_global_pause(now);
+    _show_pause_toast(now);
+}
+
+void Overlay::_show_pause_toast(bool paused) {
+    if (paused)
+        _show_mode_toast(QStringLiteral("⏸ 일시정지"), QStringLiteral("pause"), true);
+    else
+        _show_mode_toast(QStringLiteral("▶ 재개됨"), QStringLiteral("resume"), false);
+}
+
+void Overlay::_show_mode_toast(const QString& text, const QString& kind, bool persistent) {
+    _clear_mode_toast();
+    auto* toast = new PauseToastPopup();
+    toast->set_text(text);
+    _pause_toast = toast;
+    _pause_toast_kind = kind;
+    _place_mode_toast();
+    toast->show();
+    toast->raise();
+    if (!persistent) {
+        QPointer<PauseToastPopup> guard(toast);
+        QTimer::singleShot(1000, this, [this, guard] {
+            if (!guard) return;
+            if (_pause_toast == guard) {
+                _pause_toast = nullptr;
+                _pause_toast_kind.clear();
+            }
+            guard->close();
+            guard->deleteLater();
+        });
+    }
+}
+
+void Overlay::_clear_mode_toast(const QStringList& kinds) {
+    if (!_pause_toast) return;
+    if (!kinds.isEmpty() && !kinds.contains(_pause_toast_kind)) return;
+    PauseToastPopup* toast = _pause_toast;
+    _pause_toast = nullptr;
+    _pause_toast_kind.clear();
+    toast->close();
+    toast->deleteLater();
+}
+
+void Overlay::_place_mode_toast() {
+    if (!_pause_toast) return;
+    _pause_toast->adjustSize();
+    const QSize ts = _pause_toast->sizeHint().expandedTo(_pause_toast->size());
+    QWidget* target = nullptr;
+    for (QWidget* w : cards_in_layout_order())
+        if (w->isVisible()) {
+            target = w;
+            break;
+        }
+    if (!target) {
+        QList<QWidget*> candidates;
+        candidates << stopwatch.data();
+        for (FixedBuff* c : fixed_widgets) candidates << c;
+        for (DynamicBuff* c : dynamic_widgets) candidates << c;
+        for (QWidget* w : candidates)
+            if (w && w->isVisible()) {
+                target = w;
+                break;
+            }
+    }
+    QWidget* anchor = target ? target : this;
+    const QPoint top_left = anchor->mapToGlobal(QPoint(0, 0));
+    const int x = top_left.x() + floor_div(anchor->width() - ts.width(), 2);
+    const int y = top_left.y() - ts.height() - 6;
+    _pause_toast->move(x, y);
+}
+
+void Overlay::update_input_mode_indicator() {
+    const bool paused = cfg_bool("global_paused", false);
+    bool chat = false;
+    if (!paused) {
+        try {
+            chat = is_chat_mode_active();
+        } catch (...) {
+            chat = false;
+        }
+    }
+    bg_panel->update();
+    hotkey_border->set_mode(paused ? "pause" : (chat ? "chat" : "none"));
+    hotkey_border->update();
+    if (stopwatch) stopwatch->update();
+    for (FixedBuff* c : fixed_widgets)
+        if (c) c->update();
+    for (DynamicBuff* c : dynamic_widgets)
+        if (c) c->update();
+
+    if (!isVisible() || !_should_show_view_by_foreground()) {
+        _clear_mode_toast();
+        update();
+        return;
+    }
+    if (paused) {
+        if (!_pause_toast || _pause_toast_kind != "pause")
+            _show_mode_toast(QStringLiteral("⏸ 일시정지"), QStringLiteral("pause"), true);
+        else
+            _place_mode_toast();
+    } else if (chat) {
+        if (!_pause_toast || _pause_toast_kind != "chat")
+            _show_mode_toast(QStringLiteral("💬 채팅모드"), QStringLiteral("chat"), true);
+        else
+            _place_mode_toast();
+    } else {
+        _clear_mode_toast({QStringLiteral("pause"), QStringLiteral("chat")});
+    }
+    update();
+}
+
+StatusTab* Overlay::_status_tab_for_chat_mode(bool create_if_missing) {
+    if (!_settings_win) {
+        if (!create_if_missing) return nullptr;
+        SettingsWindow* win = _ensure_settings_window();
+        if (win->tab_status && _owner_proxy) win->tab_status->set_external_owner_hwnd(_owner_proxy->hwnd());
+    }
+    StatusTab* tab = _settings_win ? _settings_win->tab_status : nullptr;
+    if (tab) tab->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true));
+    return tab;
+}
+
+bool Overlay::is_chat_mode_active() {
+    if (!cfg_bool("chat_mode_enabled", true)) return false;
+    StatusTab* tab = _settings_win ? _settings_win->tab_status : nullptr;
+    if (!tab) return false;
+    const QVariantMap snap = tab->get_live_snapshot();
+    return snap.value(QStringLiteral("chat_mode")).toBool();
+}
+
+void Overlay::notify_chat_enter_pressed() {
+    if (!cfg_bool("chat_mode_enabled", true)) return;
+    if (!_is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    if (StatusTab* tab = _status_tab_for_chat_mode(true)) tab->notify_chat_enter_pressed();
+}
+
+QString Overlay::_get_status_track_toggle_key() const {
+    const QString path = join_path(paths().DATA_DIR, "status_config.json");
+    if (!QFileInfo(path).isFile()) return STATUS_TRACK_TOGGLE_KEY;
+    try {
+        const Json data = _read_json_file(path);
+        QString raw;
+        if (data.is_object() && data.contains("track_toggle_key")) raw = json_as_text(data["track_toggle_key"]);
+        if (raw.trimmed().isEmpty()) raw = STATUS_TRACK_TOGGLE_KEY;
+        const QString key = normalize_hotkey_string(raw);
+        return key.isEmpty() ? STATUS_TRACK_TOGGLE_KEY : key;
+    } catch (...) {
+        return STATUS_TRACK_TOGGLE_KEY;
+    }
+}
+
+void Overlay::toggle_status_fixed_target() {
+    const double now = clock::monotonic_ms() / 1000.0;
+    if (_status_toggle_guard_ts > 0 && now - _status_toggle_guard_ts < 0.25) return;
+    _status_toggle_guard_ts = now;
+    try {
+        if (!_settings_win) _status_tab_for_chat_mode(true);
+        if (_settings_win && _settings_win->tab_status)
+            _settings_win->tab_status->toggle_fixed_target_from_foreground();
+    } catch (...) {
+    }
+}
+
+bool Overlay::_has_toggle_conflict(const QString& toggle_key) const {
+    try {
+        const QString wanted = normalize_hotkey_string(toggle_key);
+        if (wanted.isEmpty() || !CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object())
+            return false;
+        for (auto& [key, rec] : CFG["dynamic_buffs"].items())
+            if (normalize_hotkey_string(qs(key)) == wanted) return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool Overlay::_ensure_no_toggle_conflict() {
+    const QString current = cfg_text("hotkeys_toggle_key");
+    if (!current.trimmed().isEmpty() && _has_toggle_conflict(current)) {
+        CFG["hotkeys_toggle_key"] = "Pause";
+        save_cfg_logged(CFG);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,208 @@
+#include "settings/settings_window.h"
+
+#include "app/constants.h"
+#include "config/config.h"
+#include "config/config_access.h"
+#include "integration/status_tab.h"
+#include "overlay/overlay.h"
+#include "overlay/view_owner_proxy.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+#include <iostream>
+
+namespace velmora {
+
+namespace {
+template <typename F>
+void guarded(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: settings window: " << e.what() << std::endl;
+    } catch (...) {
+    }
+}
+}  // namespace
+
+QString SettingsWindow::window_title() { return QStringLiteral("Velmora  v") + APP_VERSION; }
+
+SettingsWindow::SettingsWindow(Overlay* overlay_)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                           Qt::CustomizeWindowHint),
+      overlay(overlay_) {
+    setWindowTitle(window_title());
+    setWindowIcon(QApplication::windowIcon());
+    setFixedSize(640, 630);
+
+    auto* root = new QVBoxLayout(this);
+    tabs = new QTabWidget(this);
+    root->addWidget(tabs);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setStyleSheet(QStringLiteral("color: #3a3a3a;"));
+    root->addWidget(line);
+
+    build_corner_button();
+
+    tab_general = new QWidget(this);
+    tab_fixed = new QWidget(this);
+    tab_dynamic = new QWidget(this);
+    tab_status = new StatusTab(this);
+    tab_tools = new QWidget(this);
+
+    // The optimizer and magnifier controllers join here (children of this
+    // window, their stateChanged refreshing the tools page) once they exist.
+
+    _status_view_owner_proxy = new _ViewOwnerProxy();
+    guarded([&] { tab_status->set_external_owner_hwnd(_status_view_owner_proxy->hwnd()); });
+    guarded([&] { tab_status->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true)); });
+
+    tabs->addTab(tab_general, QStringLiteral("메인"));
+    tabs->addTab(tab_fixed, QStringLiteral("클릭 타이머"));
+    tabs->addTab(tab_dynamic, QStringLiteral("단축키 타이머"));
+    tabs->addTab(tab_status, QStringLiteral("상태창"));
+    tabs->addTab(tab_tools, QStringLiteral("도구모음"));
+
+    // Pages: the main page is built by MainTab; the click-timer, hotkey-timer
+    // and tools pages are filled as those features arrive. The start-up
+    // restore of the optimizer and the magnifier is queued here with them.
+}
+
+SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }
+
+void SettingsWindow::build_corner_button() {
+    auto* corner = new QWidget(tabs);
+    auto* layout = new QHBoxLayout(corner);
+    layout->setContentsMargins(0, 0, 10, 0);
+    layout->setSpacing(4);
+    btn_update = new QPushButton(QStringLiteral("업데이트"), corner);
+    btn_update->setFixedSize(80, 26);
+    btn_update->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btn_update->setStyleSheet(QStringLiteral(
+        "QPushButton { font-size: 11px; color: #f2f2f2; background-color: #444444;"
+        " border: 1px solid #555555; padding: 0px 8px 1px 8px; }"
+        "QPushButton:hover { background-color: #505050; }"
+        "QPushButton:pressed { background-color: #3a3a3a; }"));
+    layout->addWidget(btn_update);
+    tabs->setCornerWidget(corner, Qt::TopRightCorner);
+    connect(btn_update, &QPushButton::clicked, this, &SettingsWindow::_on_update_clicked);
+}
+
+void SettingsWindow::_on_update_clicked() {
+    // The update check attaches here; without an updater there is nothing to run.
+}
+
+void SettingsWindow::_refresh_hotkeys_ui() {}
+
+void SettingsWindow::_sync_overlay_view_checkbox() {}
+
+void SettingsWindow::showEvent(QShowEvent* event) {
+    setWindowTitle(window_title());
+    QWidget::showEvent(event);
+    if (!_settings_pos_restore_done) {
+        _settings_pos_restore_done = true;
+        QTimer::singleShot(0, this, &SettingsWindow::restore_settings_pos);
+    }
+}
+
+void SettingsWindow::restore_settings_pos() {
+    _restore_settings_pos_in_progress = true;
+    guarded([&] {
+        const Json& pos = CFG.contains("settings_pos") ? CFG["settings_pos"] : Json();
+        if (pos.is_array() && pos.size() >= 2 && pos[0].is_number() && pos[1].is_number())
+            move(int(pos[0].get<double>()), int(pos[1].get<double>()));
+    });
+    _restore_settings_pos_in_progress = false;
+    _settings_pos_ready_to_save = true;
+}
+
+void SettingsWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (_settings_pos_ready_to_save && !_restore_settings_pos_in_progress) _save_settings_pos();
+}
+
+void SettingsWindow::_save_settings_pos() {
+    if (!isVisible() || isMinimized() || !_settings_pos_ready_to_save) return;
+    CFG["settings_pos"] = Json::array({x(), y()});
+    save_cfg_logged(CFG);
+}
+
+void SettingsWindow::hide_owned_views() {
+    _min_restore_pending = true;
+    guarded([&] {
+        if (overlay) {
+            overlay->hide();
+            overlay->_view_visible_by_fg.reset();
+        }
+    });
+    guarded([&] {
+        if (tab_status) tab_status->hide_view_for_minimize();
+    });
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    auto* e = static_cast<QWindowStateChangeEvent*>(event);
+    const bool was_min = e->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !was_min) {
+        hide_owned_views();
+    } else if (!isMinimized() && was_min && _min_restore_pending) {
+        _min_restore_pending = false;
+        QTimer::singleShot(0, this, &SettingsWindow::queued_restore_check);
+    }
+}
+
+void SettingsWindow::queued_restore_check() {
+    if (isMinimized() || !isVisible()) return;
+    _views_restore_pending = true;
+    _restore_views_if_pending();
+}
+
+void SettingsWindow::_restore_views_if_pending() {
+    if (!_views_restore_pending) return;
+    _views_restore_pending = false;
+    guarded([&] {
+        if (overlay && cfg_bool("overlay_view_visible", true)) {
+            overlay->hide();
+            overlay->show_view();
+        }
+    });
+    guarded([&] {
+        if (tab_status) tab_status->restore_view_after_minimize();
+    });
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    guarded([&] { _save_settings_pos(); });
+    guarded([&] {
+        if (tab_status) tab_status->shutdown();
+    });
+    // The optimizer and magnifier controllers shut down here once they exist.
+    guarded([&] {
+        if (_status_view_owner_proxy) {
+            _status_view_owner_proxy->close();
+            delete _status_view_owner_proxy;
+            _status_view_owner_proxy = nullptr;
+        }
+    });
+    if (QCoreApplication::instance()) {
+        event->accept();
+        QCoreApplication::quit();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+}  // namespace velmora

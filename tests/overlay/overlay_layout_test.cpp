@@ -1,0 +1,185 @@
+#include "overlay_test_fixture.h"
+
+#include "audio/sound_api.h"
+
+#include <QMenu>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+class OverlayLayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cards_are_ordered_by_time_left_data();
+    void cards_are_ordered_by_time_left();
+    void restart_keeps_name_and_volume();
+    void nothing_starts_when_blocked_data();
+    void nothing_starts_when_blocked();
+    void click_timer_duration_edit();
+    void deleting_click_timer_stops_its_sound();
+    void finished_hotkey_card_is_removed();
+    void all_groups_off_hides_window();
+    void close_view_keeps_wish();
+};
+
+void OverlayLayoutTest::cards_are_ordered_by_time_left_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("vertical") << "vertical";
+    QTest::newRow("horizontal") << "horizontal";
+}
+
+void OverlayLayoutTest::cards_are_ordered_by_time_left() {
+    QFETCH(QString, mode);
+    OverlayFixture f;
+    CFG["layout_mode"] = ss(mode);
+    CFG["fixed_buffs"] = Json::array({click_record("a", "첫째", 60), click_record("b", "둘째", 60, false)});
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("긴것", 50)}, {"F2", hotkey_record("짧은1", 10)},
+                                {"F3", hotkey_record("짧은2", 10)}};
+    f.start();
+    for (const char* k : {"F1", "F2", "F3"}) f.overlay->spawn_dynamic_slot(k);
+    f.overlay->_recalc();
+    QList<QWidget*> shown;
+    for (QWidget* w : f.overlay->cards_in_layout_order())
+        if (w->isVisibleTo(f.overlay.get())) shown << w;
+    QCOMPARE(shown.size(), 5);
+    QCOMPARE(shown[0], static_cast<QWidget*>(f.overlay->stopwatch.data()));
+    QCOMPARE(shown[1], static_cast<QWidget*>(f.overlay->fixed_widgets.value("a").data()));
+    QCOMPARE(shown[2], static_cast<QWidget*>(f.overlay->dynamic_widgets.value("F2").data()));
+    QCOMPARE(shown[3], static_cast<QWidget*>(f.overlay->dynamic_widgets.value("F3").data()));
+    QCOMPARE(shown[4], static_cast<QWidget*>(f.overlay->dynamic_widgets.value("F1").data()));
+    const int tile = f.overlay->stopwatch->width();
+    if (mode == "vertical")
+        QCOMPARE(f.overlay->size(), QSize(tile, 5 * tile));
+    else
+        QCOMPARE(f.overlay->size(), QSize(5 * tile, tile));
+}
+
+void OverlayLayoutTest::restart_keeps_name_and_volume() {
+    OverlayFixture f;
+    CFG["dynamic_buffs"] = Json{{"Alt+J", hotkey_record("블레싱", 30)}, {"F2", hotkey_record("x", 20)}};
+    f.start();
+    f.overlay->spawn_dynamic_slot("alt+j");
+    f.overlay->spawn_dynamic_slot("F2");
+    DynamicBuff* card = f.overlay->dynamic_widgets.value("Alt+J");
+    QVERIFY(card);
+    for (int i = 0; i < 25; ++i) card->_tick();
+    QCOMPARE(card->remaining, 5);
+    CFG["dynamic_buffs"]["Alt+J"]["name"] = "바뀐이름";
+    CFG["dynamic_buffs"]["Alt+J"]["vol"] = 10;
+    CFG["dynamic_buffs"]["Alt+J"]["duration"] = 40;
+    f.overlay->spawn_dynamic_slot("Alt+J");
+    QCOMPARE(f.overlay->dynamic_widgets.value("Alt+J").data(), card);  // same card, restarted
+    QCOMPARE(card->remaining, 40);
+    QCOMPARE(card->name, QStringLiteral("블레싱"));
+    QCOMPARE(card->sound_vol, 100);
+    // Re-sorted: F2 (20 s) now comes before Alt+J (40 s).
+    const auto order = f.overlay->cards_in_layout_order();
+    QVERIFY(order.indexOf(f.overlay->dynamic_widgets.value("F2")) < order.indexOf(card));
+}
+
+void OverlayLayoutTest::nothing_starts_when_blocked_data() {
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("global pause") << "pause";
+    QTest::newRow("chat mode") << "chat";
+    QTest::newRow("hotkeys disabled") << "disabled";
+    QTest::newRow("no record") << "norecord";
+    QTest::newRow("empty record") << "empty";
+}
+
+void OverlayLayoutTest::nothing_starts_when_blocked() {
+    QFETCH(QString, blocker);
+    OverlayFixture f;
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 30)}};
+    f.start();
+    if (blocker == "pause") f.overlay->set_global_pause(true);
+    if (blocker == "chat") f.status->chat = true;
+    if (blocker == "disabled") CFG["hotkeys_enabled"] = false;
+    if (blocker == "empty") CFG["dynamic_buffs"]["F1"] = Json::object();
+    const QString key = blocker == "norecord" ? "F2" : "F1";
+    f.overlay->spawn_dynamic_slot(key);
+    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+}
+
+void OverlayLayoutTest::click_timer_duration_edit() {
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("a", "npc", 300)});
+    f.start();
+    FixedBuff* card = f.overlay->fixed_widgets.value("a");
+    card->_click_restart();
+    QVERIFY(card->running);
+    card->_tick();
+    QCOMPARE(card->remaining, 299);
+    f.overlay->update_fixed_runtime("a");  // same duration: nothing changes
+    QCOMPARE(card->remaining, 299);
+    CFG["fixed_buffs"][0]["duration"] = 120;
+    CFG["fixed_buffs"][0]["name"] = "새이름";
+    f.overlay->update_fixed_runtime("a");
+    QCOMPARE(card->remaining, 120);
+    QCOMPARE(card->duration, 120);
+    QVERIFY(card->running && card->timer->isActive());
+    QCOMPARE(card->name, QStringLiteral("새이름"));
+    CFG["fixed_buffs"][0]["duration"] = 0;  // cards use at least 1 s
+    f.overlay->update_fixed_runtime("a");
+    QCOMPARE(card->duration, 1);
+}
+
+void OverlayLayoutTest::deleting_click_timer_stops_its_sound() {
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("a", "npc", 300), click_record("b", "둘", 300)});
+    f.start();
+    const QString tag = f.overlay->fixed_widgets.value("a")->_sound_tag;
+    CFG["fixed_buffs"].erase(0);
+    f.overlay->rebuild_fixed_widgets();
+    QVERIFY(!f.overlay->fixed_widgets.contains("a"));
+    QCOMPARE(f.overlay->_fixed_order, QStringList{"b"});
+    QVERIFY(f.sound.stops.contains(tag));
+}
+
+void OverlayLayoutTest::finished_hotkey_card_is_removed() {
+    OverlayFixture f;
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 2)}};
+    f.start();
+    f.overlay->spawn_dynamic_slot("F1");
+    QPointer<DynamicBuff> card = f.overlay->dynamic_widgets.value("F1");
+    card->_tick();
+    card->_tick();
+    QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(card.isNull());
+    f.overlay->_gc_tick();  // nothing left to clean
+    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+}
+
+void OverlayLayoutTest::all_groups_off_hides_window() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    for (const char* k : {"view_show_stopwatch", "view_show_fixed", "view_show_dynamic"}) CFG[k] = false;
+    f.overlay->update_view_rendering();
+    QVERIFY(!f.overlay->isVisible());
+    CFG["view_show_stopwatch"] = true;
+    f.overlay->update_view_rendering();
+    QVERIFY(f.overlay->stopwatch->isVisibleTo(f.overlay.get()));
+}
+
+void OverlayLayoutTest::close_view_keeps_wish() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 3);
+        QCOMPARE(menu->actions()[0]->text(), QStringLiteral("설정"));
+        menu->setActiveAction(menu->actions()[2]);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5), f.overlay->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.overlay.get(), &ev);
+    QVERIFY(!f.overlay->isVisible());
+    QCOMPARE(CFG["overlay_view_visible"].get<bool>(), true);
+}
+
+QTEST_MAIN(OverlayLayoutTest)
+#include "overlay_layout_test.moc"

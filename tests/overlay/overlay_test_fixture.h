@@ -1,0 +1,49 @@
+#pragma once
+
+#include "config/config.h"
+#include "overlay/overlay.h"
+#include "settings/settings_window.h"
+#include "support/fake_clock.h"
+#include "support/fake_sound_backend.h"
+#include "support/fake_status_tab.h"
+#include "support/temp_data_dir.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace velmora::testing {
+
+inline Json hotkey_record(const char* name, int duration, int alert = 0) {
+    return Json{{"name", name}, {"icon", ""}, {"duration", duration}, {"alert_sec", alert},
+                {"sound", ""},  {"vol", 100}, {"enabled", true},      {"repeat", false}};
+}
+
+inline Json click_record(const char* id, const char* name, int duration, bool show = true) {
+    return Json{{"id", id},   {"show", show}, {"name", name}, {"icon", ""},
+                {"duration", duration}, {"alert_sec", 0}, {"sound", ""}, {"vol", 100},
+                {"repeat", false}};
+}
+
+// A view window over a temporary data folder, with a stand-in status tab.
+struct OverlayFixture {
+    TempDataDir dir;
+    FakeClock clock;
+    FakeSoundBackend sound;
+    std::unique_ptr<Overlay> overlay;
+    FakeStatusTab* status = nullptr;
+
+    void start() {
+        overlay = std::make_unique<Overlay>();
+        SettingsWindow* win = overlay->_ensure_settings_window();
+        status = new FakeStatusTab(win);
+        win->tab_status = status;
+        QCoreApplication::processEvents();
+    }
+    ~OverlayFixture() {
+        if (overlay && overlay->_settings_win) delete overlay->_settings_win;
+        overlay.reset();
+    }
+};
+
+}  // namespace velmora::testing
