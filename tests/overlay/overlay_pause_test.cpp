@@ -1,0 +1,325 @@
+#include "overlay_test_fixture.h"
+
+#include "overlay/cards/hotkey_border_overlay.h"
+#include "overlay/cards/outline_label.h"
+#include "platform/null/null_desktop.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+// The game is in front or not, as the test says.
+class ForegroundDesktop : public platform::NullDesktop {
+public:
+    bool game_in_front = true;
+    bool can_track_foreground() const override { return true; }
+    platform::WindowId foreground_window() override { return game_in_front ? 100 : 200; }
+    platform::WindowId root_window(platform::WindowId w) override { return w; }
+    quint32 process_id(platform::WindowId w) override { return quint32(w); }
+    QString process_image_name(quint32 pid) override {
+        return pid == 100 ? QStringLiteral("ragexe.exe") : QStringLiteral("firefox");
+    }
+};
+
+QVariantMap signature(int shift_x, const char* pattern = "111000111") {
+    QStringList rows(6, QString(14, '0'));
+    const QString p = QString::fromLatin1(pattern);
+    for (int i = 0; i < p.size(); ++i)
+        if (p[i] == '1') rows[2][i + shift_x] = '1';
+    for (int i = 0; i < 3; ++i) rows[3][i + shift_x] = '1';
+    QVariantList list;
+    int ink = 0;
+    for (const QString& r : rows) {
+        list << r;
+        ink += int(r.count('1'));
+    }
+    return {{"w", 14}, {"h", 6}, {"ink", ink}, {"rows", list}};
+}
+
+QVariantMap ready_snapshot(const QVariantMap& job = signature(0, "101010101")) {
+    return {{"hwnd", 7},       {"tracking_enabled", true}, {"identity_ready", true},
+            {"name_sig", signature(1)}, {"job_sig", job}, {"chat_mode", false}};
+}
+
+QVariantMap lost_snapshot() {
+    return {{"hwnd", 7}, {"tracking_enabled", true}, {"identity_ready", false}, {"chat_mode", false}};
+}
+
+QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()->text() : QString(); }
+
+bool paused() { return CFG["global_paused"].get<bool>(); }
+
+}  // namespace
+
+class OverlayPauseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pause_freezes_and_resumes_what_ran();
+    void second_pause_keeps_snapshot();
+    void card_created_during_pause_stays_stopped();
+    void toggle_shows_toasts_and_relays();
+    void toast_sits_above_first_card();
+    void chat_mode_through_status_tab();
+    void status_track_key_guard();
+    void toggle_conflict_rule();
+    void auto_pause_state_machine();
+    void auto_pause_respects_manual_pause_and_foreground();
+    void auto_pause_switched_off_resumes();
+};
+
+void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("run", "달림", 310), click_record("idle", "쉼", 60)});
+    CFG["fixed_buffs"][0]["alert_sec"] = 305;
+    CFG["fixed_buffs"][0]["sound"] = "bell.mp3";
+    CFG["fixed_buffs"][0]["repeat"] = true;
+    CFG["fixed_end_sound"] = "end.mp3";
+    f.start();
+    Stopwatch* sw = f.overlay->stopwatch;
+    sw->_start_run();
+    f.clock.advance(12700);
+    sw->_tick();
+    FixedBuff* run = f.overlay->fixed_widgets.value("run");
+    FixedBuff* idle = f.overlay->fixed_widgets.value("idle");
+    run->_click_restart();
+    for (int i = 0; i < 5; ++i) run->_tick();
+    QCOMPARE(run->remaining, 305);
+    QVERIFY(run->_alert_timer || run->_alert_retry_timer);  // the repeat chain is going
+
+    f.overlay->set_global_pause(true);
+    QVERIFY(paused());
+    QVERIFY(!sw->running && !run->running && !idle->running);
+    QVERIFY(!run->timer->isActive());
+    QVERIFY(!run->_alert_timer);
+    QVERIFY(f.sound.stops.contains(run->_sound_tag));
+    QCOMPARE(sw->elapsed, 12);
+
+    f.clock.advance(60'000);
+    f.overlay->set_global_pause(false);
+    QVERIFY(!paused());
+    QVERIFY(sw->running && run->running && !idle->running);
+    QVERIFY(run->timer->isActive());
+    QCOMPARE(run->remaining, 305);
+    f.clock.advance(1000);
+    sw->_tick();
+    QCOMPARE(sw->elapsed, 13);  // went on from 12, not 12.7
+
+    const int plays_before = int(f.sound.plays.size());
+    for (int i = 0; i < 304; ++i) run->_tick();
+    QCOMPARE(run->remaining, 1);
+    for (int i = plays_before; i < f.sound.plays.size(); ++i)
+        QVERIFY(f.sound.plays[i].value != "bell.mp3");  // the repetition does not come back
+    run->_tick();
+    if (run->_end_sound_timer) QMetaObject::invokeMethod(run->_end_sound_timer, "timeout");
+    bool end_played = false;
+    for (const auto& p : f.sound.plays) end_played |= p.value == "end.mp3";
+    QVERIFY(end_played);
+}
+
+void OverlayPauseTest::second_pause_keeps_snapshot() {
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("a", "a", 100)});
+    f.start();
+    f.overlay->fixed_widgets.value("a")->_click_restart();
+    f.overlay->set_global_pause(true);
+    f.overlay->set_global_pause(true);  // must not re-snapshot the frozen card as stopped
+    QCOMPARE(f.overlay->_pause_snapshot.fixed.value("a"), true);
+    f.overlay->set_global_pause(false);
+    QVERIFY(f.overlay->fixed_widgets.value("a")->running);
+    QVERIFY(f.overlay->_pause_snapshot.fixed.isEmpty());
+}
+
+void OverlayPauseTest::card_created_during_pause_stays_stopped() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->set_global_pause(true);
+    CFG["fixed_buffs"] = Json::array({click_record("new", "새", 100)});
+    f.overlay->rebuild_fixed_widgets();
+    f.overlay->set_global_pause(false);
+    QVERIFY(!f.overlay->fixed_widgets.value("new")->running);
+}
+
+void OverlayPauseTest::toggle_shows_toasts_and_relays() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    f.overlay->toggle_global_pause();
+    QVERIFY(paused());
+    QCOMPARE(toast_text(*f.overlay), QStringLiteral("⏸ 일시정지"));
+    QCOMPARE(f.overlay->_pause_toast_kind, QStringLiteral("pause"));
+    QCOMPARE(f.overlay->hotkey_border->mode(), QStringLiteral("pause"));
+    QVERIFY(f.status->calls.contains("paused:1"));
+    f.overlay->toggle_global_pause();
+    QVERIFY(!paused());
+    QCOMPARE(toast_text(*f.overlay), QStringLiteral("▶ 재개됨"));
+    QVERIFY(f.status->calls.contains("paused:0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->_pause_toast, 3000);  // the resume toast expires
+}
+
+void OverlayPauseTest::toast_sits_above_first_card() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    f.overlay->move(400, 300);
+    f.overlay->_show_mode_toast("⏸ 일시정지", "pause", true);
+    PauseToastPopup* toast = f.overlay->_pause_toast;
+    const QPoint card = f.overlay->stopwatch->mapToGlobal(QPoint(0, 0));
+    const int expected_x = card.x() + floor_div(f.overlay->stopwatch->width() - toast->width(), 2);
+    QCOMPARE(toast->pos(), QPoint(expected_x, card.y() - toast->height() - 6));
+    QVERIFY(toast->width() > f.overlay->stopwatch->width());  // a negative half-difference
+    f.overlay->_clear_mode_toast({"chat"});
+    QVERIFY(f.overlay->_pause_toast);
+    f.overlay->_clear_mode_toast({"pause"});
+    QVERIFY(!f.overlay->_pause_toast);
+}
+
+void OverlayPauseTest::chat_mode_through_status_tab() {
+    OverlayFixture f;
+    CFG["dynamic_buffs"] = Json{{"J", hotkey_record("j", 30)}};
+    f.start();
+    f.overlay->show();
+    f.overlay->notify_chat_enter_pressed();
+    QVERIFY(f.status->calls.contains("enter"));
+    QVERIFY(f.overlay->is_chat_mode_active());
+    f.overlay->update_input_mode_indicator();
+    QCOMPARE(f.overlay->hotkey_border->mode(), QStringLiteral("chat"));
+    f.overlay->spawn_dynamic_slot("J");
+    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+    // Paused: chat mode is not indicated.
+    f.overlay->set_global_pause(true);
+    f.overlay->update_input_mode_indicator();
+    QCOMPARE(f.overlay->hotkey_border->mode(), QStringLiteral("pause"));
+    f.overlay->set_global_pause(false);
+    f.overlay->notify_chat_enter_pressed();
+    QVERIFY(!f.overlay->is_chat_mode_active());
+    CFG["chat_mode_enabled"] = false;
+    f.status->chat = true;
+    QVERIFY(!f.overlay->is_chat_mode_active());
+    f.status->calls.clear();
+    f.overlay->notify_chat_enter_pressed();
+    QVERIFY(!f.status->calls.contains("enter"));
+}
+
+void OverlayPauseTest::status_track_key_guard() {
+    OverlayFixture f;
+    f.start();
+    QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("CapsLock"));
+    f.dir.write_file("base/data/status_config.json", R"({"track_toggle_key": "f8"})");
+    QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("F8"));
+    f.dir.write_file("base/data/status_config.json", "{broken");
+    QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("CapsLock"));
+    f.overlay->toggle_status_fixed_target();
+    f.clock.advance(100);
+    f.overlay->toggle_status_fixed_target();  // within 0.25 s: ignored
+    f.clock.advance(300);
+    f.overlay->toggle_status_fixed_target();
+    QCOMPARE(f.status->calls.count("track"), 2);
+}
+
+void OverlayPauseTest::toggle_conflict_rule() {
+    OverlayFixture f;
+    CFG["dynamic_buffs"] = Json{{"F5", hotkey_record("x", 30)}};
+    f.start();
+    CFG["hotkeys_toggle_key"] = "f5";
+    QVERIFY(f.overlay->_has_toggle_conflict("F5"));
+    QVERIFY(!f.overlay->_ensure_no_toggle_conflict());
+    QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Pause"));
+    QVERIFY(f.overlay->_ensure_no_toggle_conflict());
+}
+
+void OverlayPauseTest::auto_pause_state_machine() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    Overlay& o = *f.overlay;
+    auto tick = [&](const QVariantMap& snap) {
+        f.status->snapshot = snap;
+        f.clock.advance(200);
+        o._tick_auto_status_pause();
+    };
+    tick(ready_snapshot());
+    tick(lost_snapshot());  // flicker of one tick
+    tick(ready_snapshot());
+    QVERIFY(!paused());
+
+    tick(lost_snapshot());  // first missing tick
+    tick(lost_snapshot());  // 0.2 s
+    QVERIFY(!paused());
+    tick(lost_snapshot());  // 0.4 s: paused
+    QVERIFY(paused());
+    QVERIFY(o._auto_status_paused);
+    QCOMPARE(toast_text(o), QStringLiteral("⏸ 자동 일시정지"));
+
+    const QVariantMap other = ready_snapshot(signature(0, "111111111"));
+    tick(other);
+    tick(other);
+    QVERIFY(paused());  // another character keeps the pause
+    tick(ready_snapshot());
+    QVERIFY(paused());  // one match is not enough
+    tick(ready_snapshot());
+    QVERIFY(!paused());
+    QCOMPARE(toast_text(o), QStringLiteral("▶ 자동 재개됨"));
+    QVERIFY(!o._auto_status_paused);
+}
+
+void OverlayPauseTest::auto_pause_respects_manual_pause_and_foreground() {
+    auto desk = std::make_unique<ForegroundDesktop>();
+    ForegroundDesktop* d = desk.get();
+    auto previous = platform::replace_desktop(std::move(desk));
+    {
+        OverlayFixture f;
+        f.start();
+        Overlay& o = *f.overlay;
+        auto tick = [&](const QVariantMap& snap) {
+            f.status->snapshot = snap;
+            f.clock.advance(200);
+            o._tick_auto_status_pause();
+        };
+        tick(ready_snapshot());
+        d->game_in_front = false;
+        for (int i = 0; i < 5; ++i) tick(lost_snapshot());
+        QVERIFY(!paused());  // game away: nothing
+        d->game_in_front = true;
+        o.toggle_global_pause();  // manual pause
+        for (int i = 0; i < 5; ++i) tick(lost_snapshot());
+        QVERIFY(!o._auto_status_paused);
+        o.toggle_global_pause();
+        QVERIFY(!paused());
+        // A new automatic pause, then a manual resume clears it.
+        for (int i = 0; i < 3; ++i) tick(lost_snapshot());
+        QVERIFY(o._auto_status_paused);
+        d->game_in_front = false;
+        tick(lost_snapshot());
+        QVERIFY(o._auto_status_paused);  // the check goes on in the background
+        o.toggle_global_pause();
+        QVERIFY(!paused() && !o._auto_status_paused);
+    }
+    platform::replace_desktop(std::move(previous));
+}
+
+void OverlayPauseTest::auto_pause_switched_off_resumes() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    Overlay& o = *f.overlay;
+    auto tick = [&](const QVariantMap& snap) {
+        f.status->snapshot = snap;
+        f.clock.advance(200);
+        o._tick_auto_status_pause();
+    };
+    tick(ready_snapshot());
+    for (int i = 0; i < 3; ++i) tick(lost_snapshot());
+    QVERIFY(paused());
+    o.set_auto_status_pause_enabled(false);
+    QVERIFY(!paused());
+    QCOMPARE(toast_text(o), QStringLiteral("▶ 자동 일시정지 OFF"));
+    QCOMPARE(CFG["auto_status_pause_enabled"].get<bool>(), false);
+    for (int i = 0; i < 5; ++i) tick(lost_snapshot());
+    QVERIFY(!paused());
+}
+
+QTEST_MAIN(OverlayPauseTest)
+#include "overlay_pause_test.moc"
