@@ -39,6 +39,8 @@ QString shown_value(const KeyCaptureDialog& dialog) {
 class TestKeyCaptureDialog : public QObject {
     Q_OBJECT
 private slots:
+    // The program runs under its dark application style; so do these dialogs.
+    void initTestCase() { qApp->setStyleSheet(APP_STYLE_SHEET); }
     void cleanup() { QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull()); }
 
     void layout_and_texts() {
@@ -228,7 +230,6 @@ private slots:
     }
 
     void screenshot() {
-        qApp->setStyleSheet(APP_STYLE_SHEET);
         KeyCaptureDialog dialog(nullptr, "Ctrl+Alt+F3");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -238,7 +239,6 @@ private slots:
         dialog._set_value("");
         QVERIFY(dialog.grab().save(dir + "/key_capture_dialog_unset.png"));
         dialog.reject();
-        qApp->setStyleSheet(QString());
     }
 };
 
