@@ -1,10 +1,10 @@
 #include "input/captured_key_name.h"
 
-#include "input/hotkey_string.h"
-
 #include <QHash>
 #include <QKeySequence>
 #include <QStringList>
+
+#include "input/hotkey_string.h"
 
 namespace velmora {
 
@@ -13,27 +13,41 @@ namespace {
 QString keypad_name(int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return QStringLiteral("Num%1").arg(key - Qt::Key_0);
     switch (key) {
-    case Qt::Key_Plus: return QStringLiteral("Num+");
-    case Qt::Key_Minus: return QStringLiteral("Num-");
-    case Qt::Key_Asterisk: return QStringLiteral("Num*");
-    case Qt::Key_Slash: return QStringLiteral("Num/");
-    case Qt::Key_Period:
-    case Qt::Key_Comma: return QStringLiteral("Num.");
-    case Qt::Key_Enter: return QStringLiteral("NumEnter");
-    default: return {};
+        case Qt::Key_Plus:
+            return QStringLiteral("Num+");
+        case Qt::Key_Minus:
+            return QStringLiteral("Num-");
+        case Qt::Key_Asterisk:
+            return QStringLiteral("Num*");
+        case Qt::Key_Slash:
+            return QStringLiteral("Num/");
+        case Qt::Key_Period:
+        case Qt::Key_Comma:
+            return QStringLiteral("Num.");
+        case Qt::Key_Enter:
+            return QStringLiteral("NumEnter");
+        default:
+            return {};
     }
 }
 
 QString named_key(int key) {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
     static const QHash<int, QString> names = {
-        {Qt::Key_Space, "Space"},   {Qt::Key_Tab, "Tab"},
+        {Qt::Key_Space, "Space"},
+        {Qt::Key_Tab, "Tab"},
         // Qt turns Shift+Tab into Backtab; the combination the player pressed is Shift+Tab.
-        {Qt::Key_Backtab, "Tab"},   {Qt::Key_Insert, "Insert"},
-        {Qt::Key_Delete, "Delete"}, {Qt::Key_Home, "Home"},
-        {Qt::Key_End, "End"},       {Qt::Key_PageUp, "PageUp"},
-        {Qt::Key_PageDown, "PageDown"}, {Qt::Key_Left, "Left"},
-        {Qt::Key_Right, "Right"},   {Qt::Key_Up, "Up"},
+        {Qt::Key_Backtab, "Tab"},
+        {Qt::Key_Insert, "Insert"},
+        {Qt::Key_Delete, "Delete"},
+        {Qt::Key_Home, "Home"},
+        {Qt::Key_End, "End"},
+        {Qt::Key_PageUp, "PageUp"},
+        {Qt::Key_PageDown, "PageDown"},
+        {Qt::Key_Left, "Left"},
+        {Qt::Key_Right, "Right"},
+        {Qt::Key_Up, "Up"},
         {Qt::Key_Down, "Down"},
     };
     return names.value(key);

@@ -1,10 +1,5 @@
 #include "input/key_capture_dialog.h"
 
-#include "input/captured_key_name.h"
-#include "input/hotkey_string.h"
-#include "input/key_state.h"
-#include "platform/desktop.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include "input/captured_key_name.h"
+#include "input/hotkey_string.h"
+#include "input/key_state.h"
+#include "platform/desktop.h"
 
 namespace velmora {
 
@@ -53,8 +53,7 @@ bool _wheel_capture_notify(const QString& combo) {
     }
 }
 
-KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text)
-    : QDialog(parent) {
+KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text) : QDialog(parent) {
     setWindowTitle(QStringLiteral("키 변경"));
     setModal(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -162,22 +161,22 @@ bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
     const auto* key_event = static_cast<QKeyEvent*>(event);
     const int key = key_event->key();
     switch (key) {
-    case Qt::Key_Escape:
-        reject();
-        return true;
-    case Qt::Key_Backspace:
-        _set_value(QString());
-        return true;
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-        return true;
-    case Qt::Key_CapsLock:
-        _warn_reserved_capslock();
-        return true;
-    default:
-        break;
+        case Qt::Key_Escape:
+            reject();
+            return true;
+        case Qt::Key_Backspace:
+            _set_value(QString());
+            return true;
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return true;
+        case Qt::Key_CapsLock:
+            _warn_reserved_capslock();
+            return true;
+        default:
+            break;
     }
     try {
         const QString combo = captured_key_combo(key, key_event->modifiers(), key_event->text());
@@ -189,8 +188,9 @@ bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
 
 void KeyCaptureDialog::_warn_reserved_capslock() {
     _warning_open = true;
-    QMessageBox::warning(this, QStringLiteral("예약 키"),
-                         QStringLiteral("CapsLock은 상태창 추적 토글 전용 키라서 사용할 수 없습니다."));
+    QMessageBox::warning(
+        this, QStringLiteral("예약 키"),
+        QStringLiteral("CapsLock은 상태창 추적 토글 전용 키라서 사용할 수 없습니다."));
     _warning_open = false;
 }
 

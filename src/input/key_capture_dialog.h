@@ -13,7 +13,7 @@ namespace velmora {
 // event of the whole application.
 class KeyCaptureDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit KeyCaptureDialog(QWidget* parent = nullptr, const QString& initial_text = QString());
     ~KeyCaptureDialog() override;
 
@@ -23,16 +23,16 @@ public:
 
     void done(int result) override;
 
-public slots:
+  public slots:
     // A wheel combination turned anywhere on the screen.
     void _capture_wheel_combo(const QString& combo);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void _warn_reserved_capslock();
     void _install_filter();
     void _release();

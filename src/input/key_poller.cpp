@@ -1,5 +1,8 @@
 #include "input/key_poller.h"
 
+#include <QTimer>
+#include <algorithm>
+
 #include "app/clock.h"
 #include "app/constants.h"
 #include "config/config.h"
@@ -8,10 +11,6 @@
 #include "input/key_state.h"
 #include "input/status_track_key.h"
 #include "input/toggle_conflict.h"
-
-#include <QTimer>
-
-#include <algorithm>
 
 namespace velmora {
 

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class QTimer;
@@ -19,7 +18,7 @@ class KeyPollerHost;
 // every KEY_POLLER_INTERVAL_MS and reports press edges to its host.
 class KeyPoller : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Binding {
         QString combo;     // normalised hotkey string
         int vk = 0;        // virtual-key code of its key
@@ -48,7 +47,7 @@ public:
     // Monotonic seconds of the last accepted pause toggle; 0 = none yet.
     double toggle_last_ts = 0;
 
-private:
+  private:
     static bool _mods_match(const QStringList& required, const QStringList& held);
     bool _combo_down(int vk, const QStringList& mods, const QStringList& held) const;
     void _tick_toggle(const QStringList& held);

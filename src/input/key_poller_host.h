@@ -7,7 +7,7 @@ namespace velmora {
 // What the key poller reports presses to. The view window implements it; the
 // poller never decides whether a press starts anything.
 class KeyPollerHost {
-public:
+  public:
     virtual ~KeyPollerHost() = default;
 
     // A hotkey-timer binding was pressed (normalised hotkey string).

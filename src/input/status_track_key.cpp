@@ -1,11 +1,11 @@
 #include "input/status_track_key.h"
 
+#include <QFile>
+
 #include "app/app_paths.h"
 #include "app/constants.h"
 #include "config/json.h"
 #include "input/hotkey_string.h"
-
-#include <QFile>
 
 namespace velmora {
 

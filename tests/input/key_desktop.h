@@ -1,17 +1,16 @@
 #pragma once
 
-#include "platform/null/null_desktop.h"
-
 #include <QList>
 #include <QSet>
-
 #include <memory>
+
+#include "platform/null/null_desktop.h"
 
 namespace velmora::testing {
 
 // A desktop whose keyboard the test holds keys on; nothing else.
 class KeyDesktop : public platform::NullDesktop {
-public:
+  public:
     QString name() const override { return QStringLiteral("fake"); }
     bool can_read_keys() const override { return true; }
     bool is_key_down(int vk) override { return held.contains(vk); }
@@ -21,7 +20,7 @@ public:
 
 // Installs a KeyDesktop for its lifetime and puts the previous desktop back.
 class ScopedKeyDesktop {
-public:
+  public:
     ScopedKeyDesktop() {
         auto fake = std::make_unique<KeyDesktop>();
         keys_ = fake.get();
@@ -35,7 +34,7 @@ public:
     void hold(const QList<int>& vks) { keys_->held = QSet<int>(vks.begin(), vks.end()); }
     void release_all() { keys_->held.clear(); }
 
-private:
+  private:
     KeyDesktop* keys_ = nullptr;
     std::unique_ptr<platform::Desktop> previous_;
 };

@@ -1,7 +1,3 @@
-#include "app/app_style.h"
-#include "input/key_capture_dialog.h"
-#include "key_desktop.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -10,6 +6,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include "app/app_style.h"
+#include "input/key_capture_dialog.h"
+#include "key_desktop.h"
 
 using namespace velmora;
 using velmora::testing::ScopedKeyDesktop;
@@ -38,7 +38,7 @@ QString shown_value(const KeyCaptureDialog& dialog) {
 
 class TestKeyCaptureDialog : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     // The program runs under its dark application style; so do these dialogs.
     void initTestCase() { qApp->setStyleSheet(APP_STYLE_SHEET); }
     void cleanup() { QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull()); }
@@ -50,8 +50,9 @@ private slots:
         QCOMPARE(dialog.value(), QString("Alt+Z"));
         QCOMPARE(shown_value(dialog), QString("Alt+Z"));
         const auto labels = dialog.findChildren<QLabel*>();
-        QCOMPARE(labels.first()->text(),
-                 QString("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\nEsc=취소, Backspace=지우기"));
+        QCOMPARE(
+            labels.first()->text(),
+            QString("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\nEsc=취소, Backspace=지우기"));
         QVERIFY(labels.first()->wordWrap());
         QCOMPARE(dialog.findChild<QLabel*>("captured_value")->styleSheet(),
                  QString("font-size: 14px; font-weight: 600;"));
@@ -72,33 +73,56 @@ private slots:
         QTest::addColumn<QString>("expected");
         const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier,
                   meta = Qt::MetaModifier, pad = Qt::KeypadModifier;
-        QTest::newRow("Ctrl+Alt+F3") << int(Qt::Key_F3) << (ctrl | alt) << "" << "Ctrl+Alt+F3";
-        QTest::newRow("Shift+A by text") << int(Qt::Key_A) << shift << "A" << "Shift+A";
-        QTest::newRow("Ctrl+A by key code") << int(Qt::Key_A) << ctrl << "\x01" << "Ctrl+A";
-        QTest::newRow("Alt+1") << int(Qt::Key_1) << alt << "1" << "Alt+1";
-        QTest::newRow("plain letter") << int(Qt::Key_J) << 0 << "j" << "J";
-        QTest::newRow("Win+Z") << int(Qt::Key_Z) << meta << "z" << "Win+Z";
-        QTest::newRow("keypad 5") << int(Qt::Key_5) << pad << "5" << "Num5";
+        QTest::newRow("Ctrl+Alt+F3") << int(Qt::Key_F3) << (ctrl | alt) << ""
+                                     << "Ctrl+Alt+F3";
+        QTest::newRow("Shift+A by text") << int(Qt::Key_A) << shift << "A"
+                                         << "Shift+A";
+        QTest::newRow("Ctrl+A by key code") << int(Qt::Key_A) << ctrl << "\x01"
+                                            << "Ctrl+A";
+        QTest::newRow("Alt+1") << int(Qt::Key_1) << alt << "1"
+                               << "Alt+1";
+        QTest::newRow("plain letter") << int(Qt::Key_J) << 0 << "j"
+                                      << "J";
+        QTest::newRow("Win+Z") << int(Qt::Key_Z) << meta << "z"
+                               << "Win+Z";
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << pad << "5"
+                                  << "Num5";
         QTest::newRow("keypad plus with Alt") << int(Qt::Key_Plus) << (alt | pad) << "+"
                                               << "Alt+Num+";
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << pad << "\r" << "Numenter";
-        QTest::newRow("keypad comma") << int(Qt::Key_Comma) << pad << "," << "Num.";
-        QTest::newRow("keypad slash") << int(Qt::Key_Slash) << pad << "/" << "Num/";
-        QTest::newRow("keypad arrow") << int(Qt::Key_Left) << pad << "" << "Left";
-        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << "" << "F13";
-        QTest::newRow("F35") << int(Qt::Key_F35) << 0 << "" << "F35";
-        QTest::newRow("main Enter") << int(Qt::Key_Return) << 0 << "\r" << "Enter";
-        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " " << "Ctrl+Space";
-        QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << "" << "PageDown";
-        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << shift << "" << "Shift+Tab";
-        QTest::newRow("shifted symbol") << int(Qt::Key_Exclam) << shift << "!" << "Shift+!";
-        QTest::newRow("Ctrl+semicolon") << int(Qt::Key_Semicolon) << ctrl << ";" << "Ctrl+;";
-        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << "" << "Ctrl+Insert";
-        QTest::newRow("Pause by key code") << int(Qt::Key_Pause) << 0 << "" << "Pause";
-        QTest::newRow("text through an input method") << 0 << 0 << "ㅎ" << "ㅎ";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << pad << "\r"
+                                      << "Numenter";
+        QTest::newRow("keypad comma") << int(Qt::Key_Comma) << pad << ","
+                                      << "Num.";
+        QTest::newRow("keypad slash") << int(Qt::Key_Slash) << pad << "/"
+                                      << "Num/";
+        QTest::newRow("keypad arrow") << int(Qt::Key_Left) << pad << ""
+                                      << "Left";
+        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << ""
+                             << "F13";
+        QTest::newRow("F35") << int(Qt::Key_F35) << 0 << ""
+                             << "F35";
+        QTest::newRow("main Enter") << int(Qt::Key_Return) << 0 << "\r"
+                                    << "Enter";
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
+                                    << "Ctrl+Space";
+        QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << ""
+                                  << "PageDown";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << shift << ""
+                                   << "Shift+Tab";
+        QTest::newRow("shifted symbol") << int(Qt::Key_Exclam) << shift << "!"
+                                        << "Shift+!";
+        QTest::newRow("Ctrl+semicolon") << int(Qt::Key_Semicolon) << ctrl << ";"
+                                        << "Ctrl+;";
+        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << ""
+                                     << "Ctrl+Insert";
+        QTest::newRow("Pause by key code") << int(Qt::Key_Pause) << 0 << ""
+                                           << "Pause";
+        QTest::newRow("text through an input method") << 0 << 0 << "ㅎ"
+                                                      << "ㅎ";
         QTest::newRow("plus cannot be written: unchanged") << int(Qt::Key_Plus) << shift << "+"
                                                            << "Alt+Z";
-        QTest::newRow("nothing usable: unchanged") << int(Qt::Key_unknown) << 0 << "" << "Alt+Z";
+        QTest::newRow("nothing usable: unchanged") << int(Qt::Key_unknown) << 0 << ""
+                                                   << "Alt+Z";
     }
     void key_press_names() {
         QFETCH(int, key);
@@ -152,6 +176,7 @@ private slots:
         dialog.show();
         QString title, text;
         bool capture_dialog_still_open = false;
+        bool box_closed_by_escape = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
@@ -163,10 +188,13 @@ private slots:
             // Escape belongs to the warning box, not to the capture dialog behind it.
             QTest::keyClick(box, Qt::Key_Escape);
             capture_dialog_still_open = dialog.isVisible();
+            box_closed_by_escape = !box->isVisible();
+            if (box->isVisible()) box->reject();  // fail below instead of hanging here
         });
         press(&dialog, Qt::Key_CapsLock, Qt::NoModifier);
         QCOMPARE(title, QString("예약 키"));
         QCOMPARE(text, QString("CapsLock은 상태창 추적 토글 전용 키라서 사용할 수 없습니다."));
+        QVERIFY(box_closed_by_escape);
         QVERIFY(capture_dialog_still_open);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.value(), QString("F5"));

@@ -1,16 +1,15 @@
+#include <QFile>
+#include <QtTest>
+#include <functional>
+
 #include "config/config.h"
 #include "input/key_poller.h"
 #include "input/key_poller_host.h"
-#include "input/toggle_conflict.h"
 #include "input/status_track_key.h"
+#include "input/toggle_conflict.h"
 #include "key_desktop.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
-
-#include <QFile>
-#include <QtTest>
-
-#include <functional>
 
 using namespace velmora;
 using velmora::testing::FakeClock;
@@ -22,12 +21,12 @@ Q_DECLARE_METATYPE(velmora::Json)
 namespace {
 
 constexpr int VK_ENTER = 0x0D, VK_SHIFT = 0x10, VK_CTRL = 0x11, VK_ALT = 0x12, VK_PAUSE = 0x13,
-              VK_CAPS = 0x14, VK_A = 0x41, VK_B = 0x42, VK_J = 0x4A, VK_LWIN = 0x5B,
-              VK_F8 = 0x77, VK_F9 = 0x78, VK_RALT = 0xA5;
+              VK_CAPS = 0x14, VK_A = 0x41, VK_B = 0x42, VK_J = 0x4A, VK_LWIN = 0x5B, VK_F8 = 0x77,
+              VK_F9 = 0x78, VK_RALT = 0xA5;
 
 // Records every call in order: "spawn:<combo>", "pause", "status", "enter".
 class RecordingHost : public KeyPollerHost {
-public:
+  public:
     void spawn_dynamic_slot(const QString& key) override {
         calls << "spawn:" + key;
         if (on_spawn) on_spawn();
@@ -54,7 +53,7 @@ void set_buffs(const QStringList& keys) {
 
 class TestKeyPoller : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() {
         data_ = std::make_unique<TempDataDir>();
         clock_ = std::make_unique<FakeClock>();
@@ -95,13 +94,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("J alone") << QList<int>{VK_J} << QStringList{"spawn:J"};
         QTest::newRow("Alt+J") << QList<int>{VK_ALT, VK_J} << QStringList{"spawn:Alt+J"};
-        QTest::newRow("right Alt counts as Alt") << QList<int>{VK_RALT, VK_J}
-                                                 << QStringList{"spawn:Alt+J"};
-        QTest::newRow("Ctrl+Alt+J") << QList<int>{VK_CTRL, VK_ALT, VK_J}
-                                    << QStringList{"spawn:Ctrl+Alt+J"};
+        QTest::newRow("right Alt counts as Alt")
+            << QList<int>{VK_RALT, VK_J} << QStringList{"spawn:Alt+J"};
+        QTest::newRow("Ctrl+Alt+J")
+            << QList<int>{VK_CTRL, VK_ALT, VK_J} << QStringList{"spawn:Ctrl+Alt+J"};
         QTest::newRow("Ctrl+J matches nothing") << QList<int>{VK_CTRL, VK_J} << QStringList{};
-        QTest::newRow("Alt+Shift+J matches nothing") << QList<int>{VK_ALT, VK_SHIFT, VK_J}
-                                                     << QStringList{};
+        QTest::newRow("Alt+Shift+J matches nothing")
+            << QList<int>{VK_ALT, VK_SHIFT, VK_J} << QStringList{};
         QTest::newRow("Win+J matches nothing") << QList<int>{VK_LWIN, VK_J} << QStringList{};
         QTest::newRow("modifiers alone") << QList<int>{VK_CTRL, VK_ALT} << QStringList{};
     }
@@ -127,8 +126,8 @@ private slots:
     }
 
     void bindings_sorted_by_modifier_count_then_text() {
-        set_buffs({"J", "alt + k", "Ctrl+Alt+J", "Alt+J", "WheelUp", "Alt+WheelDown", "F13",
-                   "Num+", "Shift+Num+"});
+        set_buffs({"J", "alt + k", "Ctrl+Alt+J", "Alt+J", "WheelUp", "Alt+WheelDown", "F13", "Num+",
+                   "Shift+Num+"});
         KeyPoller poller(&host_);
         QStringList combos;
         for (const auto& b : poller.bindings()) combos << b.combo;
@@ -341,7 +340,7 @@ private slots:
         QCOMPARE(qs(CFG["hotkeys_toggle_key"].get<std::string>()), after);
     }
 
-private:
+  private:
     std::unique_ptr<TempDataDir> data_;
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<ScopedKeyDesktop> keys_;
