@@ -1,4 +1,4 @@
-#include "fake_desktop.h"
+#include "support/fake_desktop.h"
 
 namespace velmora::testing {
 
