@@ -76,7 +76,9 @@ private slots:
     void child_and_frame_normalise_to_the_client_window() {
         GameClientProcess game;
         QVERIFY(game.ready());
-        QCOMPARE(desktop_->root_window(game.child()), game.window());
+        // Until the window manager has finished managing the client (WM_STATE),
+        // the frame is the best answer there is; wait for that to settle.
+        QTRY_COMPARE(desktop_->root_window(game.child()), game.window());
         QCOMPARE(desktop_->root_window(game.window()), game.window());
         // openbox reparents the client into a frame; the frame names the client too.
         QTRY_VERIFY(parent_of(display(), game.window()) != DefaultRootWindow(display()));
