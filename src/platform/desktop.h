@@ -35,7 +35,7 @@ using WheelCallback = std::function<void(int delta, bool horizontal)>;
 // talks only to this; Win32 and X11 headers stay inside the implementations.
 // Key codes are Windows virtual-key codes on every platform.
 class Desktop {
-public:
+  public:
     Desktop() = default;
     virtual ~Desktop() = default;
     Desktop(const Desktop&) = delete;

@@ -14,7 +14,7 @@ using velmora::testing::ScopedFakeDesktop;
 class DesktopSeamTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void factory_honours_the_override() {
         struct Case {
             const char* env;
@@ -81,8 +81,8 @@ private slots:
         using velmora::platform::win32::build_windows_command_line;
         // Embedded quotes and trailing backslashes must survive the round trip
         // through CommandLineToArgvW; the Wine suite checks that parse directly.
-        QCOMPARE(build_windows_command_line({L"C:\\Program Files\\v.exe", L"say \"hi\"",
-                                             L"C:\\dir\\", L""}),
+        QCOMPARE(build_windows_command_line(
+                     {L"C:\\Program Files\\v.exe", L"say \"hi\"", L"C:\\dir\\", L""}),
                  std::wstring(L"\"C:\\Program Files\\v.exe\" \"say \\\"hi\\\"\" "
                               L"\"C:\\dir\\\\\" \"\""));
     }

@@ -17,7 +17,7 @@ using namespace velmora::platform::x11;
 class X11TablesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void every_key_name_and_modifier_code_has_its_own_keysym() {
         std::map<unsigned long, int> owner;
         for (int vk : velmora::VK_TO_KEYNAME().keys()) {
@@ -43,7 +43,8 @@ private slots:
             {QByteArray("\0", 1), ""},
             {QByteArray(), ""},
         };
-        for (const auto& [cmdline, expected] : cases) QCOMPARE(image_name_from_cmdline(cmdline), expected);
+        for (const auto& [cmdline, expected] : cases)
+            QCOMPARE(image_name_from_cmdline(cmdline), expected);
     }
 
     void proc_lookup_uses_cmdline_then_comm() {

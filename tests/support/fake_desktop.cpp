@@ -39,9 +39,7 @@ FakeDesktop::WindowId FakeDesktop::root_window(WindowId window) {
     return it->root ? it->root : window;
 }
 
-quint32 FakeDesktop::process_id(WindowId window) {
-    return windows_.value(root_window(window)).pid;
-}
+quint32 FakeDesktop::process_id(WindowId window) { return windows_.value(root_window(window)).pid; }
 
 QString FakeDesktop::class_name(WindowId window) {
     return windows_.value(root_window(window)).class_name;

@@ -23,7 +23,7 @@ namespace velmora::testing {
 //   fake->hold_key(0x12);                       // Alt
 //   fake->emit_wheel(120);                      // one notch up
 class FakeDesktop : public platform::Desktop {
-public:
+  public:
     using WindowId = platform::WindowId;
 
     struct Window {
@@ -53,11 +53,11 @@ public:
     bool emit_wheel(int delta, bool horizontal = false);
 
     // --- what the code under test did ---
-    QHash<WindowId, WindowId> owners;          // window → owner (0 = cleared)
-    QHash<WindowId, bool> click_through;        // window → last state set
-    QSet<WindowId> topmost;                     // windows made top-most
-    QList<WindowId> brought_to_front;           // in call order
-    QList<QStringList> relaunches;              // argument vectors of relaunch_elevated
+    QHash<WindowId, WindowId> owners;     // window → owner (0 = cleared)
+    QHash<WindowId, bool> click_through;  // window → last state set
+    QSet<WindowId> topmost;               // windows made top-most
+    QList<WindowId> brought_to_front;     // in call order
+    QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
     QString app_user_model_id;
     bool wheel_running() const { return static_cast<bool>(wheel_); }
 
@@ -91,7 +91,7 @@ public:
     bool relaunch_elevated(const QStringList& argv) override;
     void set_app_user_model_id(const QString& id) override { app_user_model_id = id; }
 
-private:
+  private:
     QHash<WindowId, Window> windows_;
     QHash<quint32, QString> image_names_;
     QHash<WindowId, platform::ScreenRect> rects_;
@@ -105,7 +105,7 @@ private:
 // Installs a fresh FakeDesktop as the process's platform::desktop() and puts
 // the previous one back on destruction.
 class ScopedFakeDesktop {
-public:
+  public:
     ScopedFakeDesktop();
     ~ScopedFakeDesktop();
     ScopedFakeDesktop(const ScopedFakeDesktop&) = delete;
@@ -115,7 +115,7 @@ public:
     FakeDesktop& operator*() const { return *fake_; }
     FakeDesktop* get() const { return fake_; }
 
-private:
+  private:
     FakeDesktop* fake_;  // owned by the platform while installed
     std::unique_ptr<platform::Desktop> previous_;
 };

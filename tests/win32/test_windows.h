@@ -19,20 +19,20 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
 
 // A top-level window of class "VelmoraTestWindow" owned by the test process.
 class TestWindow {
-public:
+  public:
     TestWindow(DWORD style, DWORD ex_style, int x, int y, int w, int h);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
     HWND hwnd() const { return hwnd_; }
 
-private:
+  private:
     HWND hwnd_ = nullptr;
 };
 
 // ragexe.exe started as a separate process; its "Ragnarok" window and child.
 class GameClient {
-public:
+  public:
     GameClient();
     ~GameClient();
     GameClient(const GameClient&) = delete;
@@ -42,7 +42,7 @@ public:
     HWND child() const { return GetWindow(window_, GW_CHILD); }
     DWORD pid() const { return info_.dwProcessId; }
 
-private:
+  private:
     PROCESS_INFORMATION info_{};
     HWND window_ = nullptr;
 };

@@ -65,8 +65,8 @@ TEST(Win32RawWheel, ParserReadsSignedDeltaOfWheelRecordsOnly) {
         {"tilt right", RI_MOUSE_HWHEEL, 120, RIM_TYPEMOUSE, true, 120, true},
         {"tilt left", RI_MOUSE_HWHEEL, static_cast<USHORT>(-240), RIM_TYPEMOUSE, true, -240, true},
         {"button with data", RI_MOUSE_LEFT_BUTTON_DOWN, 120, RIM_TYPEMOUSE, false, 0, false},
-        {"wheel among other buttons", RI_MOUSE_WHEEL | RI_MOUSE_RIGHT_BUTTON_UP, 120,
-         RIM_TYPEMOUSE, true, 120, false},
+        {"wheel among other buttons", RI_MOUSE_WHEEL | RI_MOUSE_RIGHT_BUTTON_UP, 120, RIM_TYPEMOUSE,
+         true, 120, false},
         {"keyboard record", RI_MOUSE_WHEEL, 120, RIM_TYPEKEYBOARD, false, 0, false},
     };
     for (const auto& c : cases) {

@@ -8,7 +8,7 @@ namespace velmora::testing {
 // Runs the stand-in game client (Ragexe.exe, built beside the tests) and
 // reads what it reports. Killed on destruction.
 class GameClientProcess {
-public:
+  public:
     explicit GameClientProcess(const QStringList& args = {});
     ~GameClientProcess();
     GameClientProcess(const GameClientProcess&) = delete;
@@ -21,7 +21,7 @@ public:
     // "click x y" lines received so far.
     QStringList clicks();
 
-private:
+  private:
     QProcess process_;
     quint64 window_ = 0;
     quint64 child_ = 0;

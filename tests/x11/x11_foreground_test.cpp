@@ -31,7 +31,7 @@ class X11ForegroundTest : public QObject {
         return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         desktop_ = X11Desktop::create_for_qt();
         QVERIFY2(desktop_, "Qt is not running on xcb");

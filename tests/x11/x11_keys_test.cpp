@@ -14,7 +14,8 @@ using velmora::platform::X11Desktop;
 using velmora::testing::xdotool;
 
 namespace {
-const QList<int> MODIFIER_CODES = {0x10, 0x11, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0x5B, 0x5C};
+const QList<int> MODIFIER_CODES = {0x10, 0x11, 0x12, 0xA0, 0xA1, 0xA2,
+                                   0xA3, 0xA4, 0xA5, 0x5B, 0x5C};
 // Keys whose press toggles a lock state that later tests must not inherit.
 const QList<int> LOCK_CODES = {0x14, 0x90, 0x91};
 }  // namespace
@@ -24,7 +25,7 @@ class X11KeysTest : public QObject {
     std::unique_ptr<X11Desktop> desktop_;
     QWidget sink_;  // takes the key events so that no other client acts on them
 
-private slots:
+  private slots:
     void initTestCase() {
         desktop_ = X11Desktop::create_for_qt();
         QVERIFY(desktop_);
@@ -61,8 +62,8 @@ private slots:
     }
 
     void generic_modifier_codes_cover_both_sides() {
-        const std::pair<int, QString> sides[] = {{0x10, "Shift_R"}, {0x11, "Control_R"},
-                                                 {0x12, "Alt_R"}};
+        const std::pair<int, QString> sides[] = {
+            {0x10, "Shift_R"}, {0x11, "Control_R"}, {0x12, "Alt_R"}};
         for (const auto& [generic, right] : sides) {
             QVERIFY(xdotool({"keydown", right}));
             QTRY_VERIFY(desktop_->is_key_down(generic));

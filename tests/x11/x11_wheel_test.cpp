@@ -15,7 +15,7 @@ class X11WheelTest : public QObject {
     Q_OBJECT
     std::unique_ptr<X11Desktop> desktop_;
 
-private slots:
+  private slots:
     void initTestCase() {
         desktop_ = X11Desktop::create_for_qt();
         QVERIFY(desktop_);

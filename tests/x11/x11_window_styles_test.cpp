@@ -34,8 +34,8 @@ bool has_state_above(quint64 window) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display(), window, XInternAtom(display(), "_NET_WM_STATE", False), 0,
-                           64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display(), window, XInternAtom(display(), "_NET_WM_STATE", False), 0, 64,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         data) {
         const Atom above = XInternAtom(display(), "_NET_WM_STATE_ABOVE", False);
         const auto* atoms = reinterpret_cast<const unsigned long*>(data);
@@ -46,10 +46,10 @@ bool has_state_above(quint64 window) {
 }
 
 class ClickCounter : public QWidget {
-public:
+  public:
     int presses = 0;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
@@ -59,7 +59,7 @@ class X11WindowStylesTest : public QObject {
     Q_OBJECT
     std::unique_ptr<X11Desktop> desktop_;
 
-private slots:
+  private slots:
     void initTestCase() {
         desktop_ = X11Desktop::create_for_qt();
         QVERIFY(desktop_);
@@ -81,18 +81,17 @@ private slots:
         QCOMPARE(rect.width, 320);
         QCOMPARE(rect.height, 240);
         // A click at the rectangle's corner lands at the same root coordinates.
-        QVERIFY(xdotool({"mousemove", QString::number(rect.x + 5), QString::number(rect.y + 5),
-                         "click", "1"}));
-        QTRY_COMPARE(game.clicks(), QStringList{QStringLiteral("click %1 %2")
-                                                    .arg(rect.x + 5)
-                                                    .arg(rect.y + 5)});
+        QVERIFY(xdotool(
+            {"mousemove", QString::number(rect.x + 5), QString::number(rect.y + 5), "click", "1"}));
+        QTRY_COMPARE(game.clicks(),
+                     QStringList{QStringLiteral("click %1 %2").arg(rect.x + 5).arg(rect.y + 5)});
         QWidget w;
         w.setGeometry(400, 300, 220, 130);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_COMPARE(desktop_->client_rect_on_screen(w.winId()),
-                     (std::optional<ScreenRect>(
-                         ScreenRect{w.geometry().x(), w.geometry().y(), 220, 130})));
+        QTRY_COMPARE(
+            desktop_->client_rect_on_screen(w.winId()),
+            (std::optional<ScreenRect>(ScreenRect{w.geometry().x(), w.geometry().y(), 220, 130})));
     }
 
     void owner_is_set_replaced_and_cleared() {

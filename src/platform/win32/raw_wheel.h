@@ -23,7 +23,7 @@ struct RawWheelNotch {
 std::optional<RawWheelNotch> parse_raw_wheel(const void* data, std::size_t size);
 
 class RawWheelSink {
-public:
+  public:
     using Callback = std::function<void(const RawWheelNotch&)>;
 
     RawWheelSink() = default;
@@ -39,7 +39,7 @@ public:
     bool running() const { return window_ != nullptr; }
     HWND window() const { return window_; }
 
-private:
+  private:
     static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
     void handle_input(HRAWINPUT input);
 

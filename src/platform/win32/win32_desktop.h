@@ -12,7 +12,7 @@ class RawWheelSink;
 
 // The Windows desktop: a thin Qt-facing adapter over the Qt-free Win32 code.
 class Win32Desktop : public Desktop {
-public:
+  public:
     Win32Desktop();
     ~Win32Desktop() override;
 
@@ -45,7 +45,7 @@ public:
     bool relaunch_elevated(const QStringList& argv) override;
     void set_app_user_model_id(const QString& id) override;
 
-private:
+  private:
     std::unique_ptr<win32::RawWheelSink> wheel_;
 };
 

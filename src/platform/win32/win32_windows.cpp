@@ -17,7 +17,7 @@ std::wstring trimmed(const std::wstring& s) {
 
 // Closes a Win32 handle when it leaves scope.
 class HandleGuard {
-public:
+  public:
     explicit HandleGuard(HANDLE h) : h_(h) {}
     ~HandleGuard() {
         if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
@@ -27,7 +27,7 @@ public:
     HANDLE get() const { return h_; }
     bool valid() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
 
-private:
+  private:
     HANDLE h_;
 };
 

@@ -202,8 +202,7 @@ bool X11Desktop::set_click_through(WindowId window, bool enabled) {
     if (!shape_available_ || !window_exists(window)) return false;
     if (enabled) {
         // An empty input shape: the pointer sees through the window entirely.
-        XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet,
-                                YXBanded);
+        XShapeCombineRectangles(display_, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, YXBanded);
     } else {
         XShapeCombineMask(display_, window, ShapeInput, 0, 0, 0 /* None: default shape */,
                           ShapeSet);

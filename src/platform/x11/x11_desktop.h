@@ -21,7 +21,7 @@ namespace velmora::platform {
 // windows: the window that carries WM_CLASS, WM_STATE and _NET_WM_PID, which
 // is also what Qt's winId() and _NET_ACTIVE_WINDOW name.
 class X11Desktop : public Desktop {
-public:
+  public:
     // Uses Qt's own connection when Qt runs on xcb; nullptr otherwise.
     static std::unique_ptr<X11Desktop> create_for_qt();
     // Uses an existing connection (not owned).
@@ -58,7 +58,7 @@ public:
     bool relaunch_elevated(const QStringList&) override { return false; }
     void set_app_user_model_id(const QString&) override {}
 
-private:
+  private:
     unsigned long atom(const char* name);
     bool window_exists(WindowId window);
     bool send_wm_message(WindowId window, const char* type, long d0, long d1, long d2);

@@ -30,11 +30,24 @@ bool X11WheelSource::wheel_for_button(int button, int* delta, bool* horizontal) 
     // X numbers the wheel as buttons: 4 up, 5 down, 6 left, 7 right. Signs follow
     // Windows: up and right are positive.
     switch (button) {
-    case 4: *delta = 120; *horizontal = false; return true;
-    case 5: *delta = -120; *horizontal = false; return true;
-    case 6: *delta = -120; *horizontal = true; return true;
-    case 7: *delta = 120; *horizontal = true; return true;
-    default: return false;
+        case 4:
+            *delta = 120;
+            *horizontal = false;
+            return true;
+        case 5:
+            *delta = -120;
+            *horizontal = false;
+            return true;
+        case 6:
+            *delta = -120;
+            *horizontal = true;
+            return true;
+        case 7:
+            *delta = 120;
+            *horizontal = true;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -88,9 +101,9 @@ void X11WheelSource::drain() {
         if (!XGetEventData(display_, cookie)) continue;
         int delta = 0;
         bool horizontal = false;
-        const bool wheel = cookie->evtype == XI_RawButtonPress &&
-                           wheel_for_button(static_cast<XIRawEvent*>(cookie->data)->detail,
-                                            &delta, &horizontal);
+        const bool wheel =
+            cookie->evtype == XI_RawButtonPress &&
+            wheel_for_button(static_cast<XIRawEvent*>(cookie->data)->detail, &delta, &horizontal);
         XFreeEventData(display_, cookie);
         if (wheel && callback_) {
             try {

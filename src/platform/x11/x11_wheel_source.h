@@ -17,7 +17,7 @@ namespace velmora::platform::x11 {
 // queue; a socket notifier hands them to the UI thread.
 class X11WheelSource : public QObject {
     Q_OBJECT
-public:
+  public:
     // `display_name` as for XOpenDisplay (the display Qt runs on).
     explicit X11WheelSource(QByteArray display_name);
     ~X11WheelSource() override;
@@ -31,7 +31,7 @@ public:
     // Translates a raw button number; false for buttons that are not a wheel.
     static bool wheel_for_button(int button, int* delta, bool* horizontal);
 
-private:
+  private:
     void drain();
 
     QByteArray display_name_;
