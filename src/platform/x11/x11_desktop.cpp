@@ -102,6 +102,16 @@ WindowId X11Desktop::foreground_window() {
 
 WindowId X11Desktop::root_window(WindowId window) {
     if (!window) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (auto it = roots_.find(window); it != roots_.end() && it->second.expires > now)
+        return it->second.root;
+    const WindowId root = query_root_window(window);
+    if (roots_.size() > 256) roots_.clear();
+    roots_[window] = CachedRoot{root, now + std::chrono::milliseconds(250)};
+    return root;
+}
+
+WindowId X11Desktop::query_root_window(WindowId window) {
     const Window root = DefaultRootWindow(display_);
     if (window == root) return 0;
     // Up to the child of the root: the top-level window, often a WM frame.

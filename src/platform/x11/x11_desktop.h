@@ -65,6 +65,7 @@ class X11Desktop : public Desktop {
     bool refresh_keymap();
     // Every key code that carries the keysym in the current keyboard mapping.
     const std::vector<unsigned char>& keycodes_for(unsigned long keysym);
+    WindowId query_root_window(WindowId window);
 
     _XDisplay* display_;
     bool shape_available_ = false;
@@ -74,6 +75,13 @@ class X11Desktop : public Desktop {
     std::chrono::steady_clock::time_point keymap_time_{};
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;
     std::chrono::steady_clock::time_point keycodes_time_{};
+    // A window's client root hardly ever changes, but finding it costs several
+    // server round trips; the view window asks twenty times a second.
+    struct CachedRoot {
+        WindowId root = 0;
+        std::chrono::steady_clock::time_point expires{};
+    };
+    std::unordered_map<WindowId, CachedRoot> roots_;
 };
 
 }  // namespace velmora::platform
