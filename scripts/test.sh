@@ -8,7 +8,8 @@ scripts/build.sh || exit 1
 
 status=0
 (cd build && ctest --output-on-failure -L offscreen -j "$(nproc)") || status=1
-if (cd build && ctest -N -L x11 | grep -q "Test *#"); then
+# No grep -q: with pipefail, ctest's SIGPIPE would make the check fail at random.
+if [ -n "$(cd build && ctest -N -L x11 | grep "Test *#")" ]; then
   scripts/x11-session.sh bash -c 'cd build && ctest --output-on-failure -L x11' || status=1
 fi
 if [ -x scripts/test-win32.sh ]; then

@@ -8,6 +8,8 @@
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/cards/stopwatch.h"
 #include "overlay/view_owner_proxy.h"
+#include "input/key_poller.h"
+#include "platform/desktop.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -140,6 +142,7 @@ void Overlay::closeEvent(QCloseEvent* event) {
     // At exit the last position reaches the file with one more save.
     _remember_overlay_geometry(false);
     save_cfg_logged(CFG);
+    if (poller) poller->stop();
     QWidget::closeEvent(event);
 }
 
@@ -147,8 +150,16 @@ void Overlay::closeEvent(QCloseEvent* event) {
 
 namespace velmora {
 
-void Overlay::start_input_sources() {}
+void Overlay::start_input_sources() {
+    // Keys are polled wherever the platform can read them; the wheel source
+    // joins here once it exists.
+    if (!platform::desktop().can_read_keys()) return;
+    poller = new KeyPoller(this, this);
+    poller->start();
+}
 
-void Overlay::rebuild_input_mapping() {}
+void Overlay::rebuild_input_mapping() {
+    if (poller) poller->rebuild();
+}
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/json.h"
+#include "input/key_poller_host.h"
 #include "overlay/cards/card_host.h"
 #include "overlay/cards/dynamic_buff.h"
 #include "overlay/cards/fixed_buff.h"
@@ -37,7 +38,7 @@ class _ViewOwnerProxy;
 // that holds the stopwatch, the click-timer cards and the running hotkey cards.
 // Everything meets here at run time; the class is split by concern over
 // overlay*.cpp (cards and layout, placement, foreground, pause, automatic pause).
-class Overlay : public QWidget, public CardHost {
+class Overlay : public QWidget, public CardHost, public KeyPollerHost {
     Q_OBJECT
 public:
     using WindowId = platform::WindowId;
@@ -73,7 +74,7 @@ public:
     void rebuild_fixed_widgets(bool initial = false);
     void update_fixed_runtime(const QString& fixed_id);
     void remove_fixed_by_id(const QString& fixed_id);
-    void spawn_dynamic_slot(const QString& key_name);
+    void spawn_dynamic_slot(const QString& key_name) override;
     void spawn_dynamic(const QString& key_name);
     void remove_dynamic(DynamicBuff* card, const QString& key_name = {});
     void remove_dynamic_by_key(const QString& key_name);
@@ -130,10 +131,10 @@ public:
     QString _pause_toast_kind;
     double _status_toggle_guard_ts = 0.0;
     void set_global_pause(bool paused);
-    void toggle_global_pause();
-    void notify_chat_enter_pressed();
+    void toggle_global_pause() override;
+    void notify_chat_enter_pressed() override;
     bool is_chat_mode_active();
-    void toggle_status_fixed_target();
+    void toggle_status_fixed_target() override;
     void update_input_mode_indicator();
     void update_hotkeys_indicator() { update_input_mode_indicator(); }
     void _show_mode_toast(const QString& text, const QString& kind, bool persistent);

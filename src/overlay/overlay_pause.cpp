@@ -8,6 +8,8 @@
 #include "config/json_store.h"
 #include "config/presets.h"
 #include "input/hotkey_string.h"
+#include "input/status_track_key.h"
+#include "input/toggle_conflict.h"
 #include "integration/status_tab.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/dynamic_buff.h"
@@ -243,20 +245,7 @@ void Overlay::notify_chat_enter_pressed() {
     if (StatusTab* tab = _status_tab_for_chat_mode(true)) tab->notify_chat_enter_pressed();
 }
 
-QString Overlay::_get_status_track_toggle_key() const {
-    const QString path = join_path(paths().DATA_DIR, "status_config.json");
-    if (!QFileInfo(path).isFile()) return STATUS_TRACK_TOGGLE_KEY;
-    try {
-        const Json data = _read_json_file(path);
-        QString raw;
-        if (data.is_object() && data.contains("track_toggle_key")) raw = json_as_text(data["track_toggle_key"]);
-        if (raw.trimmed().isEmpty()) raw = STATUS_TRACK_TOGGLE_KEY;
-        const QString key = normalize_hotkey_string(raw);
-        return key.isEmpty() ? STATUS_TRACK_TOGGLE_KEY : key;
-    } catch (...) {
-        return STATUS_TRACK_TOGGLE_KEY;
-    }
-}
+QString Overlay::_get_status_track_toggle_key() const { return ::velmora::_get_status_track_toggle_key(); }
 
 void Overlay::toggle_status_fixed_target() {
     const double now = clock::monotonic_ms() / 1000.0;
@@ -271,25 +260,9 @@ void Overlay::toggle_status_fixed_target() {
 }
 
 bool Overlay::_has_toggle_conflict(const QString& toggle_key) const {
-    try {
-        const QString wanted = normalize_hotkey_string(toggle_key);
-        if (wanted.isEmpty() || !CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object())
-            return false;
-        for (auto& [key, rec] : CFG["dynamic_buffs"].items())
-            if (normalize_hotkey_string(qs(key)) == wanted) return true;
-    } catch (...) {
-    }
-    return false;
+    return ::velmora::_has_toggle_conflict(toggle_key);
 }
 
-bool Overlay::_ensure_no_toggle_conflict() {
-    const QString current = cfg_text("hotkeys_toggle_key");
-    if (!current.trimmed().isEmpty() && _has_toggle_conflict(current)) {
-        CFG["hotkeys_toggle_key"] = "Pause";
-        save_cfg_logged(CFG);
-        return false;
-    }
-    return true;
-}
+bool Overlay::_ensure_no_toggle_conflict() { return ::velmora::_ensure_no_toggle_conflict(); }
 
 }  // namespace velmora

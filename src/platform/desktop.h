@@ -35,7 +35,7 @@ using WheelCallback = std::function<void(int delta, bool horizontal)>;
 // talks only to this; Win32 and X11 headers stay inside the implementations.
 // Key codes are Windows virtual-key codes on every platform.
 class Desktop {
-public:
+  public:
     Desktop() = default;
     virtual ~Desktop() = default;
     Desktop(const Desktop&) = delete;
@@ -43,7 +43,7 @@ public:
 
     // Short name of the implementation: "win32", "x11", "null" or "fake".
     virtual QString name() const = 0;
-    // Whether foreground_window()/process queries give real answers.
+    // Whether foreground_window() and the window/process queries give real answers.
     virtual bool can_track_foreground() const = 0;
     // Whether is_key_down() reflects the physical keyboard.
     virtual bool can_read_keys() const = 0;
@@ -54,11 +54,12 @@ public:
 
     // The window in front, normalised to its top-level root; 0 when none.
     virtual WindowId foreground_window() = 0;
-    // The top-level root of a window (itself when already top-level); 0 on failure.
+    // The top-level window of a window (itself when already top-level): the
+    // window foreground_window() would name; 0 when there is no such window.
     virtual WindowId root_window(WindowId window) = 0;
-    // The id of the process that owns the window; 0 when unknown.
+    // The id of the process that owns the window's root; 0 when unknown.
     virtual quint32 process_id(WindowId window) = 0;
-    // The window class name ("Ragnarok" for the game client); "" when unknown.
+    // The class name of the window's root, trimmed ("Ragnarok"); "" when unknown.
     virtual QString class_name(WindowId window) = 0;
     // Lower-case executable file name of a process ("ragexe.exe"); "" when unknown.
     virtual QString process_image_name(quint32 pid) = 0;
@@ -67,21 +68,23 @@ public:
     virtual bool set_owner(WindowId window, WindowId owner) = 0;
     // Brings a window to the front; false on failure.
     virtual bool bring_to_front(WindowId window) = 0;
-    // Lets mouse input pass through the window to whatever lies beneath.
+    // Lets mouse input pass through the window to whatever lies beneath; on
+    // also keeps it top-most and visible to capture software; false on failure.
     virtual bool set_click_through(WindowId window, bool enabled) = 0;
-    // Keeps the window above normal windows without activating it.
+    // Keeps the window above normal windows without activating it; false on failure.
     virtual bool set_topmost(WindowId window) = 0;
 
-    // The cursor position in physical screen pixels.
+    // The cursor position in physical screen pixels; nothing on failure.
     virtual std::optional<ScreenPoint> cursor_pos() = 0;
-    // The client area of a window in physical screen pixels.
+    // The client area of a window in physical screen pixels; nothing on failure.
     virtual std::optional<ScreenRect> client_rect_on_screen(WindowId window) = 0;
 
     // Whether the key with this virtual-key code is held right now.
     virtual bool is_key_down(int vk) = 0;
 
     // Starts delivering wheel notches (on the UI thread) even while another
-    // window has the focus; false when the platform cannot.
+    // window has the focus; false when the platform cannot. Horizontal notches
+    // are positive to the right. A second start keeps the first callback.
     virtual bool start_wheel_source(WheelCallback callback) = 0;
     // Stops delivering wheel notches.
     virtual void stop_wheel_source() = 0;
@@ -94,12 +97,21 @@ public:
     virtual void set_app_user_model_id(const QString& id) = 0;
 };
 
-// Builds the implementation for this process: VELMORA_PLATFORM=null|x11|win32|fake
-// overrides the automatic choice (fake is only known to test builds).
+// Builds the implementation for this process: Win32Desktop on Windows,
+// X11Desktop when Qt runs on xcb, NullDesktop otherwise.
+// VELMORA_PLATFORM=null|x11|win32|fake overrides the automatic choice (fake
+// only when a test build registered a maker; an unavailable choice gives null).
 std::unique_ptr<Desktop> create_desktop();
 
-// The process's one Desktop, created by create_desktop() on first use.
+// The process's one Desktop, created by create_desktop() on first use. The X11
+// connection is Qt's, so a Desktop asked for before the QGuiApplication exists
+// is a stand-in that is replaced on the first call after it exists: do not keep
+// the reference across the application's creation.
 Desktop& desktop();
+
+// Test builds register how to build the fake desktop for VELMORA_PLATFORM=fake.
+using DesktopMaker = std::unique_ptr<Desktop> (*)();
+void set_fake_desktop_maker(DesktopMaker maker);
 
 // Replaces the process's Desktop (tests); nullptr drops it so the next
 // desktop() call creates a fresh one. Returns the previous instance.

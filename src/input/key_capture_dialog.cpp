@@ -1,0 +1,197 @@
+#include "input/key_capture_dialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "input/captured_key_name.h"
+#include "input/hotkey_string.h"
+#include "input/key_state.h"
+#include "platform/desktop.h"
+
+namespace velmora {
+
+QPointer<KeyCaptureDialog> _WHEEL_CAPTURE_DIALOG;
+
+namespace {
+
+const QString UNSET_TEXT = QStringLiteral("(미설정)");
+
+// Wheel modifiers: the physical key state where the platform can read it, so a
+// modifier held while the focus sits elsewhere still counts; otherwise the event's flags.
+QStringList wheel_modifiers(Qt::KeyboardModifiers flags) {
+    try {
+        if (platform::desktop().can_read_keys()) {
+            QStringList mods;
+            if (_is_down(0x11)) mods << QStringLiteral("Ctrl");
+            if (_is_down(0x12)) mods << QStringLiteral("Alt");
+            if (_is_down(0x10)) mods << QStringLiteral("Shift");
+            if (_is_down(0x5B) || _is_down(0x5C)) mods << QStringLiteral("Win");
+            return mods;
+        }
+    } catch (...) {
+    }
+    return modifier_names(flags);
+}
+
+}  // namespace
+
+bool _wheel_capture_notify(const QString& combo) {
+    try {
+        KeyCaptureDialog* dialog = _WHEEL_CAPTURE_DIALOG.data();
+        if (!dialog || !dialog->isVisible()) return false;
+        return QMetaObject::invokeMethod(dialog, "_capture_wheel_combo", Qt::QueuedConnection,
+                                         Q_ARG(QString, combo));
+    } catch (...) {
+        return false;
+    }
+}
+
+KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("키 변경"));
+    setModal(true);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(360, 140);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+
+    auto* info = new QLabel(
+        QStringLiteral("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\nEsc=취소, Backspace=지우기"),
+        this);
+    info->setWordWrap(true);
+    layout->addWidget(info);
+
+    _value_label = new QLabel(this);
+    _value_label->setObjectName(QStringLiteral("captured_value"));
+    _value_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    layout->addWidget(_value_label);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    for (QPushButton* b : {ok, cancel}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons);
+
+    _set_value(initial_text);
+}
+
+KeyCaptureDialog::~KeyCaptureDialog() { _release(); }
+
+void KeyCaptureDialog::_set_value(const QString& text) {
+    _value = normalize_hotkey_string(text);
+    _value_label->setText(_value.isEmpty() ? UNSET_TEXT : _value);
+}
+
+void KeyCaptureDialog::_capture_wheel_combo(const QString& combo) {
+    try {
+        if (!isVisible()) return;
+        const QString normalised = normalize_hotkey_string(combo);
+        if (!normalised.isEmpty()) _set_value(normalised);
+    } catch (...) {
+    }
+}
+
+void KeyCaptureDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    _install_filter();
+    _WHEEL_CAPTURE_DIALOG = this;
+    activateWindow();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KeyCaptureDialog::closeEvent(QCloseEvent* event) {
+    _release();
+    QDialog::closeEvent(event);
+}
+
+void KeyCaptureDialog::done(int result) {
+    _release();
+    QDialog::done(result);
+}
+
+void KeyCaptureDialog::_install_filter() {
+    if (_installed || !qApp) return;
+    qApp->installEventFilter(this);
+    _installed = true;
+}
+
+void KeyCaptureDialog::_release() {
+    if (_installed && qApp) qApp->removeEventFilter(this);
+    _installed = false;
+    if (_WHEEL_CAPTURE_DIALOG.data() == this) _WHEEL_CAPTURE_DIALOG.clear();
+}
+
+bool KeyCaptureDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The reserved-key warning is modal on top of us: its own keys must reach it.
+    if (!isVisible() || _warning_open) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::Wheel) return _handle_wheel(event);
+    if (event->type() == QEvent::KeyPress) return _handle_key_press(event);
+    return QDialog::eventFilter(watched, event);
+}
+
+bool KeyCaptureDialog::_handle_wheel(QEvent* event) {
+    try {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const int dy = wheel->angleDelta().y();
+        if (dy == 0) return true;
+        const QString combo = captured_wheel_combo(dy, wheel_modifiers(wheel->modifiers()));
+        if (!combo.isEmpty()) _set_value(combo);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
+    const auto* key_event = static_cast<QKeyEvent*>(event);
+    const int key = key_event->key();
+    switch (key) {
+        case Qt::Key_Escape:
+            reject();
+            return true;
+        case Qt::Key_Backspace:
+            _set_value(QString());
+            return true;
+        case Qt::Key_Control:
+        case Qt::Key_Shift:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+            return true;
+        case Qt::Key_CapsLock:
+            _warn_reserved_capslock();
+            return true;
+        default:
+            break;
+    }
+    try {
+        const QString combo = captured_key_combo(key, key_event->modifiers(), key_event->text());
+        if (!combo.isEmpty()) _set_value(combo);
+    } catch (...) {
+    }
+    return true;
+}
+
+void KeyCaptureDialog::_warn_reserved_capslock() {
+    _warning_open = true;
+    QMessageBox::warning(
+        this, QStringLiteral("예약 키"),
+        QStringLiteral("CapsLock은 상태창 추적 토글 전용 키라서 사용할 수 없습니다."));
+    _warning_open = false;
+}
+
+}  // namespace velmora

@@ -1,0 +1,193 @@
+#include "input/key_poller.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "app/clock.h"
+#include "app/constants.h"
+#include "config/config.h"
+#include "input/hotkey_string.h"
+#include "input/key_poller_host.h"
+#include "input/key_state.h"
+#include "input/status_track_key.h"
+#include "input/toggle_conflict.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int VK_RETURN = 0x0D;
+constexpr qint64 TOGGLE_DEBOUNCE_MS = 250;
+
+// Looks the key of a normalised hotkey string up; nullopt when it has no code.
+std::optional<KeyPoller::ToggleBinding> watchable(const QString& combo) {
+    if (combo.isEmpty()) return std::nullopt;
+    const HotkeyParts parts = split_hotkey(combo);
+    const auto it = KEY_TO_VK().constFind(parts.key);
+    if (it == KEY_TO_VK().constEnd()) return std::nullopt;
+    return KeyPoller::ToggleBinding{it.value(), parts.mods};
+}
+
+bool record_enabled(const QString& combo) {
+    const auto buffs = CFG.find("dynamic_buffs");
+    if (buffs == CFG.end() || !buffs->is_object()) return true;
+    const auto record = buffs->find(ss(combo));
+    if (record == buffs->end() || !record->is_object()) return true;
+    const auto enabled = record->find("enabled");
+    if (enabled == record->end() || enabled->is_null()) return true;
+    return enabled->is_boolean() ? enabled->get<bool>() : true;
+}
+
+}  // namespace
+
+KeyPoller::KeyPoller(KeyPollerHost* overlay, QObject* parent)
+    : QObject(parent), _overlay(overlay), _timer(new QTimer(this)) {
+    _timer->setInterval(KEY_POLLER_INTERVAL_MS);
+    connect(_timer, &QTimer::timeout, this, &KeyPoller::_tick);
+    _ensure_no_toggle_conflict();
+    rebuild();
+}
+
+void KeyPoller::start() { _timer->start(); }
+
+void KeyPoller::stop() { _timer->stop(); }
+
+bool KeyPoller::is_active() const { return _timer->isActive(); }
+
+void KeyPoller::rebuild() {
+    _bindings.clear();
+    _prev_down.clear();
+    // The conflict rule runs before the toggle binding is taken, so a pause key
+    // that the rule resets never stays bound to a hotkey-timer key.
+    _ensure_no_toggle_conflict();
+
+    const auto buffs = CFG.find("dynamic_buffs");
+    if (buffs != CFG.end() && buffs->is_object()) {
+        for (const auto& [key, record] : buffs->items()) {
+            (void)record;
+            const QString combo = normalize_hotkey_string(qs(key));
+            if (combo.isEmpty() || _prev_down.contains(combo)) continue;
+            const auto code = watchable(combo);
+            if (!code) continue;  // wheel names and keys outside the table
+            _bindings.append({combo, code->vk, code->mods});
+            _prev_down.insert(combo, false);
+        }
+    }
+    std::sort(_bindings.begin(), _bindings.end(), [](const Binding& a, const Binding& b) {
+        if (a.mods.size() != b.mods.size()) return a.mods.size() > b.mods.size();
+        return a.combo < b.combo;
+    });
+
+    _toggle_binding.reset();
+    try {
+        const auto it = CFG.find("hotkeys_toggle_key");
+        if (it == CFG.end() || it->is_null() || it->is_string()) {
+            QString text = (it != CFG.end() && it->is_string()) ? qs(it->get<std::string>()) : "";
+            if (text.trimmed().isEmpty()) text = QStringLiteral("Pause");
+            _toggle_binding = watchable(normalize_hotkey_string(text));
+        }
+    } catch (...) {
+        _toggle_binding.reset();
+    }
+    _toggle_prev = false;
+}
+
+bool KeyPoller::_mods_match(const QStringList& required, const QStringList& held) {
+    for (const QString& mod : MODIFIER_ORDER)
+        if (required.contains(mod) != held.contains(mod)) return false;
+    return true;
+}
+
+bool KeyPoller::_combo_down(int vk, const QStringList& mods, const QStringList& held) const {
+    return _is_down(vk) && _mods_match(mods, held);
+}
+
+void KeyPoller::_tick() {
+    // One modifier reading per tick keeps every check of this tick consistent.
+    QStringList held;
+    try {
+        held = _mods_now();
+    } catch (...) {
+    }
+    _tick_toggle(held);
+    _tick_status_track(held);
+    _tick_enter();
+    _tick_bindings(held);
+}
+
+void KeyPoller::_tick_toggle(const QStringList& held) {
+    if (!_toggle_binding) return;
+    bool down = false;
+    try {
+        down = _combo_down(_toggle_binding->vk, _toggle_binding->mods, held);
+    } catch (...) {
+        down = false;
+    }
+    if (down && !_toggle_prev) {
+        const qint64 now_ms = clock::monotonic_ms();
+        const qint64 last_ms = qRound64(toggle_last_ts * 1000.0);
+        if (toggle_last_ts == 0 || now_ms - last_ms >= TOGGLE_DEBOUNCE_MS) {
+            toggle_last_ts = now_ms / 1000.0;
+            try {
+                if (_overlay) _overlay->toggle_global_pause();
+            } catch (...) {
+            }
+        }
+    }
+    _toggle_prev = down;
+}
+
+void KeyPoller::_tick_status_track(const QStringList& held) {
+    bool down = false;
+    try {
+        if (const auto code = watchable(_get_status_track_toggle_key()))
+            down = _combo_down(code->vk, code->mods, held);
+    } catch (...) {
+        down = false;
+    }
+    if (down && !_status_track_prev) {
+        try {
+            if (_overlay) _overlay->toggle_status_fixed_target();
+        } catch (...) {
+        }
+    }
+    _status_track_prev = down;
+}
+
+void KeyPoller::_tick_enter() {
+    bool down = false;
+    try {
+        down = _is_down(VK_RETURN);
+    } catch (...) {
+        down = false;
+    }
+    if (down && !_enter_prev) {
+        try {
+            if (_overlay) _overlay->notify_chat_enter_pressed();
+        } catch (...) {
+        }
+    }
+    _enter_prev = down;
+}
+
+void KeyPoller::_tick_bindings(const QStringList& held) {
+    // A copy: the host may rebuild the bindings from inside spawn_dynamic_slot.
+    const QList<Binding> bindings = _bindings;
+    for (const Binding& b : bindings) {
+        bool down = false;
+        try {
+            down = _combo_down(b.vk, b.mods, held);
+        } catch (...) {
+            down = false;
+        }
+        if (down && !_prev_down.value(b.combo, false)) {
+            try {
+                if (_overlay && record_enabled(b.combo)) _overlay->spawn_dynamic_slot(b.combo);
+            } catch (...) {
+            }
+        }
+        _prev_down[b.combo] = down;
+    }
+}
+
+}  // namespace velmora

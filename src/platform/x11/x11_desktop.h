@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct _XDisplay;
+
+namespace velmora::platform::x11 {
+class X11WheelSource;
+}
+
+namespace velmora::platform {
+
+// The desktop under an X11 window manager (EWMH). Window ids are client
+// windows: the window that carries WM_CLASS, WM_STATE and _NET_WM_PID, which
+// is also what Qt's winId() and _NET_ACTIVE_WINDOW name.
+class X11Desktop : public Desktop {
+  public:
+    // Uses Qt's own connection when Qt runs on xcb; nullptr otherwise.
+    static std::unique_ptr<X11Desktop> create_for_qt();
+    // Uses an existing connection (not owned).
+    explicit X11Desktop(_XDisplay* display);
+    ~X11Desktop() override;
+
+    QString name() const override { return QStringLiteral("x11"); }
+    bool can_track_foreground() const override { return true; }
+    bool can_read_keys() const override { return true; }
+    bool can_read_wheel() const override { return wheel_available_; }
+    bool can_style_windows() const override { return shape_available_; }
+
+    WindowId foreground_window() override;
+    WindowId root_window(WindowId window) override;
+    quint32 process_id(WindowId window) override;
+    QString class_name(WindowId window) override;
+    QString process_image_name(quint32 pid) override;
+
+    bool set_owner(WindowId window, WindowId owner) override;
+    bool bring_to_front(WindowId window) override;
+    bool set_click_through(WindowId window, bool enabled) override;
+    bool set_topmost(WindowId window) override;
+
+    std::optional<ScreenPoint> cursor_pos() override;
+    std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
+
+    bool is_key_down(int vk) override;
+
+    bool start_wheel_source(WheelCallback callback) override;
+    void stop_wheel_source() override;
+
+    // Linux needs no administrator rights for anything the program does.
+    bool is_elevated() override { return true; }
+    bool relaunch_elevated(const QStringList&) override { return false; }
+    void set_app_user_model_id(const QString&) override {}
+
+  private:
+    unsigned long atom(const char* name);
+    bool window_exists(WindowId window);
+    bool send_wm_message(WindowId window, const char* type, long d0, long d1, long d2);
+    bool refresh_keymap();
+    // Every key code that carries the keysym in the current keyboard mapping.
+    const std::vector<unsigned char>& keycodes_for(unsigned long keysym);
+
+    _XDisplay* display_;
+    bool shape_available_ = false;
+    bool wheel_available_ = false;
+    std::unique_ptr<x11::X11WheelSource> wheel_;
+    char keymap_[32] = {};
+    std::chrono::steady_clock::time_point keymap_time_{};
+    std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;
+    std::chrono::steady_clock::time_point keycodes_time_{};
+};
+
+}  // namespace velmora::platform

@@ -1,0 +1,274 @@
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/app_style.h"
+#include "input/key_capture_dialog.h"
+#include "key_desktop.h"
+
+using namespace velmora;
+using velmora::testing::ScopedKeyDesktop;
+
+namespace {
+
+constexpr int VK_SHIFT = 0x10, VK_CTRL = 0x11;
+
+void press(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &event);
+}
+
+void wheel(QWidget* target, int dy, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPointF pos(10, 10);
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, dy), Qt::NoButton, mods,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+QString shown_value(const KeyCaptureDialog& dialog) {
+    return dialog.findChild<QLabel*>("captured_value")->text();
+}
+
+}  // namespace
+
+class TestKeyCaptureDialog : public QObject {
+    Q_OBJECT
+  private slots:
+    // The program runs under its dark application style; so do these dialogs.
+    void initTestCase() { qApp->setStyleSheet(APP_STYLE_SHEET); }
+    void cleanup() { QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull()); }
+
+    void layout_and_texts() {
+        KeyCaptureDialog dialog(nullptr, " alt + z ");
+        QCOMPARE(dialog.windowTitle(), QString("키 변경"));
+        QCOMPARE(dialog.size(), QSize(360, 140));
+        QCOMPARE(dialog.value(), QString("Alt+Z"));
+        QCOMPARE(shown_value(dialog), QString("Alt+Z"));
+        const auto labels = dialog.findChildren<QLabel*>();
+        QCOMPARE(
+            labels.first()->text(),
+            QString("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\nEsc=취소, Backspace=지우기"));
+        QVERIFY(labels.first()->wordWrap());
+        QCOMPARE(dialog.findChild<QLabel*>("captured_value")->styleSheet(),
+                 QString("font-size: 14px; font-weight: 600;"));
+        const auto buttons = dialog.findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons[0]->text(), QString("OK"));
+        QCOMPARE(buttons[1]->text(), QString("Cancel"));
+        for (auto* b : buttons) QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(dialog.focusPolicy(), Qt::StrongFocus);
+        KeyCaptureDialog empty(nullptr);
+        QCOMPARE(shown_value(empty), QString("(미설정)"));
+    }
+
+    void key_press_names_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, shift = Qt::ShiftModifier,
+                  meta = Qt::MetaModifier, pad = Qt::KeypadModifier;
+        QTest::newRow("Ctrl+Alt+F3") << int(Qt::Key_F3) << (ctrl | alt) << ""
+                                     << "Ctrl+Alt+F3";
+        QTest::newRow("Shift+A by text") << int(Qt::Key_A) << shift << "A"
+                                         << "Shift+A";
+        QTest::newRow("Ctrl+A by key code") << int(Qt::Key_A) << ctrl << "\x01"
+                                            << "Ctrl+A";
+        QTest::newRow("Alt+1") << int(Qt::Key_1) << alt << "1"
+                               << "Alt+1";
+        QTest::newRow("plain letter") << int(Qt::Key_J) << 0 << "j"
+                                      << "J";
+        QTest::newRow("Win+Z") << int(Qt::Key_Z) << meta << "z"
+                               << "Win+Z";
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << pad << "5"
+                                  << "Num5";
+        QTest::newRow("keypad plus with Alt") << int(Qt::Key_Plus) << (alt | pad) << "+"
+                                              << "Alt+Num+";
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << pad << "\r"
+                                      << "Numenter";
+        QTest::newRow("keypad comma") << int(Qt::Key_Comma) << pad << ","
+                                      << "Num.";
+        QTest::newRow("keypad slash") << int(Qt::Key_Slash) << pad << "/"
+                                      << "Num/";
+        QTest::newRow("keypad arrow") << int(Qt::Key_Left) << pad << ""
+                                      << "Left";
+        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << ""
+                             << "F13";
+        QTest::newRow("F35") << int(Qt::Key_F35) << 0 << ""
+                             << "F35";
+        QTest::newRow("main Enter") << int(Qt::Key_Return) << 0 << "\r"
+                                    << "Enter";
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
+                                    << "Ctrl+Space";
+        QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << ""
+                                  << "PageDown";
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << shift << ""
+                                   << "Shift+Tab";
+        QTest::newRow("shifted symbol") << int(Qt::Key_Exclam) << shift << "!"
+                                        << "Shift+!";
+        QTest::newRow("Ctrl+semicolon") << int(Qt::Key_Semicolon) << ctrl << ";"
+                                        << "Ctrl+;";
+        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << ""
+                                     << "Ctrl+Insert";
+        QTest::newRow("Pause by key code") << int(Qt::Key_Pause) << 0 << ""
+                                           << "Pause";
+        QTest::newRow("text through an input method") << 0 << 0 << "ㅎ"
+                                                      << "ㅎ";
+        QTest::newRow("plus cannot be written: unchanged") << int(Qt::Key_Plus) << shift << "+"
+                                                           << "Alt+Z";
+        QTest::newRow("nothing usable: unchanged") << int(Qt::Key_unknown) << 0 << ""
+                                                   << "Alt+Z";
+    }
+    void key_press_names() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        KeyCaptureDialog dialog(nullptr, "Alt+Z");
+        dialog.show();
+        press(&dialog, key, Qt::KeyboardModifiers(mods), text);
+        QCOMPARE(dialog.value(), expected);
+        QCOMPARE(shown_value(dialog), expected);
+        dialog.reject();
+    }
+
+    void captures_presses_aimed_at_any_widget() {
+        QLineEdit elsewhere;
+        elsewhere.show();
+        KeyCaptureDialog dialog(nullptr);
+        dialog.show();
+        press(&elsewhere, Qt::Key_Q, Qt::AltModifier, "q");
+        QCOMPARE(dialog.value(), QString("Alt+Q"));
+        QVERIFY(elsewhere.text().isEmpty());
+        // A press meant for the OK button never clicks it.
+        press(dialog.findChildren<QPushButton*>().first(), Qt::Key_Return, Qt::NoModifier, "\r");
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.value(), QString("Enter"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        // Once closed, the application's keys are its own again.
+        QTest::keyClicks(&elsewhere, "ab");
+        QCOMPARE(elsewhere.text(), QString("ab"));
+    }
+
+    void escape_backspace_and_lone_modifiers() {
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        press(&dialog, Qt::Key_Shift, Qt::ShiftModifier);
+        press(&dialog, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(dialog.value(), QString("F5"));
+        press(&dialog, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        QCOMPARE(dialog.value(), QString());
+        QCOMPARE(shown_value(dialog), QString("(미설정)"));
+        QVERIFY(dialog.isVisible());
+        press(&dialog, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void capslock_is_refused_with_a_warning() {
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        QString title, text;
+        bool capture_dialog_still_open = false;
+        bool box_closed_by_escape = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            const QString dir = QStringLiteral(VELMORA_SCREENSHOT_DIR);
+            QDir().mkpath(dir);
+            box->grab().save(dir + "/key_capture_capslock_warning.png");
+            // Escape belongs to the warning box, not to the capture dialog behind it.
+            QTest::keyClick(box, Qt::Key_Escape);
+            capture_dialog_still_open = dialog.isVisible();
+            box_closed_by_escape = !box->isVisible();
+            if (box->isVisible()) box->reject();  // fail below instead of hanging here
+        });
+        press(&dialog, Qt::Key_CapsLock, Qt::NoModifier);
+        QCOMPARE(title, QString("예약 키"));
+        QCOMPARE(text, QString("CapsLock은 상태창 추적 토글 전용 키라서 사용할 수 없습니다."));
+        QVERIFY(box_closed_by_escape);
+        QVERIFY(capture_dialog_still_open);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.value(), QString("F5"));
+        press(&dialog, Qt::Key_G, Qt::NoModifier, "g");
+        QCOMPARE(dialog.value(), QString("G"));
+        dialog.reject();
+    }
+
+    void wheel_with_modifier_flags() {
+        QLabel elsewhere("elsewhere");
+        elsewhere.show();
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        wheel(&elsewhere, 0, Qt::AltModifier);
+        QCOMPARE(dialog.value(), QString("F5"));
+        wheel(&elsewhere, 120, Qt::AltModifier);
+        QCOMPARE(dialog.value(), QString("Alt+WheelUp"));
+        wheel(&dialog, -120, Qt::ControlModifier | Qt::MetaModifier);
+        QCOMPARE(dialog.value(), QString("Ctrl+Win+WheelDown"));
+        wheel(&dialog, -120);
+        QCOMPARE(dialog.value(), QString("WheelDown"));
+        dialog.reject();
+    }
+
+    void wheel_modifiers_from_key_state_where_readable() {
+        ScopedKeyDesktop keys;
+        keys.hold({VK_CTRL, VK_SHIFT});
+        KeyCaptureDialog dialog(nullptr);
+        dialog.show();
+        wheel(&dialog, 120, Qt::AltModifier);  // the physical state wins over the flags
+        QCOMPARE(dialog.value(), QString("Ctrl+Shift+WheelUp"));
+        dialog.reject();
+    }
+
+    void wheel_combinations_from_the_raw_hook() {
+        QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));
+        {
+            KeyCaptureDialog dialog(nullptr, "F5");
+            QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));  // not shown yet
+            dialog._capture_wheel_combo("Alt+WheelUp");
+            QCOMPARE(dialog.value(), QString("F5"));  // hidden: ignored
+            dialog.show();
+            QCOMPARE(_WHEEL_CAPTURE_DIALOG.data(), &dialog);
+            QVERIFY(_wheel_capture_notify("shift + wheelup"));
+            QCOMPARE(dialog.value(), QString("F5"));  // queued, not yet run
+            QCoreApplication::processEvents();
+            QCOMPARE(dialog.value(), QString("Shift+WheelUp"));
+            QVERIFY(_wheel_capture_notify(""));
+            QCoreApplication::processEvents();
+            QCOMPARE(dialog.value(), QString("Shift+WheelUp"));
+            dialog.close();
+            QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull());
+            QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));
+            dialog.show();
+            QVERIFY(_wheel_capture_notify("WheelDown"));
+        }
+        // Destroyed while registered: nothing dangles.
+        QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull());
+        QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));
+        QCoreApplication::processEvents();
+    }
+
+    void screenshot() {
+        KeyCaptureDialog dialog(nullptr, "Ctrl+Alt+F3");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString dir = QStringLiteral(VELMORA_SCREENSHOT_DIR);
+        QDir().mkpath(dir);
+        QVERIFY(dialog.grab().save(dir + "/key_capture_dialog.png"));
+        dialog._set_value("");
+        QVERIFY(dialog.grab().save(dir + "/key_capture_dialog_unset.png"));
+        dialog.reject();
+    }
+};
+
+QTEST_MAIN(TestKeyCaptureDialog)
+#include "test_key_capture_dialog.moc"

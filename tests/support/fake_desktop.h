@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+namespace velmora::testing {
+
+// A scriptable platform for tests. Windows are plain ids the test makes up:
+// describe each with add_window() (its process id, process image name and
+// class, an optional root for child windows), put one in front with
+// set_foreground(), hold keys by virtual-key code, move the cursor, give
+// windows client rectangles and emit wheel notches. Style changes are
+// recorded, not applied. Every platform capability is reported as present.
+//
+//   ScopedFakeDesktop fake;                     // installed until scope end
+//   fake->add_window(0x100, 4242, "ragexe.exe", "Ragnarok");
+//   fake->set_foreground(0x100);
+//   fake->hold_key(0x12);                       // Alt
+//   fake->emit_wheel(120);                      // one notch up
+class FakeDesktop : public platform::Desktop {
+  public:
+    using WindowId = platform::WindowId;
+
+    struct Window {
+        quint32 pid = 0;
+        QString class_name;
+        WindowId root = 0;  // 0: the window is its own root
+    };
+
+    // --- scripting ---
+    void add_window(WindowId id, quint32 pid, const QString& image_name, const QString& class_name,
+                    WindowId root = 0);
+    void remove_window(WindowId id);
+    // Sets the image name answered for a process (lower-case it yourself to
+    // mimic the platforms, or not, to test the caller's own lower-casing).
+    void set_process_image_name(quint32 pid, const QString& name);
+    // The raw foreground window; foreground_window() answers its root.
+    void set_foreground(WindowId id) { foreground_ = id; }
+    void hold_key(int vk) { held_.insert(vk); }
+    void release_key(int vk) { held_.remove(vk); }
+    void release_all_keys() { held_.clear(); }
+    void set_cursor(int x, int y) { cursor_ = platform::ScreenPoint{x, y}; }
+    void clear_cursor() { cursor_.reset(); }
+    void set_client_rect(WindowId id, const platform::ScreenRect& rect) { rects_[id] = rect; }
+    void set_elevated(bool elevated) { elevated_ = elevated; }
+    // Calls the wheel callback now (as the platform would on the UI thread);
+    // false when no wheel source is running.
+    bool emit_wheel(int delta, bool horizontal = false);
+
+    // --- what the code under test did ---
+    QHash<WindowId, WindowId> owners;     // window → owner (0 = cleared)
+    QHash<WindowId, bool> click_through;  // window → last state set
+    QSet<WindowId> topmost;               // windows made top-most
+    QList<WindowId> brought_to_front;     // in call order
+    QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
+    QString app_user_model_id;
+    bool wheel_running() const { return static_cast<bool>(wheel_); }
+
+    // --- platform::Desktop ---
+    QString name() const override { return QStringLiteral("fake"); }
+    bool can_track_foreground() const override { return true; }
+    bool can_read_keys() const override { return true; }
+    bool can_read_wheel() const override { return true; }
+    bool can_style_windows() const override { return true; }
+
+    WindowId foreground_window() override { return root_window(foreground_); }
+    WindowId root_window(WindowId window) override;
+    quint32 process_id(WindowId window) override;
+    QString class_name(WindowId window) override;
+    QString process_image_name(quint32 pid) override { return image_names_.value(pid); }
+
+    bool set_owner(WindowId window, WindowId owner) override;
+    bool bring_to_front(WindowId window) override;
+    bool set_click_through(WindowId window, bool enabled) override;
+    bool set_topmost(WindowId window) override;
+
+    std::optional<platform::ScreenPoint> cursor_pos() override { return cursor_; }
+    std::optional<platform::ScreenRect> client_rect_on_screen(WindowId window) override;
+
+    bool is_key_down(int vk) override { return held_.contains(vk); }
+
+    bool start_wheel_source(platform::WheelCallback callback) override;
+    void stop_wheel_source() override { wheel_ = nullptr; }
+
+    bool is_elevated() override { return elevated_; }
+    bool relaunch_elevated(const QStringList& argv) override;
+    void set_app_user_model_id(const QString& id) override { app_user_model_id = id; }
+
+  private:
+    QHash<WindowId, Window> windows_;
+    QHash<quint32, QString> image_names_;
+    QHash<WindowId, platform::ScreenRect> rects_;
+    QSet<int> held_;
+    WindowId foreground_ = 0;
+    std::optional<platform::ScreenPoint> cursor_;
+    platform::WheelCallback wheel_;
+    bool elevated_ = true;
+};
+
+// Installs a fresh FakeDesktop as the process's platform::desktop() and puts
+// the previous one back on destruction.
+class ScopedFakeDesktop {
+  public:
+    ScopedFakeDesktop();
+    ~ScopedFakeDesktop();
+    ScopedFakeDesktop(const ScopedFakeDesktop&) = delete;
+    ScopedFakeDesktop& operator=(const ScopedFakeDesktop&) = delete;
+
+    FakeDesktop* operator->() const { return fake_; }
+    FakeDesktop& operator*() const { return *fake_; }
+    FakeDesktop* get() const { return fake_; }
+
+  private:
+    FakeDesktop* fake_;  // owned by the platform while installed
+    std::unique_ptr<platform::Desktop> previous_;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,44 @@
+#include "game_client_process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace velmora::testing {
+
+GameClientProcess::GameClientProcess(const QStringList& args) {
+    process_.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("Ragexe.exe"));
+    process_.setArguments(args);
+    process_.start();
+    if (!process_.waitForStarted(5000)) return;
+    while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
+        if (!process_.canReadLine()) continue;
+        const QStringList parts = QString::fromUtf8(process_.readLine()).split(' ');
+        if (parts.size() == 3 && parts[0] == "ready") {
+            window_ = parts[1].toULongLong();
+            child_ = parts[2].trimmed().toULongLong();
+            return;
+        }
+    }
+}
+
+GameClientProcess::~GameClientProcess() {
+    process_.kill();
+    process_.waitForFinished(3000);
+}
+
+QStringList GameClientProcess::clicks() {
+    while (process_.canReadLine() || process_.bytesAvailable() > 0) {
+        if (!process_.canReadLine()) break;
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith("click ")) clicks_ << line;
+    }
+    return clicks_;
+}
+
+bool xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+}  // namespace velmora::testing
