@@ -3,6 +3,7 @@
 #include "app/app_style.h"
 #include "config/config.h"
 #include "config/config_access.h"
+#include "overlay/cards/view_scale.h"
 #include "overlay/cards/alt_move_filter.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/hotkey_border_overlay.h"
@@ -31,8 +32,14 @@ Overlay::Overlay() : QWidget(nullptr) {
     _bg_alpha = int(cfg_number("bg_alpha", 120));
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Showing must never take the focus from the game: a focused view window
+    // would make the game lose the foreground and every hotkey with it.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
 
+    // Start at one tile: the first placement then puts the top-left corner at
+    // the stored position, and later growth happens around that centre.
+    const int tile = vget(QStringLiteral("view_tile"), 74);
+    resize(tile, tile);
     _restore_overlay_position_from_cfg();
     build_frame();
 

@@ -88,11 +88,11 @@ void OverlayForegroundTest::applies_only_on_change_and_respects_guards() {
     QVERIFY(o.isVisible());
 
     // Tray guard time: the rule is not applied.
-    o._tray_guard_until_ms = f.clock.wall() + 500;
+    o._tray_guard_until_ms = f.clock->wall() + 500;
     desk->set_foreground(BROWSER);
     o._apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
-    f.clock.advance(600);
+    f.clock->advance(600);
     o._apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
 

@@ -21,7 +21,24 @@ private slots:
     void finished_hotkey_card_is_removed();
     void all_groups_off_hides_window();
     void close_view_keeps_wish();
+    void first_start_keeps_stored_corner();
 };
+
+void OverlayLayoutTest::first_start_keeps_stored_corner() {
+    OverlayFixture f;
+    CFG["pos"] = Json::array({300, 200});
+    f.start();
+    QTest::qWait(120);  // the two deferred placements
+    QCOMPARE(f.overlay->pos(), QPoint(300, 200));
+    QVERIFY(CFG["pos_anchor_ratio"].is_array());
+    // Growing by a card keeps the centre: the top edge moves up by half a tile.
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 30)}};
+    const int centre = f.overlay->geometry().center().y();
+    f.overlay->spawn_dynamic_slot("F1");
+    QTest::qWait(120);
+    QVERIFY(qAbs(f.overlay->geometry().center().y() - centre) <= 1);
+    QVERIFY(f.overlay->y() < 200);
+}
 
 void OverlayLayoutTest::cards_are_ordered_by_time_left_data() {
     QTest::addColumn<QString>("mode");

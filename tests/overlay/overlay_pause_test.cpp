@@ -80,7 +80,7 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     f.start();
     Stopwatch* sw = f.overlay->stopwatch;
     sw->_start_run();
-    f.clock.advance(12700);
+    f.clock->advance(12700);
     sw->_tick();
     FixedBuff* run = f.overlay->fixed_widgets.value("run");
     FixedBuff* idle = f.overlay->fixed_widgets.value("idle");
@@ -97,13 +97,13 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     QVERIFY(f.sound.stops.contains(run->_sound_tag));
     QCOMPARE(sw->elapsed, 12);
 
-    f.clock.advance(60'000);
+    f.clock->advance(60'000);
     f.overlay->set_global_pause(false);
     QVERIFY(!paused());
     QVERIFY(sw->running && run->running && !idle->running);
     QVERIFY(run->timer->isActive());
     QCOMPARE(run->remaining, 305);
-    f.clock.advance(1000);
+    f.clock->advance(1000);
     sw->_tick();
     QCOMPARE(sw->elapsed, 13);  // went on from 12, not 12.7
 
@@ -212,9 +212,9 @@ void OverlayPauseTest::status_track_key_guard() {
     f.dir.write_file("base/data/status_config.json", "{broken");
     QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("CapsLock"));
     f.overlay->toggle_status_fixed_target();
-    f.clock.advance(100);
+    f.clock->advance(100);
     f.overlay->toggle_status_fixed_target();  // within 0.25 s: ignored
-    f.clock.advance(300);
+    f.clock->advance(300);
     f.overlay->toggle_status_fixed_target();
     QCOMPARE(f.status->calls.count("track"), 2);
 }
@@ -237,7 +237,7 @@ void OverlayPauseTest::auto_pause_state_machine() {
     Overlay& o = *f.overlay;
     auto tick = [&](const QVariantMap& snap) {
         f.status->snapshot = snap;
-        f.clock.advance(200);
+        f.clock->advance(200);
         o._tick_auto_status_pause();
     };
     tick(ready_snapshot());
@@ -275,7 +275,7 @@ void OverlayPauseTest::auto_pause_respects_manual_pause_and_foreground() {
         Overlay& o = *f.overlay;
         auto tick = [&](const QVariantMap& snap) {
             f.status->snapshot = snap;
-            f.clock.advance(200);
+            f.clock->advance(200);
             o._tick_auto_status_pause();
         };
         tick(ready_snapshot());
@@ -307,7 +307,7 @@ void OverlayPauseTest::auto_pause_switched_off_resumes() {
     Overlay& o = *f.overlay;
     auto tick = [&](const QVariantMap& snap) {
         f.status->snapshot = snap;
-        f.clock.advance(200);
+        f.clock->advance(200);
         o._tick_auto_status_pause();
     };
     tick(ready_snapshot());

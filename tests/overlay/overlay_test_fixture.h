@@ -27,8 +27,11 @@ inline Json click_record(const char* id, const char* name, int duration, bool sh
 
 // A view window over a temporary data folder, with a stand-in status tab.
 struct OverlayFixture {
+    // Real time for tests on the X server, where the key poller's debounce runs.
+    explicit OverlayFixture(bool fake_time = true)
+        : clock(fake_time ? std::make_unique<FakeClock>() : nullptr) {}
     TempDataDir dir;
-    FakeClock clock;
+    std::unique_ptr<FakeClock> clock;
     FakeSoundBackend sound;
     std::unique_ptr<Overlay> overlay;
     FakeStatusTab* status = nullptr;

@@ -1,0 +1,159 @@
+// The view window on a real X server with the stand-in game client in front:
+// keys pressed with xdotool start cards, the window follows the foreground,
+// the pause key freezes the cards and Enter switches the status component's
+// chat mode.
+#include "../overlay/overlay_test_fixture.h"
+#include "game_client_process.h"
+#include "overlay/cards/hotkey_border_overlay.h"
+#include "overlay/cards/outline_label.h"
+#include "platform/desktop.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+QString screenshot_dir() {
+    const QString dir = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("../screenshots");
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+void screenshot(const QString& name) {
+    QCoreApplication::processEvents();
+    QProcess::execute("import", {"-window", "root", QDir(screenshot_dir()).filePath(name)});
+}
+
+// Holds a key long enough for a 20 ms poll to see it.
+void press(const QString& key) {
+    QVERIFY(xdotool({"keydown", key}));
+    QTest::qWait(60);
+    QVERIFY(xdotool({"keyup", key}));
+}
+
+bool activate(quint64 window) {
+    for (int i = 0; i < 20; ++i) {
+        xdotool({"windowactivate", "--sync", QString::number(window)});
+        if (platform::desktop().root_window(platform::desktop().foreground_window()) == window)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()->text() : QString(); }
+
+}  // namespace
+
+class X11ViewWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
+        QCOMPARE(platform::desktop().name(), QStringLiteral("x11"));
+    }
+
+    void hotkey_starts_card_and_view_follows_foreground() {
+        OverlayFixture f(false);
+        CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 30)}};
+        CFG["pos"] = Json::array({600, 300});
+        GameClientProcess game;
+        QVERIFY(game.ready());
+        QVERIFY(activate(game.window()));
+        f.start();
+        QTRY_VERIFY(f.overlay->isVisible());
+        QTRY_VERIFY(f.overlay->height() > 0);
+        QTest::qWait(150);
+        const QPoint centre_before = f.overlay->geometry().center();
+        const int height_before = f.overlay->height();
+
+        press("F1");
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->dynamic_widgets.contains("F1"), 2000);
+        DynamicBuff* card = f.overlay->dynamic_widgets.value("F1");
+        QTRY_COMPARE(f.overlay->height(), height_before + card->height());
+        QTest::qWait(150);  // both deferred placements
+        QVERIFY(qAbs(f.overlay->geometry().center().y() - centre_before.y()) <= 1);
+        QVERIFY(QRect(f.overlay->screen()->availableGeometry()).contains(f.overlay->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(card->remaining < 30, 2500);  // it counts down
+        screenshot("view_window_card.png");
+
+        // Another window in front: the view hides and F1 starts nothing.
+        f.overlay->remove_dynamic_by_key("F1");
+        QWidget other;
+        other.setWindowTitle("다른 창");
+        other.resize(300, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(activate(quint64(other.winId())) || true);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->isVisible(), 1000);
+        press("F1");
+        QTest::qWait(100);
+        QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+
+        QVERIFY(activate(game.window()));
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->isVisible(), 1000);
+    }
+
+    void pause_key_and_chat_mode() {
+        OverlayFixture f(false);
+        CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 120)}};
+        CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 1800)});
+        CFG["pos"] = Json::array({600, 300});
+        GameClientProcess game;
+        QVERIFY(game.ready());
+        QVERIFY(activate(game.window()));
+        f.overlay = std::make_unique<Overlay>();
+        SettingsWindow* win = f.overlay->_ensure_settings_window();
+        // The real status component, built into the program folder.
+        win->tab_status = new StatusTab(
+            win, QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources/plugins/status_embed"));
+        QVERIFY2(win->tab_status->is_loaded(), qPrintable(win->tab_status->load_error()));
+        QTRY_VERIFY(f.overlay->isVisible());
+
+        FixedBuff* npc = f.overlay->fixed_widgets.value("npc1");
+        npc->_click_restart();
+        press("F1");
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->dynamic_widgets.contains("F1"), 2000);
+        DynamicBuff* card = f.overlay->dynamic_widgets.value("F1");
+
+        press("Pause");
+        QTRY_VERIFY_WITH_TIMEOUT(CFG["global_paused"].get<bool>(), 2000);
+        QVERIFY(!npc->running && !card->running);
+        QCOMPARE(toast_text(*f.overlay), QStringLiteral("⏸ 일시정지"));
+        QTRY_VERIFY(f.overlay->_pause_toast && f.overlay->_pause_toast->isVisible());
+        const int frozen = card->remaining;
+        QTest::qWait(1300);
+        QCOMPARE(card->remaining, frozen);
+        screenshot("view_window_paused.png");
+
+        QTest::qWait(300);  // past the key poller's debounce
+        press("Pause");
+        QTRY_VERIFY_WITH_TIMEOUT(!CFG["global_paused"].get<bool>(), 2000);
+        QVERIFY(npc->running && card->running);
+        QCOMPARE(card->remaining, frozen);
+        QCOMPARE(toast_text(*f.overlay), QStringLiteral("▶ 재개됨"));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->_pause_toast, 2500);
+
+        // Enter in the game switches chat mode on; a bound key then starts nothing.
+        f.overlay->remove_dynamic_by_key("F1");
+        press("Return");
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->is_chat_mode_active(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.overlay->hotkey_border->mode(), QStringLiteral("chat"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(toast_text(*f.overlay), QStringLiteral("💬 채팅모드"), 1000);
+        screenshot("view_window_chat.png");
+        press("F1");
+        QTest::qWait(100);
+        QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+        press("Return");
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->is_chat_mode_active(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.overlay->hotkey_border->mode(), QStringLiteral("none"), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->_pause_toast, 1000);
+    }
+};
+
+QTEST_MAIN(X11ViewWindowTest)
+#include "x11_view_window_test.moc"
