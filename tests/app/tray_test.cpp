@@ -77,7 +77,7 @@ void TrayTest::menu_actions_run_after_their_delay() {
 
     tray.act_toggle_view->trigger();
     QVERIFY(TRAY_INTERACTING);
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock.wall() + 1000);
+    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
     QCOMPARE(s.delays(), QList<int>{120});
     QVERIFY(f.overlay->isVisible());  // nothing yet: the work waits for the menu to close
     s.run_all();
@@ -88,9 +88,9 @@ void TrayTest::menu_actions_run_after_their_delay() {
     s.run_all();
     QVERIFY(f.overlay->_settings_win && f.overlay->_settings_win->isVisible());
 
-    f.clock.advance(5000);
+    f.clock->advance(5000);
     tray.act_quit->trigger();
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock.wall() + 1000);
+    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
     QCOMPARE(s.delays(), QList<int>{80});
     QCOMPARE(quits, 0);
     s.run_all();
@@ -114,12 +114,12 @@ void TrayTest::menu_open_and_close_hold_the_guard() {
 
     emit tray.menu->aboutToShow();
     QVERIFY(TRAY_INTERACTING);
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock.wall() + 1200);
+    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1200);
     QVERIFY(s.tasks.isEmpty());
 
-    f.clock.advance(3000);
+    f.clock->advance(3000);
     emit tray.menu->aboutToHide();
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock.wall() + 1200);
+    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1200);
     QVERIFY(TRAY_INTERACTING);
     QCOMPARE(s.delays(), QList<int>{700});
     s.run_all();
@@ -143,7 +143,7 @@ void TrayTest::left_click_shows_settings_at_once() {
     f.overlay->_settings_win->showMinimized();
     emit tray.tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(TRAY_INTERACTING);
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock.wall() + 1000);
+    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
     QVERIFY(f.overlay->_settings_win->isVisible());
     QVERIFY(!f.overlay->_settings_win->isMinimized());
     QCOMPARE(s.delays(), QList<int>{700});
@@ -168,11 +168,11 @@ void TrayTest::guard_keeps_view_visibility() {
     emit tray.menu->aboutToHide();
     s.run_all();  // the tray is free again, but the guard still holds
     QVERIFY(!TRAY_INTERACTING);
-    f.clock.advance(1100);
+    f.clock->advance(1100);
     f.overlay->_apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
 
-    f.clock.advance(200);  // past the guard: the rule applies again
+    f.clock->advance(200);  // past the guard: the rule applies again
     f.overlay->_apply_view_visibility_by_foreground();
     QVERIFY(!f.overlay->isVisible());
 }
