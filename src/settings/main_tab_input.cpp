@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -72,6 +73,11 @@ QGroupBox* MainTab::build_input_group(QWidget* page) {
     auto* line = new QFrame(grp_input);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
+    // A sunken line draws with the palette's shades, not the text colour.
+    QPalette pal = line->palette();
+    for (auto role : {QPalette::Light, QPalette::Dark, QPalette::Mid, QPalette::WindowText})
+        pal.setColor(role, QColor("#3a3a3a"));
+    line->setPalette(pal);
     line->setStyleSheet(QStringLiteral("color: #3a3a3a;"));
     row->addWidget(line);
     row->addWidget(build_chat_panel(grp_input), 1);
