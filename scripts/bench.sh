@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks; they report numbers and never fail a build.
-# DRIFT_SECONDS (default 120) sets how long the card drift run counts.
+# DRIFT_SECONDS (default 120) sets how long the card drift run counts;
+# IDLE_SECONDS (default 60) the idle measurement of the view window.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null || exit 1
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 echo "== save_cfg_bench"; build/bench/save_cfg_bench || true
 echo "== bench_card_drift"; build/bench/bench_card_drift "${DRIFT_SECONDS:-120}" || true
+if [ -x build/bench/view_window_bench ]; then
+  client="$PWD/build/tests/Ragexe.exe"
+  echo "== view_window_bench latency"
+  scripts/x11-session.sh env VELMORA_GAME_CLIENT="$client" build/bench/view_window_bench latency || true
+  echo "== view_window_bench idle"
+  scripts/x11-session.sh env VELMORA_GAME_CLIENT="$client" build/bench/view_window_bench idle \
+    "${IDLE_SECONDS:-60}" || true
+fi
 for b in build/bench/*; do
-  case "$(basename "$b")" in save_cfg_bench|bench_card_drift) continue ;; esac
+  case "$(basename "$b")" in save_cfg_bench|bench_card_drift|view_window_bench) continue ;; esac
   [ -x "$b" ] && [ -f "$b" ] || continue
   echo "== $(basename "$b")"; "$b" || true
 done

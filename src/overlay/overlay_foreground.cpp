@@ -30,8 +30,10 @@ bool Overlay::_is_own_window(WindowId hwnd) const {
     if (_settings_win) own << static_cast<WindowId>(_settings_win->winId());
     if (_owner_proxy) own << _owner_proxy->hwnd();
     if (_settings_win && _settings_win->tab_status) own << _settings_win->tab_status->view_handle();
+    // Our windows are top-level already, so their handles are their roots; not
+    // asking the window system again keeps this cheap on the 50 ms path.
     for (WindowId w : own)
-        if (w && fg._normalize_top_hwnd(w) == hwnd) return true;
+        if (w && w == hwnd) return true;
     return false;
 }
 

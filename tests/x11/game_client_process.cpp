@@ -6,7 +6,8 @@
 namespace velmora::testing {
 
 GameClientProcess::GameClientProcess(const QStringList& args) {
-    process_.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath("Ragexe.exe"));
+    process_.setProgram(qEnvironmentVariable(
+        "VELMORA_GAME_CLIENT", QDir(QCoreApplication::applicationDirPath()).filePath("Ragexe.exe")));
     process_.setArguments(args);
     process_.start();
     if (!process_.waitForStarted(5000)) return;

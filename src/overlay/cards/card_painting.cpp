@@ -1,5 +1,9 @@
 #include "overlay/cards/card_painting.h"
 
+#include <QPixmap>
+#include <QPixmapCache>
+#include <cmath>
+
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -65,8 +69,10 @@ void clear_transparent(QPainter& p, const QWidget* w) {
     p.restore();
 }
 
-void draw_outlined_text(QPainter& p, const QRectF& area, int flags, const QString& text,
-                        const QColor& color) {
+namespace {
+
+void paint_outlined_text(QPainter& p, const QRectF& area, int flags, const QString& text,
+                         const QColor& color) {
     static constexpr std::array<std::array<int, 2>, 12> kOffsets = {{{-2, 0},
                                                                      {2, 0},
                                                                      {0, -2},
@@ -83,6 +89,41 @@ void draw_outlined_text(QPainter& p, const QRectF& area, int flags, const QStrin
     for (const auto& o : kOffsets) p.drawText(area.translated(o[0], o[1]), flags, text);
     p.setPen(color);
     p.drawText(area, flags, text);
+}
+
+}  // namespace
+
+void draw_outlined_text(QPainter& p, const QRectF& area, int flags, const QString& text,
+                        const QColor& color) {
+    // Thirteen text draws per label, twenty times a second per card, cost most of
+    // the view window's CPU: the finished label is cached as an image instead.
+    const QPointF origin(std::floor(area.x()) - 2, std::floor(area.y()) - 2);
+    const QPointF inside = area.topLeft() - origin;
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("velmora-text|%1|%2|%3x%4|%5,%6|%7|%8|%9")
+                            .arg(text)
+                            .arg(flags)
+                            .arg(area.width())
+                            .arg(area.height())
+                            .arg(inside.x())
+                            .arg(inside.y())
+                            .arg(p.font().key())
+                            .arg(color.rgba())
+                            .arg(dpr);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        const QSize size(int(std::ceil(area.width())) + 6, int(std::ceil(area.height())) + 6);
+        pm = QPixmap(size * dpr);
+        pm.setDevicePixelRatio(dpr);
+        pm.fill(Qt::transparent);
+        QPainter q(&pm);
+        q.setRenderHints(p.renderHints());
+        q.setFont(p.font());
+        paint_outlined_text(q, QRectF(inside, area.size()), flags, text, color);
+        q.end();
+        QPixmapCache::insert(key, pm);
+    }
+    p.drawPixmap(origin, pm);
 }
 
 void draw_clock_glyph(QPainter& p, const QRectF& square) {
