@@ -1,10 +1,10 @@
 #include "app/app_icon.h"
 
-#include "app/app_paths.h"
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QStyle>
+
+#include "app/app_paths.h"
 
 namespace velmora {
 

@@ -1,13 +1,13 @@
 #include "app/checkbox_images.h"
 
-#include "app/app_paths.h"
-
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+
+#include "app/app_paths.h"
 
 namespace velmora {
 
@@ -48,9 +48,10 @@ std::pair<QString, QString> _ensure_checkbox_indicator_assets(const QString& fol
 }
 
 QString checkbox_indicator_style(const std::pair<QString, QString>& images) {
-    return QStringLiteral("\nQCheckBox::indicator { width: 14px; height: 14px; }"
-                          "\nQCheckBox::indicator:unchecked { image: url(\"%1\"); }"
-                          "\nQCheckBox::indicator:checked { image: url(\"%2\"); }\n")
+    return QStringLiteral(
+               "\nQCheckBox::indicator { width: 14px; height: 14px; }"
+               "\nQCheckBox::indicator:unchecked { image: url(\"%1\"); }"
+               "\nQCheckBox::indicator:checked { image: url(\"%2\"); }\n")
         .arg(images.first, images.second);
 }
 

@@ -1,5 +1,11 @@
 #include "app/startup.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QStyleFactory>
+#include <QTimer>
+
 #include "app/app_icon.h"
 #include "app/app_paths.h"
 #include "app/app_style.h"
@@ -12,15 +18,9 @@
 #include "audio/player_sound_backend.h"
 #include "config/config.h"
 #include "overlay/overlay.h"
-#include "settings/settings_window.h"
 #include "platform/desktop.h"
 #include "platform/executable_path.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QFont>
-#include <QStyleFactory>
-#include <QTimer>
+#include "settings/settings_window.h"
 
 namespace velmora {
 

@@ -1,15 +1,14 @@
 #include "app/tray_icon.h"
 
-#include "app/app_style.h"
-#include "app/clock.h"
-#include "overlay/overlay.h"
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTimer>
-
 #include <iostream>
+
+#include "app/app_style.h"
+#include "app/clock.h"
+#include "overlay/overlay.h"
 
 namespace velmora {
 

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
-
 #include <functional>
 #include <memory>
 
@@ -20,7 +19,7 @@ class Overlay;
 // the tray itself causes must not hide or show it.
 class TrayIcon : public QObject {
     Q_OBJECT
-public:
+  public:
     // Runs `work` after `delay_ms`; single-shot timers by default, a recorder in tests.
     using Scheduler = std::function<void(int delay_ms, std::function<void()> work)>;
 
@@ -52,7 +51,7 @@ public:
     void _on_menu_about_to_hide();
     void _on_activated(QSystemTrayIcon::ActivationReason reason);
 
-private:
+  private:
     void run_menu_action(int delay_ms, std::function<void()> work);
     void push_guard(int ms);
 

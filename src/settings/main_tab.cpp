@@ -1,13 +1,5 @@
 #include "settings/main_tab.h"
 
-#include "app/rounding.h"
-#include "audio/sound_player.h"
-#include "config/config.h"
-#include "config/config_access.h"
-#include "overlay/overlay.h"
-#include "settings/main_tab_tick_strip.h"
-#include "settings/settings_window.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,9 +10,16 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <iostream>
+
+#include "app/rounding.h"
+#include "audio/sound_player.h"
+#include "config/config.h"
+#include "config/config_access.h"
+#include "overlay/overlay.h"
+#include "settings/main_tab_tick_strip.h"
+#include "settings/settings_window.h"
 
 namespace velmora {
 
@@ -77,7 +76,8 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     grid->setColumnStretch(1, 1);
 
     lbl_hint = new QLabel(
-        QStringLiteral("안내: Alt 또는 Ctrl 키를 누른 채로 뷰창을 드래그하면 위치를 이동할 수 있습니다."),
+        QStringLiteral(
+            "안내: Alt 또는 Ctrl 키를 누른 채로 뷰창을 드래그하면 위치를 이동할 수 있습니다."),
         grp_view);
     lbl_hint->setWordWrap(true);
     lbl_hint->setStyleSheet(QStringLiteral("color: #FFE58A;"));

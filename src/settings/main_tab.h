@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <optional>
 
@@ -30,7 +29,7 @@ class SettingsWindow;
 // alone.
 class MainTab : public QObject {
     Q_OBJECT
-public:
+  public:
     MainTab(SettingsWindow* window, Overlay* overlay);
 
     // Fills `page`; called once.
@@ -44,13 +43,14 @@ public:
     static QString _input_control_button_style(const QString& state);
 
     // Asks for a key combination (the key capture dialog); nullopt on cancel.
-    using KeyCapture = std::function<std::optional<QString>(QWidget* parent, const QString& initial)>;
+    using KeyCapture =
+        std::function<std::optional<QString>(QWidget* parent, const QString& initial)>;
     KeyCapture capture_key;
     // The capture through the key capture dialog (the default of capture_key).
     static KeyCapture dialog_key_capture();
     // Shows a message box; replaced in tests so nothing modal blocks.
-    using MessageBox =
-        std::function<void(QWidget* parent, QMessageBox::Icon, const QString& title, const QString& text)>;
+    using MessageBox = std::function<void(QWidget* parent, QMessageBox::Icon, const QString& title,
+                                          const QString& text)>;
     MessageBox show_message;
 
     // --- "버프창" ---------------------------------------------------------
@@ -95,7 +95,7 @@ public:
     // The view size a slider value settles on.
     static int snap_view_scale(int value);
 
-private:
+  private:
     QGroupBox* build_view_group(QWidget* page);
     QGroupBox* build_input_group(QWidget* page);
     QWidget* build_pause_panel(QWidget* parent);

@@ -1,4 +1,17 @@
 // The "입력 제어" group: global pause, its key and automatic mode, chat mode.
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <iostream>
+
 #include "config/config.h"
 #include "config/config_access.h"
 #include "input/hotkey_string.h"
@@ -9,20 +22,6 @@
 #include "overlay/overlay.h"
 #include "settings/main_tab.h"
 #include "settings/settings_window.h"
-
-#include <QCheckBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHash>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPalette>
-#include <QPushButton>
-#include <QSignalBlocker>
-
-#include <iostream>
 
 namespace velmora {
 
@@ -129,10 +128,11 @@ QString MainTab::_input_control_button_style(const QString& state) {
     };
     const QString name = state.trimmed().toLower();
     const ButtonColours c = styles.value(name, styles.value(QStringLiteral("off")));
-    return QStringLiteral("QPushButton { color: %1; background-color: %2; border: 1px solid %3;"
-                          " padding: 4px 10px; }"
-                          "QPushButton:hover { background-color: %4; }"
-                          "QPushButton:pressed { background-color: %5; }")
+    return QStringLiteral(
+               "QPushButton { color: %1; background-color: %2; border: 1px solid %3;"
+               " padding: 4px 10px; }"
+               "QPushButton:hover { background-color: %4; }"
+               "QPushButton:pressed { background-color: %5; }")
         .arg(c.text, c.background, c.border, c.hover, c.pressed);
 }
 
@@ -172,7 +172,8 @@ MainTab::KeyCapture MainTab::dialog_key_capture() {
 void MainTab::_on_change_toggle_key() {
     QWidget* parent = dialog_parent();
     const QString current = edit_toggle_key ? edit_toggle_key->text() : QString();
-    const std::optional<QString> captured = capture_key ? capture_key(parent, current) : std::nullopt;
+    const std::optional<QString> captured =
+        capture_key ? capture_key(parent, current) : std::nullopt;
     if (!captured) return;
     const QString key = normalize_hotkey_string(*captured);
     if (key.isEmpty()) {
@@ -189,7 +190,8 @@ void MainTab::_on_change_toggle_key() {
     save_cfg_logged(CFG);
     _ensure_no_toggle_conflict();
 
-    if (overlay_) guarded([&] {
+    if (overlay_)
+        guarded([&] {
             if (KeyPoller* poller = overlay_->key_poller()) poller->rebuild();
         });
     _refresh_hotkeys_ui();
@@ -207,7 +209,9 @@ void MainTab::set_chat_mode_enabled(bool enabled) {
     if (overlay_) guarded([&] { overlay_->update_input_mode_indicator(); });
 }
 
-void MainTab::_on_chat_mode_clicked() { set_chat_mode_enabled(!cfg_bool("chat_mode_enabled", true)); }
+void MainTab::_on_chat_mode_clicked() {
+    set_chat_mode_enabled(!cfg_bool("chat_mode_enabled", true));
+}
 
 void MainTab::_refresh_chat_mode_ui() {
     if (!btn_chat_mode) return;

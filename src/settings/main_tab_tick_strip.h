@@ -8,7 +8,7 @@ namespace velmora {
 // 8 px high whose marks line up with the slider's stops.
 class MainTabTickStrip : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int MARKS = 5;
     static constexpr int SIDE_MARGIN = 7;
 
@@ -17,7 +17,7 @@ public:
     // x of mark i (0 .. MARKS-1) for a strip `width` pixels wide.
     static int mark_x(int i, int width);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -1,7 +1,4 @@
 #include "app/app_icon.h"
-#include "app/app_paths.h"
-#include "app/checkbox_images.h"
-#include "support/temp_data_dir.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,6 +6,10 @@
 #include <QImage>
 #include <QStyle>
 #include <QtTest>
+
+#include "app/app_paths.h"
+#include "app/checkbox_images.h"
+#include "support/temp_data_dir.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -29,7 +30,7 @@ QString rel_to_root(const TempDataDir& dir, const QString& absolute) {
 
 class AppIconTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void icon_files_are_tried_in_order();
     void without_icon_files_the_standard_icon_is_used();
     void shipped_icon_loads();
@@ -83,13 +84,13 @@ void AppIconTest::indicator_images_are_drawn() {
     const QImage off(unchecked), on(checked);
     QCOMPARE(off.size(), QSize(14, 14));
     QCOMPARE(on.size(), QSize(14, 14));
-    QCOMPARE(off.pixelColor(0, 0), QColor("#8a8a8a"));    // outline
+    QCOMPARE(off.pixelColor(0, 0), QColor("#8a8a8a"));  // outline
     QCOMPARE(off.pixelColor(13, 13), QColor("#8a8a8a"));
-    QCOMPARE(off.pixelColor(6, 6), QColor("#2b2b2b"));    // fill
+    QCOMPARE(off.pixelColor(6, 6), QColor("#2b2b2b"));  // fill
     QCOMPARE(on.pixelColor(0, 0), QColor("#8a8a8a"));
-    QCOMPARE(on.pixelColor(2, 2), QColor("#3daee9"));     // checked fill
+    QCOMPARE(on.pixelColor(2, 2), QColor("#3daee9"));  // checked fill
     QCOMPARE(on.pixelColor(12, 12), QColor("#3daee9"));
-    QCOMPARE(on.pixelColor(6, 10), QColor("#ffffff"));    // the tick's corner
+    QCOMPARE(on.pixelColor(6, 10), QColor("#ffffff"));  // the tick's corner
     QCOMPARE(on.pixelColor(9, 6), QColor("#ffffff"));
 }
 
@@ -111,10 +112,13 @@ void AppIconTest::only_missing_images_are_drawn_again() {
 }
 
 void AppIconTest::indicator_style_rules() {
-    const QString rules = checkbox_indicator_style({"C:/d/_chk_unchecked.png", "C:/d/_chk_checked.png"});
+    const QString rules =
+        checkbox_indicator_style({"C:/d/_chk_unchecked.png", "C:/d/_chk_checked.png"});
     QVERIFY(rules.contains("QCheckBox::indicator { width: 14px; height: 14px; }"));
-    QVERIFY(rules.contains("QCheckBox::indicator:unchecked { image: url(\"C:/d/_chk_unchecked.png\"); }"));
-    QVERIFY(rules.contains("QCheckBox::indicator:checked { image: url(\"C:/d/_chk_checked.png\"); }"));
+    QVERIFY(rules.contains(
+        "QCheckBox::indicator:unchecked { image: url(\"C:/d/_chk_unchecked.png\"); }"));
+    QVERIFY(
+        rules.contains("QCheckBox::indicator:checked { image: url(\"C:/d/_chk_checked.png\"); }"));
 }
 
 QTEST_MAIN(AppIconTest)

@@ -1,12 +1,11 @@
-#include "overlay/overlay_test_fixture.h"
-
-#include "app/app_style.h"
-#include "app/tray_icon.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
+
+#include "app/app_style.h"
+#include "app/tray_icon.h"
+#include "overlay/overlay_test_fixture.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -41,7 +40,7 @@ Json saved_cfg() {
 
 class TrayTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { TRAY_INTERACTING = false; }
     void menu_and_icon();
     void menu_actions_run_after_their_delay();

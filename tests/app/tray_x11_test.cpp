@@ -1,17 +1,16 @@
 // The tray icon in a real notification area (trayer): a right click opens the
 // styled menu and holds the guard; the view window keeps its visibility.
-#include "overlay/overlay_test_fixture.h"
-
-#include "app/app_icon.h"
-#include "app/app_style.h"
-#include "app/tray_icon.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QProcess>
 #include <QStyleFactory>
 #include <QtTest>
+
+#include "app/app_icon.h"
+#include "app/app_style.h"
+#include "app/tray_icon.h"
+#include "overlay/overlay_test_fixture.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -30,7 +29,7 @@ bool xdotool(const QStringList& args) { return QProcess::execute("xdotool", args
 
 class TrayX11Test : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QFont::insertSubstitution("Malgun Gothic", "NanumGothic");

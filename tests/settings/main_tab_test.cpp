@@ -1,7 +1,3 @@
-#include "overlay/overlay_test_fixture.h"
-
-#include "audio/sound_player.h"
-#include "config/json_store.h"
 #include "settings/main_tab.h"
 
 #include <QCheckBox>
@@ -12,8 +8,11 @@
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
-
 #include <memory>
+
+#include "audio/sound_player.h"
+#include "config/json_store.h"
+#include "overlay/overlay_test_fixture.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -49,7 +48,7 @@ struct LoneTab {
 
 class MainTabTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void view_scale_snaps_to_stops_data();
     void view_scale_snaps_to_stops();
     void stored_view_scale_outside_range_stays_until_moved();
@@ -161,13 +160,24 @@ void MainTabTest::pause_key_change_data() {
     QTest::addColumn<QString>("captured");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancel") << true << "" << "Pause" << "";
-    QTest::newRow("empty") << false << "" << "Pause" << "토글키|토글키가 비어있습니다.";
-    QTest::newRow("blanks") << false << "  " << "Pause" << "토글키|토글키가 비어있습니다.";
-    QTest::newRow("hotkey-timer key") << false << "alt+j" << "Pause"
+    QTest::newRow("cancel") << true << ""
+                            << "Pause"
+                            << "";
+    QTest::newRow("empty") << false << ""
+                           << "Pause"
+                           << "토글키|토글키가 비어있습니다.";
+    QTest::newRow("blanks") << false << "  "
+                            << "Pause"
+                            << "토글키|토글키가 비어있습니다.";
+    QTest::newRow("hotkey-timer key") << false << "alt+j"
+                                      << "Pause"
                                       << "토글키 충돌|토글키는 동적버프 단축키와 겹칠 수 없습니다.";
-    QTest::newRow("free key, normalised") << false << "shift+ctrl+f5" << "Ctrl+Shift+F5" << "";
-    QTest::newRow("Pause again") << false << "Pause" << "Pause" << "";
+    QTest::newRow("free key, normalised") << false << "shift+ctrl+f5"
+                                          << "Ctrl+Shift+F5"
+                                          << "";
+    QTest::newRow("Pause again") << false << "Pause"
+                                 << "Pause"
+                                 << "";
 }
 
 void MainTabTest::pause_key_change() {

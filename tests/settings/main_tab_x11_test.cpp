@@ -1,12 +1,5 @@
 // The settings window's main tab on a real X server, under the application
 // style: how it looks, and the pause-key change through the real capture dialog.
-#include "overlay/overlay_test_fixture.h"
-
-#include "app/app_style.h"
-#include "app/checkbox_images.h"
-#include "input/key_capture_dialog.h"
-#include "settings/main_tab.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +11,12 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QtTest>
+
+#include "app/app_style.h"
+#include "app/checkbox_images.h"
+#include "input/key_capture_dialog.h"
+#include "overlay/overlay_test_fixture.h"
+#include "settings/main_tab.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -48,7 +47,7 @@ MainTab* main_tab_of(SettingsWindow* win) {
 
 class MainTabX11Test : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QApplication::setStyle(QStyleFactory::create("Fusion"));
         QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
