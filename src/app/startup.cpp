@@ -1,20 +1,26 @@
 #include "app/startup.h"
 
-#include "app/app_paths.h"
-#include "app/app_style.h"
-#include "app/constants.h"
-#include "app/data_layout.h"
-#include "app/elevation.h"
-#include "app/velmora_application.h"
-#include "audio/player_sound_backend.h"
-#include "config/config.h"
-#include "platform/desktop.h"
-#include "platform/executable_path.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QStyleFactory>
+#include <QTimer>
+
+#include "app/app_icon.h"
+#include "app/app_paths.h"
+#include "app/app_style.h"
+#include "app/checkbox_images.h"
+#include "app/constants.h"
+#include "app/data_layout.h"
+#include "app/elevation.h"
+#include "app/tray_icon.h"
+#include "app/velmora_application.h"
+#include "audio/player_sound_backend.h"
+#include "config/config.h"
+#include "overlay/overlay.h"
+#include "platform/desktop.h"
+#include "platform/executable_path.h"
+#include "settings/settings_window.h"
 
 namespace velmora {
 
@@ -40,14 +46,39 @@ bool startup_phase_a(int argc, char** argv) {
 }
 
 int startup_phase_b(int& argc, char** argv) {
-    platform::desktop().set_app_user_model_id(APP_USER_MODEL_ID);
-    VelmoraApplication app(argc, argv);
+    try {
+        platform::desktop().set_app_user_model_id(APP_USER_MODEL_ID);
+    } catch (...) {
+    }
+    VelmoraApplication app(argc, argv);  // its notify() is the top-level error report
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // The program lives on in the tray; only an explicit quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!IS_WINDOWS) QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
-    app.setStyleSheet(APP_STYLE_SHEET);
+    app.setStyleSheet(APP_STYLE_SHEET +
+                      checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
+
+    const QIcon icon = choose_app_icon();
+    QApplication::setWindowIcon(icon);
+
     SoundSystem sound_system;  // SFX and the sound backend, for the life of the event loop
-    return app.exec();
+
+    Overlay overlay;  // shows or hides itself by overlay_view_visible
+    overlay.setWindowIcon(icon);
+
+    TrayIcon tray(&overlay, icon);
+    tray.show();
+
+    // The update check attaches here once the updater exists: an AutoUpdater
+    // for `app`, and 800 ms after this point its check_and_run with the
+    // settings window as parent when it exists by then, else the view window.
+
+    QTimer::singleShot(0, &overlay, &Overlay::show_settings);
+    const int code = app.exec();
+    // The settings window is a top-level window of its own; it goes before
+    // the view window it refers to.
+    delete overlay._settings_win.data();
+    return code;
 }
 
 }  // namespace velmora

@@ -1,0 +1,116 @@
+// The settings window's main tab on a real X server, under the application
+// style: how it looks, and the pause-key change through the real capture dialog.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "app/app_style.h"
+#include "app/checkbox_images.h"
+#include "input/key_capture_dialog.h"
+#include "overlay/overlay_test_fixture.h"
+#include "settings/main_tab.h"
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+QString screenshot_path(const QString& name) {
+    const QString dir = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("../screenshots");
+    QDir().mkpath(dir);
+    return QDir(dir).absoluteFilePath(name);
+}
+
+void screenshot(const QString& name) {
+    QTest::qWait(200);  // let the compositor draw the last frame
+    QProcess::execute("import", {"-window", "root", screenshot_path(name)});
+}
+
+// The main page as the frame builds it (the frame may already have done so).
+MainTab* main_tab_of(SettingsWindow* win) {
+    if (!win->main_tab) {
+        win->main_tab = new MainTab(win, win->overlay);
+        win->main_tab->build(win->tab_general);
+    }
+    return win->main_tab;
+}
+
+}  // namespace
+
+class MainTabX11Test : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
+    }
+    void settings_window_on_its_main_tab();
+    void pause_key_through_the_capture_dialog();
+};
+
+void MainTabX11Test::settings_window_on_its_main_tab() {
+    OverlayFixture f(false);
+    qApp->setStyleSheet(APP_STYLE_SHEET +
+                        checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
+    CFG["bg_alpha"] = 120;
+    CFG["view_show_fixed"] = false;
+    CFG["pos"] = Json::array({900, 120});  // the view window beside, not over, the settings
+    f.start();
+    SettingsWindow* win = f.overlay->_settings_win;
+    MainTab* tab = main_tab_of(win);
+    win->move(100, 60);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QCOMPARE(win->tabs->currentWidget(), win->tab_general);
+
+    // Both groups fit the fixed window, the volume row included.
+    QVERIFY(tab->grp_input->geometry().bottom() <= win->tab_general->height());
+    QVERIFY(tab->lbl_volume->isVisible());
+    QCOMPARE(tab->lbl_bg_alpha->text(), QStringLiteral("47%"));
+    QVERIFY(!tab->chk_show_fixed->isChecked());
+    screenshot("settings_main_tab.png");
+    qApp->setStyleSheet(QString());
+}
+
+void MainTabX11Test::pause_key_through_the_capture_dialog() {
+    OverlayFixture f(false);
+    qApp->setStyleSheet(APP_STYLE_SHEET +
+                        checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
+    CFG["hotkeys_toggle_key"] = "Pause";
+    f.start();
+    SettingsWindow* win = f.overlay->_settings_win;
+    MainTab* tab = main_tab_of(win);
+    win->move(100, 60);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+
+    bool seen = false;
+    QTimer::singleShot(300, [&] {
+        auto* dlg = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        seen = true;
+        QTest::keyClick(dlg, Qt::Key_F7, Qt::ControlModifier);
+        screenshot("key_capture_dialog.png");
+        for (QPushButton* b : dlg->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) b->click();
+    });
+    QTimer::singleShot(5000, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();  // never hang
+    });
+    tab->btn_change_toggle_key->click();  // runs the dialog's own loop
+    QVERIFY(seen);
+    QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Ctrl+F7"));
+    QCOMPARE(tab->edit_toggle_key->text(), QStringLiteral("Ctrl+F7"));
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(MainTabX11Test)
+#include "main_tab_x11_test.moc"
