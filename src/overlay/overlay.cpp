@@ -149,8 +149,11 @@ void Overlay::closeEvent(QCloseEvent* event) {
     // At exit the last position reaches the file with one more save.
     _remember_overlay_geometry(false);
     save_cfg_logged(CFG);
+    // The wheel source, the cursor settings dialog and the cursor layer stop
+    // here too once they exist; for now the key poller is the only input source.
     if (poller) poller->stop();
-    QWidget::closeEvent(event);
+    if (_fx_timer) _fx_timer->stop();
+    event->accept();
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
+#include "settings/main_tab.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,11 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     setWindowTitle(window_title());
     setWindowIcon(QApplication::windowIcon());
     setFixedSize(640, 630);
+    // The dark style sheet covers dialogs and main windows; this plain window
+    // needs the same background of its own.
+    setObjectName(QStringLiteral("SettingsWindow"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#SettingsWindow { background-color: #2b2b2b; color: #e8e8e8; }"));
 
     auto* root = new QVBoxLayout(this);
     tabs = new QTabWidget(this);
@@ -50,7 +56,12 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setStyleSheet(QStringLiteral("color: #3a3a3a;"));
+    // A sunken line draws with the palette's light and dark roles, not the text colour.
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Light, QColor("#3a3a3a"));
+    pal.setColor(QPalette::Dark, QColor("#3a3a3a"));
+    pal.setColor(QPalette::WindowText, QColor("#3a3a3a"));
+    line->setPalette(pal);
     root->addWidget(line);
 
     build_corner_button();
@@ -74,9 +85,11 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     tabs->addTab(tab_status, QStringLiteral("상태창"));
     tabs->addTab(tab_tools, QStringLiteral("도구모음"));
 
-    // Pages: the main page is built by MainTab; the click-timer, hotkey-timer
-    // and tools pages are filled as those features arrive. The start-up
-    // restore of the optimizer and the magnifier is queued here with them.
+    main_tab = new MainTab(this, overlay);
+    main_tab->build(tab_general);
+    // The click-timer, hotkey-timer and tools pages are filled as those
+    // features arrive; the start-up restore of the optimizer and the magnifier
+    // is queued here with them.
 }
 
 SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }
@@ -103,9 +116,13 @@ void SettingsWindow::_on_update_clicked() {
     // The update check attaches here; without an updater there is nothing to run.
 }
 
-void SettingsWindow::_refresh_hotkeys_ui() {}
+void SettingsWindow::_refresh_hotkeys_ui() {
+    if (main_tab) guarded([&] { main_tab->_refresh_hotkeys_ui(); });
+}
 
-void SettingsWindow::_sync_overlay_view_checkbox() {}
+void SettingsWindow::_sync_overlay_view_checkbox() {
+    if (main_tab) guarded([&] { main_tab->_sync_overlay_view_checkbox(); });
+}
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     setWindowTitle(window_title());

@@ -1,5 +1,7 @@
 #include "../overlay/overlay_test_fixture.h"
 
+#include "support/fake_desktop.h"
+
 #include <QCloseEvent>
 #include <QTabWidget>
 #include <QPushButton>
@@ -51,6 +53,9 @@ void SettingsWindowTest::position_memory() {
 }
 
 void SettingsWindowTest::minimise_hides_views_and_restore_reshows() {
+    ScopedFakeDesktop desk;  // the game in front: the foreground rule wants the view
+    desk->add_window(100, 10, "ragexe.exe", "Ragnarok");
+    desk->set_foreground(100);
     OverlayFixture f;
     f.start();
     SettingsWindow* w = f.overlay->_settings_win;
