@@ -52,6 +52,13 @@ QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()
 
 bool paused() { return CFG["global_paused"].get<bool>(); }
 
+// One 200 ms step of the automatic pause with the status readout `snap`.
+void auto_pause_tick(OverlayFixture& f, const QVariantMap& snap) {
+    f.status->snapshot = snap;
+    f.clock->advance(200);
+    f.overlay->_tick_auto_status_pause();
+}
+
 }  // namespace
 
 class OverlayPauseTest : public QObject {
@@ -235,11 +242,7 @@ void OverlayPauseTest::auto_pause_state_machine() {
     f.start();
     f.overlay->show();
     Overlay& o = *f.overlay;
-    auto tick = [&](const QVariantMap& snap) {
-        f.status->snapshot = snap;
-        f.clock->advance(200);
-        o._tick_auto_status_pause();
-    };
+    auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
     tick(ready_snapshot());
     tick(lost_snapshot());  // flicker of one tick
     tick(ready_snapshot());
@@ -273,11 +276,7 @@ void OverlayPauseTest::auto_pause_respects_manual_pause_and_foreground() {
         OverlayFixture f;
         f.start();
         Overlay& o = *f.overlay;
-        auto tick = [&](const QVariantMap& snap) {
-            f.status->snapshot = snap;
-            f.clock->advance(200);
-            o._tick_auto_status_pause();
-        };
+        auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
         tick(ready_snapshot());
         d->game_in_front = false;
         for (int i = 0; i < 5; ++i) tick(lost_snapshot());
@@ -305,11 +304,7 @@ void OverlayPauseTest::auto_pause_switched_off_resumes() {
     f.start();
     f.overlay->show();
     Overlay& o = *f.overlay;
-    auto tick = [&](const QVariantMap& snap) {
-        f.status->snapshot = snap;
-        f.clock->advance(200);
-        o._tick_auto_status_pause();
-    };
+    auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
     tick(ready_snapshot());
     for (int i = 0; i < 3; ++i) tick(lost_snapshot());
     QVERIFY(paused());
