@@ -166,8 +166,8 @@ void Overlay::remove_dynamic(DynamicBuff* card, const QString& key_name) {
 }
 
 void Overlay::remove_dynamic_by_key(const QString& key_name) {
-    const QString key = normalize_hotkey_string(key_name).isEmpty() ? key_name
-                                                                   : normalize_hotkey_string(key_name);
+    const QString normalised = normalize_hotkey_string(key_name);
+    const QString key = normalised.isEmpty() ? key_name : normalised;
     if (DynamicBuff* card = dynamic_widgets.value(key)) remove_dynamic(card, key);
 }
 
