@@ -145,11 +145,11 @@ quint32 X11Desktop::process_id(WindowId window) {
     const auto pid = long_property(display_, client, atom("_NET_WM_PID"), XA_CARDINAL);
     if (!pid.empty() && pid.front() > 0) return static_cast<quint32>(pid.front());
     // Not every client sets _NET_WM_PID; the server knows who created the window.
-    XResClientIdSpec spec{client, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec client_id{client, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
     quint32 result = 0;
-    if (XResQueryClientIds(display_, 1, &spec, &count, &values) == Success) {
+    if (XResQueryClientIds(display_, 1, &client_id, &count, &values) == Success) {
         for (long i = 0; i < count && result == 0; ++i) {
             const pid_t p = XResGetClientPid(&values[i]);
             if (p > 0) result = static_cast<quint32>(p);
