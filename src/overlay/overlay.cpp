@@ -10,6 +10,7 @@
 #include "overlay/cards/stopwatch.h"
 #include "overlay/view_owner_proxy.h"
 #include "input/key_poller.h"
+#include "input/raw_input_wheel_hook.h"
 #include "platform/desktop.h"
 
 #include <QApplication>
@@ -149,8 +150,8 @@ void Overlay::closeEvent(QCloseEvent* event) {
     // At exit the last position reaches the file with one more save.
     _remember_overlay_geometry(false);
     save_cfg_logged(CFG);
-    // The wheel source, the cursor settings dialog and the cursor layer stop
-    // here too once they exist; for now the key poller is the only input source.
+    // The cursor settings dialog and the cursor layer close here too once they exist.
+    if (ri_hook) ri_hook->stop();
     if (poller) poller->stop();
     if (_fx_timer) _fx_timer->stop();
     event->accept();
@@ -161,14 +162,25 @@ void Overlay::closeEvent(QCloseEvent* event) {
 namespace velmora {
 
 void Overlay::start_input_sources() {
-    // Keys are polled wherever the platform can read them; the wheel source
-    // joins here once it exists.
-    if (!platform::desktop().can_read_keys()) return;
-    poller = new KeyPoller(this, this);
-    poller->start();
+    // Each source exists wherever the platform can deliver its input.
+    auto& desktop = platform::desktop();
+    if (desktop.can_read_wheel()) {
+        ri_hook = new RawInputWheelHook(this, this);
+        ri_hook->start();
+    }
+    if (desktop.can_read_keys()) {
+        poller = new KeyPoller(this, this);
+        poller->start();
+    }
 }
 
 void Overlay::rebuild_input_mapping() {
+    if (ri_hook) {
+        try {
+            ri_hook->rebuild_mapping();
+        } catch (...) {
+        }
+    }
     if (poller) poller->rebuild();
 }
 

@@ -29,6 +29,7 @@ namespace velmora {
 class DragBackgroundPanel;
 class HotkeyBorderOverlay;
 class KeyPoller;
+class RawInputWheelHook;
 class SettingsWindow;
 class StatusTab;
 class _AltMoveFilter;
@@ -64,6 +65,7 @@ public:
     QTimer* _auto_status_pause_timer = nullptr;
     QTimer* _overlay_screen_timer = nullptr;
     KeyPoller* poller = nullptr;  // absent where keys cannot be read
+    RawInputWheelHook* ri_hook = nullptr;  // absent where the wheel cannot be read
     KeyPoller* key_poller() const { return poller; }
     _AltMoveFilter* _alt_move_filter = nullptr;
     _ViewOwnerProxy* _owner_proxy = nullptr;

@@ -98,6 +98,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.overlay->isVisible(), 1000);
     }
 
+    void wheel_starts_card_while_game_has_focus() {
+        OverlayFixture f(false);
+        CFG["dynamic_buffs"] = Json{{"WheelUp", hotkey_record("휠", 30)}};
+        GameClientProcess game;
+        QVERIFY(game.ready());
+        QVERIFY(activate(game.window()));
+        f.start();
+        QTRY_VERIFY(f.overlay->isVisible());
+        QVERIFY(xdotool({"mousemove", "--window", QString::number(game.window()), "50", "50"}));
+        QVERIFY(xdotool({"click", "4"}));
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->dynamic_widgets.contains("WheelUp"), 2000);
+    }
+
     void pause_key_and_chat_mode() {
         OverlayFixture f(false);
         CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 120)}};

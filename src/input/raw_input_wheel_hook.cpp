@@ -1,0 +1,89 @@
+#include "input/raw_input_wheel_hook.h"
+
+#include "config/config.h"
+#include "config/config_access.h"
+#include "input/hotkey_string.h"
+#include "input/key_capture_dialog.h"
+#include "input/key_poller_host.h"
+#include "input/key_state.h"
+#include "platform/desktop.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace velmora {
+
+RawInputWheelHook::RawInputWheelHook(KeyPollerHost* overlay, QObject* parent)
+    : QObject(parent), overlay_(overlay) {
+    _enabled = platform::desktop().can_read_wheel();
+    if (_enabled) rebuild_mapping();
+}
+
+RawInputWheelHook::~RawInputWheelHook() { stop(); }
+
+void RawInputWheelHook::start() {
+    if (!_enabled || _installed) return;
+    QPointer<RawInputWheelHook> self(this);
+    try {
+        _installed = platform::desktop().start_wheel_source([self](int delta, bool) {
+            // A horizontal wheel or tilt counts exactly like the vertical one.
+            if (self) self->_on_wheel(delta);
+        });
+    } catch (...) {
+        _installed = false;  // wheel bindings then do nothing; keys are unaffected
+    }
+}
+
+void RawInputWheelHook::stop() {
+    if (!_installed) return;
+    _installed = false;
+    try {
+        platform::desktop().stop_wheel_source();
+    } catch (...) {
+    }
+}
+
+void RawInputWheelHook::rebuild_mapping() {
+    _keys.clear();
+    if (CFG.contains("dynamic_buffs") && CFG["dynamic_buffs"].is_object())
+        for (auto& [key, rec] : CFG["dynamic_buffs"].items()) _keys.insert(qs(key));
+}
+
+void RawInputWheelHook::_on_wheel(int delta) {
+    if (delta == 0) return;
+    QStringList parts = _mods_now();
+    parts << (delta > 0 ? QStringLiteral("WheelUp") : QStringLiteral("WheelDown"));
+    _dispatch(parts.join('+'));
+}
+
+void RawInputWheelHook::_dispatch(const QString& raw) {
+    const QString combo = normalize_hotkey_string(raw);
+    if (combo.isEmpty()) return;
+    try {
+        if (auto* dlg = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget())) {
+            QMetaObject::invokeMethod(dlg, "_capture_wheel_combo", Qt::QueuedConnection,
+                                      Q_ARG(QString, combo));
+            return;
+        }
+        if (_wheel_capture_notify(combo)) return;
+        KeyPollerHost* host = overlay_;
+        const QString toggle = normalize_hotkey_string(cfg_text("hotkeys_toggle_key", "Pause"));
+        if (combo == (toggle.isEmpty() ? QStringLiteral("Pause") : toggle)) {
+            QTimer::singleShot(0, this, [host] { host->toggle_global_pause(); });
+            return;
+        }
+        if (!_keys.contains(combo) || !cfg_bool("hotkeys_enabled", true)) return;
+        const auto buffs = CFG.find("dynamic_buffs");
+        if (buffs == CFG.end() || !buffs->is_object()) return;
+        const auto rec = buffs->find(ss(combo));
+        if (rec != buffs->end() && rec->is_object() && rec->contains("enabled") &&
+            !json_truthy((*rec)["enabled"]))
+            return;
+        QTimer::singleShot(0, this, [host, combo] { host->spawn_dynamic_slot(combo); });
+    } catch (...) {
+        // A failure during the checks ends here without a call.
+    }
+}
+
+}  // namespace velmora
