@@ -18,7 +18,18 @@ private slots:
     void minimise_hides_views_and_restore_reshows();
     void restore_keeps_unwanted_view_hidden();
     void closing_saves_position();
+    void closing_ends_the_program();
 };
+
+void SettingsWindowTest::closing_ends_the_program() {
+    OverlayFixture f;
+    f.start();
+    SettingsWindow* w = f.overlay->_settings_win;
+    w->show();
+    QTimer::singleShot(0, w, [w] { w->close(); });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });  // only if closing did not quit
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
 
 void SettingsWindowTest::frame_layout() {
     OverlayFixture f;
