@@ -11,19 +11,13 @@
 #include "app/app_style.h"
 #include "app/tray_icon.h"
 #include "overlay/overlay_test_fixture.h"
+#include "support/screenshots.h"
 
 using namespace velmora;
 using namespace velmora::testing;
 
 namespace {
 
-QString screenshot_path(const QString& name) {
-    const QString dir = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absoluteFilePath(name);
-}
-
-bool xdotool(const QStringList& args) { return QProcess::execute("xdotool", args) == 0; }
 
 }  // namespace
 

@@ -5,14 +5,12 @@
 
 namespace velmora::testing {
 
-namespace {
 QByteArray audio_frame(const QByteArray& headers, const QByteArray& data) {
     QByteArray f;
     f.append(char(headers.size() >> 8));
     f.append(char(headers.size() & 0xFF));
     return f + headers + data;
 }
-}  // namespace
 
 FakeSpeechServer::FakeSpeechServer(QObject* parent)
     : QObject(parent), ws_(QStringLiteral("fake"), QWebSocketServer::NonSecureMode) {

@@ -15,6 +15,10 @@ class QWebSocket;
 
 namespace velmora::testing {
 
+// A binary audio frame as the service sends it: big-endian header length,
+// the headers, then the data.
+QByteArray audio_frame(const QByteArray& headers, const QByteArray& data);
+
 // A local stand-in for the online voice service on 127.0.0.1 (plain ws://).
 // It records every request and answers as its `mode` says.
 class FakeSpeechServer : public QObject {

@@ -2,17 +2,11 @@
 
 #include "audio/speech_protocol.h"
 #include "audio/speech_token.h"
+#include "fake_speech_server.h"
 
 using namespace velmora;
 
-namespace {
-QByteArray audio_frame(const QByteArray& headers, const QByteArray& data) {
-    QByteArray f;
-    f.append(char(headers.size() >> 8));
-    f.append(char(headers.size() & 0xFF));
-    return f + headers + data;
-}
-}  // namespace
+using velmora::testing::audio_frame;
 
 class SpeechProtocolTest : public QObject {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "integration/status_component_loader.h"
 #include "integration/status_tab.h"
 #include "platform/desktop.h"
+#include "support/screenshots.h"
 #include "support/temp_data_dir.h"
 
 using namespace velmora;
@@ -72,10 +73,8 @@ QString built_resources() {
 }
 
 void save_shot(QWidget& w, const QString& name) {
-    const QString dir = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("../screenshots");
-    QDir().mkpath(dir);
     w.resize(640, 560);
-    w.grab().save(QDir(dir).filePath(name));
+    w.grab().save(velmora::testing::screenshot_path(name));
 }
 
 }  // namespace

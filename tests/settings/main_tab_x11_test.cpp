@@ -17,21 +17,16 @@
 #include "input/key_capture_dialog.h"
 #include "overlay/overlay_test_fixture.h"
 #include "settings/main_tab.h"
+#include "support/screenshots.h"
 
 using namespace velmora;
 using namespace velmora::testing;
 
 namespace {
 
-QString screenshot_path(const QString& name) {
-    const QString dir = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absoluteFilePath(name);
-}
-
 void screenshot(const QString& name) {
     QTest::qWait(200);  // let the compositor draw the last frame
-    QProcess::execute("import", {"-window", "root", screenshot_path(name)});
+    screenshot_root(name);
 }
 
 // The main page as the frame builds it (the frame may already have done so).

@@ -36,10 +36,4 @@ QStringList GameClientProcess::clicks() {
     return clicks_;
 }
 
-bool xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 }  // namespace velmora::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/screenshots.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -28,7 +30,5 @@ class GameClientProcess {
     QStringList clicks_;
 };
 
-// Runs xdotool with these arguments and waits for it; true on exit code 0.
-bool xdotool(const QStringList& args);
 
 }  // namespace velmora::testing

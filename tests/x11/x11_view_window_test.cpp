@@ -17,17 +17,6 @@ using namespace velmora::testing;
 
 namespace {
 
-QString screenshot_dir() {
-    const QString dir = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
-void screenshot(const QString& name) {
-    QCoreApplication::processEvents();
-    QProcess::execute("import", {"-window", "root", QDir(screenshot_dir()).filePath(name)});
-}
-
 // Holds a key long enough for a 20 ms poll to see it.
 void press(const QString& key) {
     QVERIFY(xdotool({"keydown", key}));
@@ -79,7 +68,7 @@ private slots:
         QVERIFY(qAbs(f.overlay->geometry().center().y() - centre_before.y()) <= 1);
         QVERIFY(QRect(f.overlay->screen()->availableGeometry()).contains(f.overlay->geometry()));
         QTRY_VERIFY_WITH_TIMEOUT(card->remaining < 30, 2500);  // it counts down
-        screenshot("view_window_card.png");
+        screenshot_root("view_window_card.png");
 
         // Another window in front: the view hides and F1 starts nothing.
         f.overlay->remove_dynamic_by_key("F1");
@@ -141,7 +130,7 @@ private slots:
         const int frozen = card->remaining;
         QTest::qWait(1300);
         QCOMPARE(card->remaining, frozen);
-        screenshot("view_window_paused.png");
+        screenshot_root("view_window_paused.png");
 
         QTest::qWait(300);  // past the key poller's debounce
         press("Pause");
@@ -157,7 +146,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.overlay->is_chat_mode_active(), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(f.overlay->hotkey_border->mode(), QStringLiteral("chat"), 1000);
         QTRY_COMPARE_WITH_TIMEOUT(toast_text(*f.overlay), QStringLiteral("💬 채팅모드"), 1000);
-        screenshot("view_window_chat.png");
+        screenshot_root("view_window_chat.png");
         press("F1");
         QTest::qWait(100);
         QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
