@@ -9,7 +9,7 @@ PACKAGES=(
   libx11-dev libxi-dev libxres-dev libxext-dev
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav
   xvfb xauth openbox xcompmgr trayer xdotool x11-utils imagemagick
-  fonts-nanum fonts-symbola sox libsox-fmt-mp3
+  fonts-nanum fonts-symbola sox libsox-fmt-mp3 pulseaudio
   libgtest-dev libbenchmark-dev
 )
 if [ "${VELMORA_WITH_WIN32:-1}" = 1 ]; then

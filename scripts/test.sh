@@ -10,7 +10,9 @@ status=0
 (cd build && ctest --output-on-failure -L offscreen -j "$(nproc)") || status=1
 # No grep -q: with pipefail, ctest's SIGPIPE would make the check fail at random.
 if [ -n "$(cd build && ctest -N -L x11 | grep "Test *#")" ]; then
-  scripts/x11-session.sh bash -c 'cd build && ctest --output-on-failure -L x11' || status=1
+  # The program under test may play its alerts: give it a silent sound server too.
+  scripts/audio-session.sh scripts/x11-session.sh \
+    bash -c 'cd build && ctest --output-on-failure -L x11' || status=1
 fi
 if [ -x scripts/test-win32.sh ]; then
   scripts/test-win32.sh || status=1

@@ -1,4 +1,6 @@
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -23,7 +25,12 @@ class SoundPlayerTest : public QObject {
     }
 
   private slots:
-    void initTestCase() { QVERIFY2(MULTIMEDIA_OK, "this build has no Qt Multimedia"); }
+    void initTestCase() {
+        QVERIFY2(MULTIMEDIA_OK, "this build has no Qt Multimedia");
+        // Without an output device a player may fail before it learns a length.
+        QVERIFY2(!QMediaDevices::audioOutputs().isEmpty(),
+                 "no sound output: run it through ctest or scripts/audio-session.sh");
+    }
 
     void tags_stop_together_and_only_their_own() {
         TempDataDir d;
