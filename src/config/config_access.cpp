@@ -33,4 +33,13 @@ QString cfg_text(const QString& key, const QString& default_value) {
     return json_as_text(*it);
 }
 
+bool hotkey_record_enabled(const QString& combo) {
+    const auto buffs = CFG.find("dynamic_buffs");
+    if (buffs == CFG.end() || !buffs->is_object()) return true;
+    const auto record = buffs->find(ss(combo));
+    if (record == buffs->end() || !record->is_object()) return true;
+    const auto enabled = record->find("enabled");
+    return enabled == record->end() || json_truthy(*enabled);
+}
+
 }  // namespace velmora

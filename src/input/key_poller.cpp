@@ -6,6 +6,7 @@
 #include "app/clock.h"
 #include "app/constants.h"
 #include "config/config.h"
+#include "config/config_access.h"
 #include "input/hotkey_string.h"
 #include "input/key_poller_host.h"
 #include "input/key_state.h"
@@ -26,16 +27,6 @@ std::optional<KeyPoller::ToggleBinding> watchable(const QString& combo) {
     const auto it = KEY_TO_VK().constFind(parts.key);
     if (it == KEY_TO_VK().constEnd()) return std::nullopt;
     return KeyPoller::ToggleBinding{it.value(), parts.mods};
-}
-
-bool record_enabled(const QString& combo) {
-    const auto buffs = CFG.find("dynamic_buffs");
-    if (buffs == CFG.end() || !buffs->is_object()) return true;
-    const auto record = buffs->find(ss(combo));
-    if (record == buffs->end() || !record->is_object()) return true;
-    const auto enabled = record->find("enabled");
-    if (enabled == record->end() || enabled->is_null()) return true;
-    return enabled->is_boolean() ? enabled->get<bool>() : true;
 }
 
 }  // namespace
@@ -182,7 +173,7 @@ void KeyPoller::_tick_bindings(const QStringList& held) {
         }
         if (down && !_prev_down.value(b.combo, false)) {
             try {
-                if (_overlay && record_enabled(b.combo)) _overlay->spawn_dynamic_slot(b.combo);
+                if (_overlay && hotkey_record_enabled(b.combo)) _overlay->spawn_dynamic_slot(b.combo);
             } catch (...) {
             }
         }

@@ -74,12 +74,7 @@ void RawInputWheelHook::_dispatch(const QString& raw) {
             return;
         }
         if (!_keys.contains(combo) || !cfg_bool("hotkeys_enabled", true)) return;
-        const auto buffs = CFG.find("dynamic_buffs");
-        if (buffs == CFG.end() || !buffs->is_object()) return;
-        const auto rec = buffs->find(ss(combo));
-        if (rec != buffs->end() && rec->is_object() && rec->contains("enabled") &&
-            !json_truthy((*rec)["enabled"]))
-            return;
+        if (!hotkey_record_enabled(combo)) return;
         QTimer::singleShot(0, this, [host, combo] { host->spawn_dynamic_slot(combo); });
     } catch (...) {
         // A failure during the checks ends here without a call.
