@@ -24,10 +24,13 @@ function(velmora_add_test name)
   endif()
 endfunction()
 
-# Mirror resources/ into the program folder after every build of `target`.
+# Mirror resources/ into the program folder after every build of `target`, and
+# program/ (files that ship next to the executable, such as icons/npc.png, the
+# default card icon) into the program folder itself.
 function(velmora_copy_resources target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_directory
             ${CMAKE_SOURCE_DIR}/resources ${VELMORA_BIN_DIR}/resources
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/program ${VELMORA_BIN_DIR}
     VERBATIM)
 endfunction()

@@ -121,16 +121,13 @@ void StatusTab::toggle_fixed_target_from_foreground() {
         guarded("fixed target", [&] { component_->toggle_fixed_target_from_foreground(); });
 }
 
-QVariantMap StatusTab::get_live_snapshot() {
-    QVariantMap snap;
-    bool ok = false;
-    if (component_)
-        guarded("snapshot", [&] {
-            snap = component_->get_live_snapshot();
-            ok = true;
-        });
-    return ok ? snap : fallback_snapshot();
+std::optional<QVariantMap> StatusTab::try_live_snapshot() {
+    std::optional<QVariantMap> snap;
+    if (component_) guarded("snapshot", [&] { snap = component_->get_live_snapshot(); });
+    return snap;
 }
+
+QVariantMap StatusTab::get_live_snapshot() { return try_live_snapshot().value_or(fallback_snapshot()); }
 
 void StatusTab::hide_view_for_minimize() {
     if (component_) guarded("minimise", [&] { component_->_hide_view_for_minimize(); });

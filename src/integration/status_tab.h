@@ -3,6 +3,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "integration/status_component.h"
 
@@ -11,7 +12,7 @@ namespace velmora {
 // The "상태창" settings tab. It loads the status-tracking component on first
 // use, builds its MainWindow (kept hidden) and shows that window's central
 // widget. When loading fails it shows "상태창 탭 로드 실패" and the error;
-// every call below is then a no-op and get_live_snapshot() the fallback.
+// every call below is then a no-op and try_live_snapshot() gives nothing.
 //
 // Owned by the settings window. The view window reaches it through the settings
 // window for chat mode (set_chat_mode_enabled, notify_chat_enter_pressed,
@@ -41,8 +42,11 @@ class StatusTab : public QWidget {
     virtual void set_chat_mode_enabled(bool enabled);
     virtual void notify_chat_enter_pressed();
     virtual void toggle_fixed_target_from_foreground();
-    // The component's snapshot, or fallback_snapshot() when it is missing or fails.
-    virtual QVariantMap get_live_snapshot();
+    // The component's snapshot, or nothing when it is missing or fails (the
+    // automatic pause must tell "no readout" from "cannot ask").
+    virtual std::optional<QVariantMap> try_live_snapshot();
+    // The same, with fallback_snapshot() standing in for nothing.
+    QVariantMap get_live_snapshot();
 
     // Settings window minimised: hide the status view (component's own way).
     void hide_view_for_minimize();

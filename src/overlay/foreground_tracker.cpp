@@ -21,8 +21,11 @@ bool ForegroundTracker::_is_game_process_name(const QString& exe) {
     const QString name = base_name_lower(exe);
     if (name.isEmpty()) return false;
     if (GAME_PROCESS_NAMES.contains(name)) return true;
+    // The stem drops the last extension only: "ragexe.bin" is the game, "ragexe.exe.bak" is not.
+    const int dot = name.lastIndexOf('.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
     for (const QString& game : GAME_PROCESS_NAMES)
-        if (name == game.section('.', 0, 0)) return true;
+        if (stem == game.section('.', 0, 0)) return true;
     return false;
 }
 

@@ -35,11 +35,12 @@ void Overlay::_tick_auto_status_pause() {
         _auto_status_pause_missing_since = 0.0;
         return;
     }
-    const QVariant snapshot = tab->get_live_snapshot();
-    if (snapshot.typeId() != QMetaType::QVariantMap) {
+    const std::optional<QVariantMap> live = tab->try_live_snapshot();
+    if (!live) {
         _auto_status_pause_missing_since = 0.0;
         return;
     }
+    const QVariant snapshot = *live;
     const double now = clock::monotonic_ms() / 1000.0;
 
     if (status_snapshot_ready(snapshot)) {

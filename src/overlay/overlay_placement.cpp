@@ -59,7 +59,13 @@ void Overlay::_remember_overlay_geometry(bool save) {
         if (const auto r = _overlay_center_ratio()) CFG["pos_anchor_ratio"] = Json::array({r->rx, r->ry});
         if (const auto st = _overlay_screen_state()) {
             Json list = Json::array();
-            for (double v : *st) list.push_back(v);
+            // The area in whole pixels, then the pixel ratio.
+            for (int i = 0; i < st->size(); ++i) {
+                if (i < 4)
+                    list.push_back(qRound((*st)[i]));
+                else
+                    list.push_back((*st)[i]);
+            }
             CFG["pos_screen"] = list;
             _overlay_last_screen_state = st;
         }

@@ -143,7 +143,7 @@ class TestCardsSheet : public QObject {
     void render_sheet() {
         testing::TempDataDir tmp;
         QDir().mkpath(paths().ICON_DIR);
-        QVERIFY(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/resources/icons/npc.png"),
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/program/icons/npc.png"),
                             paths().ICON_DIR + QStringLiteral("/npc.png")));
         // Pulses at their peak so the alert colours show at full strength.
         testing::FakeClock clock(1'100'550);

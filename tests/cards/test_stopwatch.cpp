@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
@@ -98,6 +99,18 @@ class TestStopwatch : public QObject {
         QCOMPARE(ok, expected >= 0);
         QCOMPARE(sw.elapsed, expected >= 0 ? expected : 42);
         QCOMPARE(sw._base_elapsed, sw.elapsed);
+    }
+
+    void context_event_never_reaches_the_view_window() {
+        // The view window opens its own menu for context events that reach it.
+        struct ViewWindow : QWidget {
+            int menus = 0;
+            void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+        } view;
+        auto* sw = new Stopwatch(&view);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), sw->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(sw, &e);
+        QCOMPARE(view.menus, 0);
     }
 
     void change_elapsed_through_dialog() {

@@ -245,6 +245,7 @@ class StatusTabTest : public QObject {
         tab.shutdown();
         QCOMPARE(tab.external_owner_hwnd(), 0ull);
         QCOMPARE(tab.view_handle(), 0ull);
+        QVERIFY(!tab.try_live_snapshot());  // "cannot ask", not "no readout"
         const QVariantMap s = tab.get_live_snapshot();
         QCOMPARE(s, StatusTab::fallback_snapshot());
         QCOMPARE(s.value("hwnd").toInt(), 0);

@@ -150,9 +150,9 @@ void OverlayForegroundTest::process_name_cache_is_bounded() {
 }
 
 void OverlayForegroundTest::game_process_names() {
-    for (const char* yes : {"ragexe.exe", "RAGEXE.EXE", "ragexe", "C:\\x\\Sakexe.exe", "/opt/LaTale.exe"})
+    for (const char* yes : {"ragexe.exe", "RAGEXE.EXE", "ragexe", "ragexe.bin", "C:\\x\\Sakexe.exe", "/opt/LaTale.exe"})
         QVERIFY2(ForegroundTracker::_is_game_process_name(yes), yes);
-    for (const char* no : {"", "ragexe.exe.bak", "notragexe.exe", "obs64.exe"})
+    for (const char* no : {"", "ragexe.exe.bak", "notragexe.exe", "obs64.exe", ".ragexe"})
         QVERIFY2(!ForegroundTracker::_is_game_process_name(no), no);
 }
 

@@ -248,6 +248,13 @@ void OverlayPauseTest::auto_pause_state_machine() {
     tick(ready_snapshot());
     QVERIFY(!paused());
 
+    // A component that cannot give a snapshot is no lost readout: nothing happens.
+    f.status->snapshot_fails = true;
+    for (int i = 0; i < 5; ++i) tick(lost_snapshot());
+    QVERIFY(!paused());
+    QCOMPARE(o._auto_status_pause_missing_since, 0.0);
+    f.status->snapshot_fails = false;
+
     tick(lost_snapshot());  // first missing tick
     tick(lost_snapshot());  // 0.2 s
     QVERIFY(!paused());

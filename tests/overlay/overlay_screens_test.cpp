@@ -32,7 +32,7 @@ private slots:
         const QRect g = placed(*f.overlay);
         QVERIFY(qAbs(g.center().x() - 2240) <= 1);
         QVERIFY(qAbs(g.center().y() - 540) <= 1);
-        QCOMPARE(CFG["pos_screen"].dump(), std::string("[1280.0,0.0,1920.0,1080.0,2.0]"));
+        QCOMPARE(CFG["pos_screen"].dump(), std::string("[1280,0,1920,1080,2.0]"));
     }
 
     void unplugged_monitor_falls_back_to_primary() {

@@ -25,7 +25,9 @@ public:
         chat = !chat;
     }
     void toggle_fixed_target_from_foreground() override { calls << QStringLiteral("track"); }
-    QVariantMap get_live_snapshot() override {
+    bool snapshot_fails = false;  // the component cannot give one
+    std::optional<QVariantMap> try_live_snapshot() override {
+        if (snapshot_fails) return std::nullopt;
         QVariantMap s = snapshot;
         if (!s.contains("chat_mode")) s["chat_mode"] = chat;
         return s;

@@ -1,5 +1,6 @@
 #include "overlay/cards/stopwatch.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
@@ -129,6 +130,8 @@ void Stopwatch::mousePressEvent(QMouseEvent* e) {
     }
     QWidget::mousePressEvent(e);
 }
+
+void Stopwatch::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
 
 void Stopwatch::mouseReleaseEvent(QMouseEvent* e) {
     if (_pressed) {
