@@ -95,6 +95,16 @@ class Desktop {
     virtual bool relaunch_elevated(const QStringList& argv) = 0;
     // Registers the application user model id; failures are ignored.
     virtual void set_app_user_model_id(const QString& id) = 0;
+
+    // Calls `on_destroyed` (on the UI thread, once) when something outside the
+    // program destroys this native window, as `xdotool windowclose` does on
+    // X11, where the toolkit then sends no close. False where no other
+    // program can destroy our windows.
+    virtual bool watch_destroyed(WindowId window, std::function<void()> on_destroyed) {
+        (void)window;
+        (void)on_destroyed;
+        return false;
+    }
 };
 
 // Builds the implementation for this process: Win32Desktop on Windows,

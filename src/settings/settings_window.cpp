@@ -6,6 +6,7 @@
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
+#include "platform/desktop.h"
 #include "settings/main_tab.h"
 
 #include <QApplication>
@@ -130,6 +131,12 @@ void SettingsWindow::showEvent(QShowEvent* event) {
     if (!_settings_pos_restore_done) {
         _settings_pos_restore_done = true;
         QTimer::singleShot(0, this, &SettingsWindow::restore_settings_pos);
+        // A window destroyed from outside gets no close from the toolkit; it
+        // ends the program all the same.
+        const auto id = static_cast<platform::WindowId>(winId());
+        platform::desktop().watch_destroyed(id, [guard = QPointer<SettingsWindow>(this), id] {
+            if (guard && guard->internalWinId() == id) guard->close();
+        });
     }
 }
 

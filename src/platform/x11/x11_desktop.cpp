@@ -2,6 +2,7 @@
 
 #include "platform/x11/proc_process_name.h"
 #include "platform/x11/x11_key_table.h"
+#include "platform/x11/x11_destroy_watch.h"
 #include "platform/x11/x11_wheel_source.h"
 
 #include <QGuiApplication>
@@ -81,6 +82,13 @@ X11Desktop::X11Desktop(_XDisplay* display) : display_(display) {
 }
 
 X11Desktop::~X11Desktop() = default;
+
+bool X11Desktop::watch_destroyed(WindowId window, std::function<void()> on_destroyed) {
+    if (!window) return false;
+    if (!destroy_watch_) destroy_watch_ = std::make_unique<x11::X11DestroyWatch>();
+    destroy_watch_->watch(window, std::move(on_destroyed));
+    return true;
+}
 
 unsigned long X11Desktop::atom(const char* name) { return XInternAtom(display_, name, False); }
 
