@@ -62,6 +62,7 @@ Overlay::Overlay() : QWidget(nullptr) {
     _pause_snapshot = {};
 
     const auto stored_ratio = _overlay_center_ratio();
+    _view_had_display_groups = any_display_group_on();
     rebuild_layout();
     std::optional<OverlayRatio> ratio;
     const Json& r = CFG.contains("pos_anchor_ratio") ? CFG["pos_anchor_ratio"] : Json();
@@ -71,7 +72,7 @@ Overlay::Overlay() : QWidget(nullptr) {
         ratio = stored_ratio;
     _schedule_overlay_position_restore(ratio);
 
-    if (cfg_bool("overlay_view_visible", true))
+    if (cfg_bool("overlay_view_visible", true) && any_display_group_on())
         show();
     else
         hide();
@@ -100,6 +101,8 @@ Overlay::Overlay() : QWidget(nullptr) {
     _overlay_screen_timer->setInterval(700);
     connect(_overlay_screen_timer, &QTimer::timeout, this, &Overlay::_check_overlay_screen_state);
     _overlay_screen_timer->start();
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Overlay::_shutdown_at_quit);
 }
 
 Overlay::~Overlay() {
@@ -150,11 +153,16 @@ void Overlay::closeEvent(QCloseEvent* event) {
     // At exit the last position reaches the file with one more save.
     _remember_overlay_geometry(false);
     save_cfg_logged(CFG);
+    // A close through the window manager only hides the view: the program runs
+    // on and can show it again, so the input sources stay until the quit.
+    event->accept();
+}
+
+void Overlay::_shutdown_at_quit() {
     // The cursor settings dialog and the cursor layer close here too once they exist.
     if (ri_hook) ri_hook->stop();
     if (poller) poller->stop();
     if (_fx_timer) _fx_timer->stop();
-    event->accept();
 }
 
 }  // namespace velmora

@@ -82,12 +82,17 @@ public:
     void remove_dynamic_by_key(const QString& key_name);
     void rebuild_layout();
     void update_view_rendering();
+    // At least one of the stopwatch, click-timer and hotkey-timer groups is shown.
+    static bool any_display_group_on();
+    bool _view_had_display_groups = true;
     void apply_style();
     void _recalc();
     void rebuild_input_mapping();
     qint64 shared_fx_elapsed_ms() const override;
     void _gc_tick();
     void _fx_tick();
+    // Program exit: stops the key poller, the wheel hook and the effects timer.
+    void _shutdown_at_quit();
     // The cards in their current container order (shown or not).
     QList<QWidget*> cards_in_layout_order() const;
 
@@ -133,6 +138,9 @@ public:
     QString _pause_toast_kind;
     double _status_toggle_guard_ts = 0.0;
     void set_global_pause(bool paused);
+    bool timers_frozen() const override;
+    bool runs_at_resume(const QWidget* card) const override;
+    void set_runs_at_resume(const QWidget* card, bool run) override;
     void toggle_global_pause() override;
     void notify_chat_enter_pressed() override;
     bool is_chat_mode_active();

@@ -41,6 +41,10 @@ void Overlay::attach_card(QWidget* card) {
 
 void Overlay::detach_card(QWidget* card) {
     if (auto* layout = content ? content->layout() : nullptr) layout->removeWidget(card);
+    if (auto* buff = qobject_cast<BuffWidget*>(card)) {
+        buff->dispose();
+        return;
+    }
     card->hide();
     card->setParent(nullptr);
     card->deleteLater();
@@ -219,7 +223,7 @@ void Overlay::rebuild_layout() {
     const bool show_dyn = cfg_bool("view_show_dynamic", true);
     if (!show_sw && !show_fixed && !show_dyn) {
         for (QWidget* w : all) w->hide();
-        QTimer::singleShot(0, this, &QWidget::hide);
+        hide();
     }
 
     stopwatch->setVisible(show_sw);
@@ -278,13 +282,26 @@ void Overlay::_recalc() {
     setFixedSize(s);
 }
 
+bool Overlay::any_display_group_on() {
+    return cfg_bool("view_show_stopwatch", true) || cfg_bool("view_show_fixed", true) ||
+           cfg_bool("view_show_dynamic", true);
+}
+
 void Overlay::update_view_rendering() {
-    if (!cfg_bool("view_show_stopwatch", true) && !cfg_bool("view_show_fixed", true) &&
-        !cfg_bool("view_show_dynamic", true)) {
+    const bool had_groups = _view_had_display_groups;
+    _view_had_display_groups = any_display_group_on();
+    rebuild_layout();
+    if (!_view_had_display_groups) {
         hide();
+        _view_visible_by_fg = false;
         return;
     }
-    rebuild_layout();
+    // A group ticked back on: the foreground rule decides at once, not at the
+    // next change of the foreground window.
+    if (!had_groups) {
+        _view_visible_by_fg.reset();
+        _apply_view_visibility_by_foreground();
+    }
 }
 
 void Overlay::apply_style() {

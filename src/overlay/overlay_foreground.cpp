@@ -8,6 +8,8 @@
 #include "settings/settings_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QMenu>
 #include <QTimer>
 
@@ -30,6 +32,12 @@ bool Overlay::_is_own_window(WindowId hwnd) const {
     if (_settings_win) own << static_cast<WindowId>(_settings_win->winId());
     if (_owner_proxy) own << _owner_proxy->hwnd();
     if (_settings_win && _settings_win->tab_status) own << _settings_win->tab_status->view_handle();
+    // Every other top-level window of the process counts too: the time
+    // dialogs, message boxes and the key capture dialog edit what the view
+    // shows. Only windows that already have a native handle are asked, so
+    // this creates none.
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w && w->handle()) own << static_cast<WindowId>(w->winId());
     // Our windows are top-level already, so their handles are their roots; not
     // asking the window system again keeps this cheap on the 50 ms path.
     for (WindowId w : own)
@@ -39,6 +47,8 @@ bool Overlay::_is_own_window(WindowId hwnd) const {
 
 bool Overlay::_should_show_view_by_foreground() {
     if (!cfg_bool("overlay_view_visible", true)) return false;
+    // With every display group off there is nothing to show.
+    if (!any_display_group_on()) return false;
     if (TRAY_INTERACTING) return isVisible();
     const WindowId front = fg._get_foreground_hwnd();
     if (!front) return false;
@@ -93,6 +103,15 @@ void Overlay::_reapply_owner() {
 
 void Overlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Destroyed from outside, the view closes as through the window manager
+    // and gets a fresh native window at its next show.
+    const WindowId id = native_handle();
+    platform::desktop().watch_destroyed(id, [guard = QPointer<Overlay>(this), id] {
+        // Our own re-creation of the window has already moved on to a new one.
+        if (!guard || guard->internalWinId() != id) return;
+        guard->close();
+        guard->destroy();
+    });
     if (cfg_bool("overlay_view_visible", true)) {
         QTimer::singleShot(50, this, [this] {
             _view_visible_by_fg.reset();

@@ -105,6 +105,35 @@ void Overlay::set_global_pause(bool paused) {
     if (!paused) _clear_mode_toast();
 }
 
+bool Overlay::timers_frozen() const { return cfg_bool("global_paused", false); }
+
+bool Overlay::runs_at_resume(const QWidget* card) const {
+    if (card && card == stopwatch.data()) return _pause_snapshot.stopwatch_running;
+    for (auto it = fixed_widgets.cbegin(); it != fixed_widgets.cend(); ++it)
+        if (card && it.value().data() == card) return _pause_snapshot.fixed.value(it.key(), false);
+    for (auto it = dynamic_widgets.cbegin(); it != dynamic_widgets.cend(); ++it)
+        if (card && it.value().data() == card) return _pause_snapshot.dynamic.value(it.key(), false);
+    return false;
+}
+
+void Overlay::set_runs_at_resume(const QWidget* card, bool run) {
+    if (!card) return;
+    if (card == stopwatch.data()) {
+        _pause_snapshot.stopwatch_running = run;
+        return;
+    }
+    for (auto it = fixed_widgets.cbegin(); it != fixed_widgets.cend(); ++it)
+        if (it.value().data() == card) {
+            _pause_snapshot.fixed[it.key()] = run;
+            return;
+        }
+    for (auto it = dynamic_widgets.cbegin(); it != dynamic_widgets.cend(); ++it)
+        if (it.value().data() == card) {
+            _pause_snapshot.dynamic[it.key()] = run;
+            return;
+        }
+}
+
 void Overlay::toggle_global_pause() {
     _clear_auto_status_pause_state();
     const bool now = !cfg_bool("global_paused", false);

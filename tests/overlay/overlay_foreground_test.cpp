@@ -3,7 +3,14 @@
 #include "overlay/view_owner_proxy.h"
 #include "support/fake_desktop.h"
 
+#include "input/key_capture_dialog.h"
+#include "settings/main_tab.h"
+#include "settings/minute_second_dialog.h"
+#include "settings/time_edit_dialog.h"
+
+#include <QCheckBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QtTest>
 
 using namespace velmora;
@@ -31,6 +38,9 @@ private slots:
     void process_name_cache_is_bounded();
     void game_process_names();
     void show_view_attaches_owner();
+    void display_groups_and_foreground_decide_together();
+    void every_window_of_the_program_counts_as_own_data();
+    void every_window_of_the_program_counts_as_own();
 };
 
 void OverlayForegroundTest::visibility_rule_data() {
@@ -164,6 +174,95 @@ void OverlayForegroundTest::show_view_attaches_owner() {
     f.overlay->show_view();
     QVERIFY(f.overlay->isVisible());
     QCOMPARE(desk->owners.value(f.overlay->native_handle()), f.overlay->_owner_proxy->hwnd());
+}
+
+// The view shows exactly when the foreground rule wants it and at least one
+// display group is on, and follows a ticked box at once.
+void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
+    ScopedFakeDesktop desk;
+    populate(*desk);
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 600)});
+    f.start();
+    Overlay& o = *f.overlay;
+    MainTab* tab = o._settings_win->main_tab;
+    QCheckBox* boxes[] = {tab->chk_show_stopwatch, tab->chk_show_fixed, tab->chk_show_dynamic};
+    desk->set_foreground(GAME);
+    o._apply_view_visibility_by_foreground();
+    QVERIFY(o.isVisible());
+
+    for (QCheckBox* b : boxes) b->setChecked(false);
+    QVERIFY(!o.isVisible());
+    // A foreground round trip must not bring back an empty window.
+    desk->set_foreground(BROWSER);
+    o._apply_view_visibility_by_foreground();
+    desk->set_foreground(GAME);
+    o._apply_view_visibility_by_foreground();
+    QVERIFY(!o.isVisible());
+    QVERIFY(!o._should_show_view_by_foreground());
+
+    // One group back on with the game in front: the window returns at once,
+    // holding that group only.
+    tab->chk_show_fixed->setChecked(true);
+    QVERIFY(o.isVisible());
+    QCoreApplication::processEvents();
+    const QList<QWidget*> cards = o.cards_in_layout_order();
+    QCOMPARE(cards.size(), 1);
+    QCOMPARE(cards[0], static_cast<QWidget*>(o.fixed_widgets.value("npc1").data()));
+    QVERIFY(!o.stopwatch->isVisible());
+
+    // With another program in front a ticked box shows nothing.
+    for (QCheckBox* b : boxes) b->setChecked(false);
+    desk->set_foreground(BROWSER);
+    o._apply_view_visibility_by_foreground();
+    tab->chk_show_stopwatch->setChecked(true);
+    QVERIFY(!o.isVisible());
+    desk->set_foreground(GAME);
+    o._apply_view_visibility_by_foreground();
+    QVERIFY(o.isVisible());
+    QVERIFY(o.stopwatch->isVisible());
+}
+
+void OverlayForegroundTest::every_window_of_the_program_counts_as_own_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("시간 변경") << "time";
+    QTest::newRow("남은 시간 변경") << "minute_second";
+    QTest::newRow("message box") << "message";
+    QTest::newRow("key capture") << "key";
+}
+
+// A dialog of the program in front keeps the view window (and the card being
+// edited) on screen; a browser in front still hides it.
+void OverlayForegroundTest::every_window_of_the_program_counts_as_own() {
+    QFETCH(QString, kind);
+    ScopedFakeDesktop desk;
+    populate(*desk);
+    OverlayFixture f;
+    f.start();
+    std::unique_ptr<QWidget> dialog;
+    if (kind == "time")
+        dialog = std::make_unique<TimeEditDialog>(f.overlay->stopwatch, QStringLiteral("시간 변경"), "0:00:10");
+    else if (kind == "minute_second")
+        dialog = std::make_unique<MinuteSecondDialog>(nullptr, QStringLiteral("남은 시간 변경"), "1:00");
+    else if (kind == "message")
+        dialog = std::make_unique<QMessageBox>(QMessageBox::Warning, "예약 키", "안내");
+    else
+        dialog = std::make_unique<KeyCaptureDialog>(nullptr, "F1");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const platform::WindowId id = static_cast<platform::WindowId>(dialog->winId());
+    desk->add_window(id, 1, "velmora", "");
+    desk->set_foreground(GAME);
+    f.overlay->_apply_view_visibility_by_foreground();
+    QVERIFY(f.overlay->isVisible());
+    desk->set_foreground(id);
+    QVERIFY(f.overlay->_is_own_window(id));
+    f.overlay->_apply_view_visibility_by_foreground();
+    QVERIFY(f.overlay->isVisible());
+    desk->set_foreground(BROWSER);
+    f.overlay->_apply_view_visibility_by_foreground();
+    QVERIFY(!f.overlay->isVisible());
+    dialog->hide();
 }
 
 QTEST_MAIN(OverlayForegroundTest)

@@ -1,6 +1,8 @@
 #include "overlay_test_fixture.h"
 
 #include "audio/sound_api.h"
+#include "input/key_poller.h"
+#include "support/fake_desktop.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -22,6 +24,10 @@ private slots:
     void all_groups_off_hides_window();
     void close_view_keeps_wish();
     void first_start_keeps_stored_corner();
+    void removed_cards_stop_at_once_data();
+    void removed_cards_stop_at_once();
+    void card_reaching_zero_under_its_open_menu();
+    void closing_the_view_keeps_input_until_the_quit();
 };
 
 void OverlayLayoutTest::first_start_keeps_stored_corner() {
@@ -196,6 +202,100 @@ void OverlayLayoutTest::close_view_keeps_wish() {
     QApplication::sendEvent(f.overlay.get(), &ev);
     QVERIFY(!f.overlay->isVisible());
     QCOMPARE(CFG["overlay_view_visible"].get<bool>(), true);
+}
+
+void OverlayLayoutTest::removed_cards_stop_at_once_data() {
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("click timer deleted in the settings") << true;
+    QTest::newRow("hotkey card removed") << false;
+}
+
+// A removed card is out of service at once: its 1 s timer is stopped before
+// the deferred deletion, so a last tick can never end it with a sound.
+void OverlayLayoutTest::removed_cards_stop_at_once() {
+    QFETCH(bool, fixed);
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 60)});
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 60)}};
+    CFG["fixed_end_sound"] = "end.mp3";
+    CFG["dynamic_end_sound"] = "end.mp3";
+    f.start();
+    QPointer<BuffWidget> card;
+    if (fixed) {
+        card = f.overlay->fixed_widgets.value("npc1").data();
+        card->_click_restart();
+    } else {
+        f.overlay->spawn_dynamic("F1");
+        card = f.overlay->dynamic_widgets.value("F1").data();
+    }
+    QVERIFY(card && card->timer->isActive());
+    card->remaining = 1;
+    if (fixed) {
+        CFG["fixed_buffs"] = Json::array();
+        f.overlay->rebuild_fixed_widgets();
+    } else {
+        f.overlay->remove_dynamic_by_key("F1");
+    }
+    QVERIFY(card);  // deleted later, not yet
+    QVERIFY(!card->timer->isActive());
+    QMetaObject::invokeMethod(card->timer, "timeout");  // a tick already on its way
+    QCOMPARE(card->remaining, 1);
+    for (const auto& p : f.sound.plays) QVERIFY(p.value != "end.mp3");
+    QTRY_VERIFY(card.isNull());
+}
+
+// A hotkey card whose own context menu is open when it reaches zero: the menu
+// closes, the card goes once the menu has returned, and the program runs on.
+void OverlayLayoutTest::card_reaching_zero_under_its_open_menu() {
+    OverlayFixture f;
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 30)}};
+    f.start();
+    f.overlay->show();
+    f.overlay->spawn_dynamic("F1");
+    QPointer<DynamicBuff> card = f.overlay->dynamic_widgets.value("F1").data();
+    QVERIFY(card);
+    QVERIFY(QTest::qWaitForWindowExposed(f.overlay.get()));
+    bool menu_was_open = false;
+    QTimer::singleShot(0, [&] {
+        menu_was_open = card && QApplication::activePopupWidget() == card->menu;
+        card->remaining = 1;
+        card->_tick();  // reaches zero with the menu still running
+    });
+    QTimer::singleShot(3000, [] {  // only if the menu stayed open
+        if (auto* m = QApplication::activePopupWidget()) m->close();
+    });
+    QTest::mousePress(card, Qt::RightButton, {}, QPoint(5, 5));
+    QVERIFY(menu_was_open);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+    QTRY_VERIFY(card.isNull());
+    // Still working: the key starts a fresh card.
+    f.overlay->spawn_dynamic("F1");
+    QVERIFY(f.overlay->dynamic_widgets.contains("F1"));
+}
+
+// Closing the view window (the window manager's close, or "뷰창 종료") is not
+// the program's end: keys, wheel and effects run on until the quit.
+void OverlayLayoutTest::closing_the_view_keeps_input_until_the_quit() {
+    ScopedFakeDesktop desk;
+    OverlayFixture f;
+    f.start();
+    Overlay& o = *f.overlay;
+    o.show();
+    QVERIFY(o.poller && o.ri_hook);
+    QVERIFY(o.close());
+    QVERIFY(!o.isVisible());
+    QVERIFY(o.poller->is_active());
+    QVERIFY(desk->wheel_running());
+    QVERIFY(o._fx_timer->isActive());
+    o.show_view();
+    QVERIFY(o.isVisible());
+
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    QVERIFY(!o.poller->is_active());
+    QVERIFY(!desk->wheel_running());
+    QVERIFY(!o._fx_timer->isActive());
 }
 
 QTEST_MAIN(OverlayLayoutTest)

@@ -4,7 +4,10 @@
 #include "overlay/cards/outline_label.h"
 #include "platform/null/null_desktop.h"
 
+#include <QDialog>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -67,6 +70,9 @@ private slots:
     void pause_freezes_and_resumes_what_ran();
     void second_pause_keeps_snapshot();
     void card_created_during_pause_stays_stopped();
+    void card_actions_during_pause_take_effect_at_resume_data();
+    void card_actions_during_pause_take_effect_at_resume();
+    void pause_begun_while_time_dialog_is_open();
     void toggle_shows_toasts_and_relays();
     void toast_sits_above_first_card();
     void chat_mode_through_status_tab();
@@ -147,6 +153,160 @@ void OverlayPauseTest::card_created_during_pause_stays_stopped() {
     f.overlay->rebuild_fixed_widgets();
     f.overlay->set_global_pause(false);
     QVERIFY(!f.overlay->fixed_widgets.value("new")->running);
+}
+
+// During the global pause nothing counts. What the player does to a card
+// then takes effect frozen, and the card runs (or not) from the resume on as
+// the action left it. Rows with action "none" pin that a card that stood still
+// before the pause stands still after it.
+void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume_data() {
+    QTest::addColumn<QString>("card");     // fixed, dynamic, stopwatch
+    QTest::addColumn<QString>("before");   // running, idle (never started), held (own pause)
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("runs_after");
+    QTest::addColumn<int>("value_after");  // remaining or elapsed seconds at the resume
+    QTest::newRow("stopped click timer, untouched") << "fixed" << "held" << "none" << false << 305;
+    QTest::newRow("idle click timer, untouched") << "fixed" << "idle" << "none" << false << 0;
+    QTest::newRow("running click timer, untouched") << "fixed" << "running" << "none" << true << 305;
+    QTest::newRow("click starts an idle click timer") << "fixed" << "idle" << "click" << true << 310;
+    QTest::newRow("click restarts a running one") << "fixed" << "running" << "click" << true << 310;
+    QTest::newRow("click restarts a held one") << "fixed" << "held" << "click" << true << 310;
+    QTest::newRow("일시정지 / 재개 holds a running one") << "fixed" << "running" << "toggle" << false << 305;
+    QTest::newRow("일시정지 / 재개 releases a held one") << "fixed" << "held" << "toggle" << true << 305;
+    QTest::newRow("일시정지 / 재개 twice") << "fixed" << "running" << "toggle twice" << true << 305;
+    QTest::newRow("남은 시간 변경 starts") << "fixed" << "idle" << "remaining 1:00" << true << 60;
+    QTest::newRow("남은 시간 변경 to zero") << "fixed" << "running" << "remaining 0:00" << false << 0;
+    QTest::newRow("버프 해제") << "fixed" << "running" << "deactivate" << false << 0;
+    QTest::newRow("paused hotkey card, untouched") << "dynamic" << "held" << "none" << false << 115;
+    QTest::newRow("running hotkey card, untouched") << "dynamic" << "running" << "none" << true << 115;
+    QTest::newRow("hotkey card held") << "dynamic" << "running" << "toggle" << false << 115;
+    QTest::newRow("hotkey card released") << "dynamic" << "held" << "toggle" << true << 115;
+    QTest::newRow("hotkey card clicked") << "dynamic" << "held" << "click" << true << 120;
+    QTest::newRow("stopped stopwatch, untouched") << "stopwatch" << "held" << "none" << false << 12;
+    QTest::newRow("running stopwatch, untouched") << "stopwatch" << "running" << "none" << true << 12;
+    QTest::newRow("stopwatch started") << "stopwatch" << "held" << "click" << true << 12;
+    QTest::newRow("stopwatch stopped") << "stopwatch" << "running" << "click" << false << 12;
+    QTest::newRow("stopwatch 초기화") << "stopwatch" << "running" << "reset" << false << 0;
+    QTest::newRow("stopwatch 시간 변경") << "stopwatch" << "running" << "time 0:01:00" << true << 60;
+}
+
+void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
+    QFETCH(QString, card);
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    QFETCH(bool, runs_after);
+    QFETCH(int, value_after);
+    OverlayFixture f;
+    CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 310)});
+    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 120)}};
+    f.start();
+    Overlay& o = *f.overlay;
+    Stopwatch* sw = o.stopwatch;
+    BuffWidget* buff = nullptr;
+    if (card == "fixed") {
+        buff = o.fixed_widgets.value("npc1");
+        if (before != "idle") buff->_click_restart();
+    } else if (card == "dynamic") {
+        o.spawn_dynamic("F1");
+        buff = o.dynamic_widgets.value("F1");
+        QVERIFY(buff);
+    }
+    if (buff && before != "idle") {
+        for (int i = 0; i < 5; ++i) buff->_tick();
+        if (before == "held") buff->pause_toggle();
+        QCOMPARE(buff->running, before == "running");
+    }
+    if (!buff) {
+        sw->_start_run();
+        f.clock->advance(12'400);
+        sw->_tick();
+        if (before == "held") sw->_stop_run();
+        QCOMPARE(sw->elapsed, 12);
+    }
+
+    o.set_global_pause(true);
+    if (action == "click") {
+        if (card == "fixed")
+            QTest::mouseClick(buff, Qt::LeftButton);
+        else if (buff)
+            buff->_click_restart();  // a hotkey card's first click only ends the drag guard
+        else
+            QTest::mousePress(sw, Qt::LeftButton);
+    } else if (action == "toggle") {
+        buff->pause_toggle();
+    } else if (action == "toggle twice") {
+        buff->pause_toggle();
+        buff->pause_toggle();
+    } else if (action.startsWith("remaining ")) {
+        static_cast<FixedBuff*>(buff)->_apply_remaining_text(action.mid(10));
+    } else if (action == "deactivate") {
+        static_cast<FixedBuff*>(buff)->_deactivate();
+    } else if (action == "reset") {
+        sw->reset();
+    } else if (action.startsWith("time ")) {
+        QVERIFY(sw->_apply_elapsed_text(action.mid(5)));
+    }
+
+    // Frozen: nothing counts while the pause lasts, whatever was done.
+    if (buff) {
+        QVERIFY(!buff->running);
+        QVERIFY(!buff->timer->isActive());
+        const int held = buff->remaining;
+        for (int i = 0; i < 3; ++i) buff->_tick();
+        QCOMPARE(buff->remaining, held);
+    } else {
+        QVERIFY(!sw->running);
+        QVERIFY(!sw->timer->isActive());
+        const int held = sw->elapsed;
+        f.clock->advance(5'000);
+        sw->_tick();
+        QCOMPARE(sw->elapsed, held);
+    }
+
+    o.set_global_pause(false);
+    if (buff) {
+        QCOMPARE(buff->running, runs_after);
+        QCOMPARE(buff->timer->isActive(), runs_after);
+        QCOMPARE(buff->remaining, value_after);
+        buff->_tick();
+        QCOMPARE(buff->remaining, runs_after ? std::max(0, value_after - 1) : value_after);
+    } else {
+        QCOMPARE(sw->running, runs_after);
+        QCOMPARE(sw->elapsed, value_after);
+        f.clock->advance(2'000);
+        sw->_tick();
+        QCOMPARE(sw->elapsed, runs_after ? value_after + 2 : value_after);
+    }
+}
+
+// The pause key pressed while "시간 변경" is open: the stopwatch does not run
+// on after the dialog closes, and runs again from the resume on.
+void OverlayPauseTest::pause_begun_while_time_dialog_is_open() {
+    OverlayFixture f;
+    f.start();
+    Overlay& o = *f.overlay;
+    Stopwatch* sw = o.stopwatch;
+    sw->_start_run();
+    f.clock->advance(3'000);
+    sw->_tick();
+    bool dialog_seen = false;
+    QTimer::singleShot(0, &o, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        dialog_seen = dlg != nullptr;
+        o.set_global_pause(true);
+        if (dlg) dlg->reject();
+    });
+    sw->_change_elapsed();
+    QVERIFY(dialog_seen);
+    QVERIFY(!sw->running);
+    f.clock->advance(4'000);
+    sw->_tick();
+    QCOMPARE(sw->elapsed, 3);
+    o.set_global_pause(false);
+    QVERIFY(sw->running);
+    f.clock->advance(1'000);
+    sw->_tick();
+    QCOMPARE(sw->elapsed, 4);
 }
 
 void OverlayPauseTest::toggle_shows_toasts_and_relays() {

@@ -106,25 +106,25 @@ void BuffWidget::restart(std::optional<int> new_duration) {
     if (new_duration) duration = std::max(1, *new_duration);
     remaining = duration;
     alerted = false;
-    if (!timer->isActive()) timer->start(1000);
+    if (!timer->isActive() && !card_frozen(this)) timer->start(1000);
+    update();
+}
+
+void BuffWidget::set_running(bool on) {
+    const bool now = card_request_run(this, on);
+    if (now && (!running || !timer->isActive())) timer->start(1000);
+    if (!now) timer->stop();
+    running = now;
     update();
 }
 
 void BuffWidget::_click_restart() {
-    if (!running) {
-        running = true;
-        timer->start(1000);
-    }
+    set_running(true);
     restart();
 }
 
 void BuffWidget::pause_toggle() {
-    running = !running;
-    if (running)
-        timer->start(1000);
-    else
-        timer->stop();
-    update();
+    set_running(!card_effective_running(this, running));
 }
 
 void BuffWidget::_tick() {
@@ -232,9 +232,11 @@ void BuffWidget::_alert_repeat_step(int gen, int vol) {
 void BuffWidget::queue_end_sound() {
     if (_end_sound_played || _end_sound_pending) return;
     const QString value = cfg_text(is_fixed ? "fixed_end_sound" : "dynamic_end_sound").trimmed();
-    int vol = static_cast<int>(cfg_number(
+    // Clamped before the conversion: a huge stored value must not overflow.
+    const double stored = cfg_number(
         is_fixed ? QStringLiteral("fixed_end_sound_vol") : QStringLiteral("dynamic_end_sound_vol"),
-        100));
+        100);
+    int vol = static_cast<int>(std::clamp(stored, 0.0, 100.0));
     if (vol <= 0) vol = 100;
     const QString tag =
         (is_fixed ? QStringLiteral("fixed_end:%1") : QStringLiteral("dynamic_end:%1"))
@@ -284,9 +286,30 @@ void BuffWidget::finish() {
     } catch (const std::exception& e) {
         qWarning("card removal failed: %s", e.what());
     }
+    dispose();
+}
+
+void BuffWidget::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    running = false;
+    timer->stop();
+    _silence();
+    // Deleting the card under its own running menu would pull the menu out
+    // from under its event loop: close the menu and delete once it returned.
+    if (menus_running_ > 0 && menu) menu->close();
     hide();
     setParent(nullptr);
-    deleteLater();
+    if (menus_running_ == 0) deleteLater();
+}
+
+void BuffWidget::run_menu(QMenu* m, const QPoint& at) {
+    QPointer<BuffWidget> self(this);
+    ++menus_running_;
+    m->exec(at);
+    if (!self) return;
+    --menus_running_;
+    if (disposed_ && menus_running_ == 0) deleteLater();
 }
 
 void BuffWidget::mousePressEvent(QMouseEvent* e) {
@@ -347,7 +370,7 @@ void BuffWidget::leaveEvent(QEvent* e) {
 void BuffWidget::open_menu_from_press() {
     if (!menu) return;
     menu_opened_by_press_ = true;
-    menu->exec(QCursor::pos());
+    run_menu(menu, QCursor::pos());
 }
 
 void BuffWidget::contextMenuEvent(QContextMenuEvent* e) {
@@ -358,13 +381,15 @@ void BuffWidget::contextMenuEvent(QContextMenuEvent* e) {
     }
     menu_opened_by_press_ = false;
     if (menu) {
-        menu->exec(e->globalPos());
+        run_menu(menu, e->globalPos());
         return;
     }
-    QMenu fallback;
-    fallback.setStyleSheet(MENU_STYLE);
-    QAction* remove = fallback.addAction(QStringLiteral("삭제"));
-    if (fallback.exec(e->globalPos()) == remove) emit removed(this);
+    auto* fallback = new QMenu(this);
+    fallback->setAttribute(Qt::WA_DeleteOnClose);
+    fallback->setStyleSheet(MENU_STYLE);
+    QAction* remove = fallback->addAction(QStringLiteral("삭제"));
+    connect(remove, &QAction::triggered, this, [this] { emit removed(this); });
+    run_menu(fallback, e->globalPos());
 }
 
 }  // namespace velmora

@@ -45,6 +45,11 @@ class BuffWidget : public QWidget {
     QString _sound_tag;
     int tile = 74;
 
+    // Takes the card out of service for good: stops its countdown and sounds,
+    // hides it and deletes it once no menu of its own is running.
+    void dispose();
+    bool disposed() const { return disposed_; }
+
     // Set by the subclasses.
     bool is_fixed = false;
     QString fixed_id;
@@ -79,6 +84,9 @@ class BuffWidget : public QWidget {
     // Stops and discards the repeat timer only (a playing sound runs on).
     void _stop_alert_timer();
     void _click_restart();
+    // Starts or stops the countdown; under the global pause the card stays
+    // still and runs (or not) from the resume on.
+    void set_running(bool on);
     // "일시정지 / 재개" of both cards: flips running; resuming waits a whole second again.
     void pause_toggle();
     bool in_alert_window() const { return alert_sec > 0 && remaining <= alert_sec; }
@@ -109,7 +117,12 @@ class BuffWidget : public QWidget {
     void finish();
     int play_counted(const QString& text, int vol);
 
+    // Runs a menu of this card; a card disposed meanwhile is deleted after it returns.
+    void run_menu(QMenu* m, const QPoint& at);
+
     quint64 identity_ = 0;
+    bool disposed_ = false;
+    int menus_running_ = 0;
     // A right press that opened the menu already; the context-menu event that
     // follows it on some platforms must not open it a second time.
     bool menu_opened_by_press_ = false;

@@ -32,4 +32,22 @@ void open_host_settings(const QWidget* widget) {
     }
 }
 
+bool card_frozen(const QWidget* card) {
+    const CardHost* host = card_host_of(card);
+    return host && host->timers_frozen();
+}
+
+bool card_effective_running(const QWidget* card, bool running) {
+    const CardHost* host = card_host_of(card);
+    if (!host || !host->timers_frozen()) return running;
+    return host->runs_at_resume(card);
+}
+
+bool card_request_run(const QWidget* card, bool run) {
+    CardHost* host = card_host_of(card);
+    if (!host || !host->timers_frozen()) return run;
+    host->set_runs_at_resume(card, run);
+    return false;
+}
+
 }  // namespace velmora

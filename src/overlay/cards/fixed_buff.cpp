@@ -41,10 +41,9 @@ FixedBuff::FixedBuff(const Json& r, QWidget* parent)
 }
 
 void FixedBuff::_deactivate() {
-    running = false;
     remaining = 0;
     alerted = false;
-    timer->stop();
+    set_running(false);
     _silence();
     update();
 }
@@ -59,13 +58,9 @@ void FixedBuff::_apply_remaining_text(const QString& text) {
     const std::optional<int> seconds = parse_ms(text);
     if (!seconds) return;
     remaining = std::max(0, *seconds);
-    running = remaining > 0;
     alerted = false;
-    if (running)
-        timer->start(1000);
-    else
-        timer->stop();
-    update();
+    set_running(remaining > 0);
+    if (running) timer->start(1000);  // the new time gets a whole first second
 }
 
 void FixedBuff::mousePressEvent(QMouseEvent* e) {
@@ -84,9 +79,7 @@ void FixedBuff::mouseReleaseEvent(QMouseEvent* e) {
     }
     _pressed = false;
     restart(duration);
-    running = true;
-    if (!timer->isActive()) timer->start(1000);
-    update();
+    set_running(true);
     e->accept();
 }
 

@@ -49,6 +49,16 @@ void Stopwatch::reset() {
     _clock.invalidate();
     running = false;
     timer->stop();
+    card_request_run(this, false);  // a reset made during the pause stays stopped
+    update();
+}
+
+void Stopwatch::set_running(bool on) {
+    if (card_request_run(this, on)) {
+        if (!running) _start_run();
+    } else if (running) {
+        _stop_run();
+    }
     update();
 }
 
@@ -87,7 +97,8 @@ void Stopwatch::_change_elapsed() {
     if (was_running) _stop_run();
     TimeEditDialog dlg(this, QStringLiteral("시간 변경"), _fmt_elapsed(elapsed));
     if (dlg.exec() == QDialog::Accepted) _apply_elapsed_text(dlg.value_text());
-    if (was_running) _start_run();
+    // A pause that began while the dialog was open holds the run until the resume.
+    if (was_running) set_running(true);
     update();
 }
 
@@ -116,10 +127,7 @@ void Stopwatch::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         _pressed = true;
         update();
-        if (running)
-            _stop_run();
-        else
-            _start_run();
+        set_running(!card_effective_running(this, running));
         e->accept();
         return;
     }

@@ -41,6 +41,8 @@ class Stopwatch : public QWidget {
     void _stop_run();
     // Starts a run from the shown seconds.
     void _start_run();
+    // A player's start or stop; under the global pause it takes effect at the resume.
+    void set_running(bool on);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
