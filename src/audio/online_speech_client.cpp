@@ -14,6 +14,8 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include "audio/speech_workers.h"
+
 #include "app/clock.h"
 #include "audio/speech_protocol.h"
 #include "audio/speech_token.h"
@@ -21,6 +23,9 @@
 namespace velmora {
 
 namespace {
+// How often a request in flight looks whether the program is ending.
+constexpr int CANCEL_POLL_MS = 50;
+
 qint64 now_ms() {
     static QElapsedTimer t;
     static const bool started = (t.start(), true);
@@ -64,6 +69,7 @@ bool OnlineSpeechClient::synthesize(const QString& text, const QString& voice, c
                                     const QString& out_path) {
     const QStringList pieces = speech::prepare_text(text);
     if (pieces.isEmpty() || voice.trimmed().isEmpty() || out_path.isEmpty()) return false;
+    if (speech_cancel_requested()) return false;
     const qint64 deadline = now_ms() + settings_.total_timeout_ms;
     QByteArray audio;
     for (const QString& piece : pieces) {
@@ -115,6 +121,15 @@ OnlineSpeechClient::Outcome OnlineSpeechClient::fetch_piece(const QString& piece
         failed = true;
         loop.quit();
     });
+    // The program's end does not wait for the service's time-outs.
+    QTimer cancel_poll;
+    cancel_poll.setInterval(CANCEL_POLL_MS);
+    QObject::connect(&cancel_poll, &QTimer::timeout, &loop, [&] {
+        if (!speech_cancel_requested()) return;
+        failed = true;
+        loop.quit();
+    });
+    cancel_poll.start();
 
     QObject::connect(&ws, &QWebSocket::connected, &loop, [&] {
         opened = true;
@@ -174,9 +189,16 @@ std::optional<qint64> OnlineSpeechClient::server_time_s(qint64 deadline_ms) {
     QNetworkRequest req(url);
     add_common_headers(req, settings_);
     req.setTransferTimeout(int(qMin<qint64>(remaining, settings_.connect_timeout_ms)));
+    if (speech_cancel_requested()) return std::nullopt;
     QNetworkReply* reply = nam.get(req);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer cancel_poll;
+    cancel_poll.setInterval(CANCEL_POLL_MS);
+    QObject::connect(&cancel_poll, &QTimer::timeout, &loop, [&] {
+        if (speech_cancel_requested()) reply->abort();
+    });
+    cancel_poll.start();
     if (!reply->isFinished()) loop.exec();
     const QByteArray date = reply->rawHeader("Date");
     reply->deleteLater();

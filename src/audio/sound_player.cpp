@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "app/app_paths.h"
+#include "audio/master_volume.h"
 #include "config/config.h"
 #include "config/path_helpers.h"
 
@@ -16,18 +17,7 @@ namespace velmora {
 
 SoundPlayer* SFX = nullptr;
 
-namespace {
-// The stored volume as it is: only set_volume clamps, the output limits the factor.
-int stored_volume() {
-    if (CFG.is_object() && CFG.contains("volume")) {
-        const Json& v = CFG["volume"];
-        if (v.is_number() && !v.is_boolean()) return int(v.get<double>());
-    }
-    return 100;
-}
-}  // namespace
-
-SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent), master(stored_volume()) {}
+SoundPlayer::SoundPlayer(QObject* parent) : QObject(parent), master(get_master_volume()) {}
 
 SoundPlayer::~SoundPlayer() {
     while (!_active.isEmpty()) release(0);
@@ -50,11 +40,20 @@ void SoundPlayer::play(const QString& value, int vol_pct, const QString& tag) {
     player->setAudioOutput(output);
     _active.append({player, output, tag});
 
+    // A player is released when its sound ends and also when it cannot play:
+    // nothing else would ever stop an end sound that failed to decode.
+    auto release_player = [this, player] {
+        for (int i = 0; i < _active.size(); ++i)
+            if (_active[i].player == player) return release(i);
+    };
     connect(player, &QMediaPlayer::mediaStatusChanged, this,
-            [this, player](QMediaPlayer::MediaStatus status) {
-                if (status != QMediaPlayer::EndOfMedia) return;
-                for (int i = 0; i < _active.size(); ++i)
-                    if (_active[i].player == player) return release(i);
+            [release_player](QMediaPlayer::MediaStatus status) {
+                if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
+                    release_player();
+            });
+    connect(player, &QMediaPlayer::errorOccurred, this,
+            [release_player](QMediaPlayer::Error error, const QString&) {
+                if (error != QMediaPlayer::NoError) release_player();
             });
     connect(player, &QMediaPlayer::durationChanged, this, [this, path](qint64 ms) {
         if (ms > 0) _dur_cache_ms.insert(path, int(ms));

@@ -1,14 +1,15 @@
 #include "audio/tts_player.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <exception>
 #include <iostream>
 #include <mutex>
-#include <thread>
 
 #include "app/app_paths.h"
 #include "audio/online_speech_client.h"
 #include "audio/sound_player.h"
+#include "audio/speech_workers.h"
 #include "audio/tts_cache.h"
 #include "audio/tts_voices.h"
 #include "config/config.h"
@@ -62,20 +63,15 @@ int TTSPlayer::speak(const QString& value, const QString& text, int vol_pct, con
     const QString dir = _cache_dir;
     const int limit = _cache_limit;
     std::shared_ptr<Shared> shared = shared_;
-    // Detached: a request still in flight never keeps the program from ending.
-    std::thread([=]() {
-        try {
-            const QString path = QDir(dir).filePath(_tts_cache_file_name());
-            if (!synth(spoken, voice, TTS_RATE, path)) return;
-            _trim_tts_cache(dir, limit);
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            if (shared->owner) emit shared->owner->play_ready(path, vol_pct, tag, estimate);
-        } catch (const std::exception& e) {
-            std::cerr << "velmora: speech request failed: " << e.what() << std::endl;
-        } catch (...) {
-        }
-    }).detach();
-    return estimate;
+    // The program's end cancels a request still in flight and joins its thread.
+    const bool started = start_speech_worker([=]() {
+        const QString path = QDir(dir).filePath(_tts_cache_file_name());
+        if (!synth(spoken, voice, TTS_RATE, path)) return;
+        _trim_tts_cache(dir, limit);
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->owner) emit shared->owner->play_ready(path, vol_pct, tag, estimate);
+    });
+    return started ? estimate : 0;
 }
 
 void TTSPlayer::_play_ready_main(const QString& path, int vol_pct, const QString& tag,
@@ -91,6 +87,9 @@ TTSPlayer* _get_tts_engine() {
         try {
             // Lives as long as the process; workers may still report to it at exit.
             engine = new TTSPlayer(paths().TTS_CACHE_DIR);
+            if (auto* app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, engine,
+                                 [] { shutdown_speech_workers(SPEECH_SHUTDOWN_WAIT_MS); });
         } catch (...) {
             engine = nullptr;
         }

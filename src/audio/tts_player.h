@@ -47,6 +47,9 @@ class TTSPlayer : public QObject {
     SynthesizerFactory factory_;
 };
 
+// How long the program's end waits for cancelled speech requests to wind up.
+inline constexpr int SPEECH_SHUTDOWN_WAIT_MS = 3000;
+
 // The process's speech engine, created on first use; nullptr when that fails
 // (then the next call tries again).
 TTSPlayer* _get_tts_engine();

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "app/rounding.h"
+#include "audio/master_volume.h"
 #include "audio/sound_player.h"
 #include "config/config.h"
 #include "config/config_access.h"
@@ -144,7 +145,7 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     sld_volume = new QSlider(Qt::Horizontal, grp_view);
     sld_volume->setRange(0, 100);
     sld_volume->setTickPosition(QSlider::NoTicks);
-    sld_volume->setValue(int(cfg_number("volume", 100)));
+    sld_volume->setValue(get_master_volume());
     lbl_volume = value_label(grp_view);
     lbl_volume->setFixedWidth(44);
     lbl_volume->setText(percent_text(sld_volume->value()));

@@ -34,8 +34,10 @@ class SoundPlayerTest : public QObject {
 
     void tags_stop_together_and_only_their_own() {
         TempDataDir d;
-        QVERIFY(make_tone(sound(d, "a.wav"), 3));
-        QVERIFY(make_tone(sound(d, "b.mp3"), 3));
+        // Far longer than the test can take on a loaded machine: a sound that
+        // ended by itself would change the counts below.
+        QVERIFY(make_tone(sound(d, "a.wav"), 120));
+        QVERIFY(make_tone(sound(d, "b.mp3"), 120));
         SoundPlayer p;
         p.play("a.wav", 100, "buff:1");
         p.play("b.mp3", 100, "buff:1");
@@ -51,7 +53,7 @@ class SoundPlayerTest : public QObject {
         QCOMPARE(p._active.size(), 2);
         QCOMPARE(p._active[0].tag, QString("buff:2"));
         QCOMPARE(p._active[1].tag, QString(""));
-        QCOMPARE(p._active[0].player->playbackState(), QMediaPlayer::PlayingState);
+        QTRY_COMPARE(p._active[0].player->playbackState(), QMediaPlayer::PlayingState);
         QTRY_VERIFY(first.isNull());  // released with deferred deletion
     }
 
@@ -75,21 +77,61 @@ class SoundPlayerTest : public QObject {
         }
     }
 
-    void master_volume_changes_only_later_sounds_and_stored_value_is_raw() {
+    void master_volume_changes_only_later_sounds() {
         TempDataDir d;
         QVERIFY(make_tone(sound(d, "a.wav"), 3));
-        CFG["volume"] = 150;
+        CFG["volume"] = 60;
         SoundPlayer p;
-        QCOMPARE(p.master, 150);  // used as stored until set
-        QCOMPARE(get_master_volume(), 100);
+        QCOMPARE(p.master, 60);
         p.play("a.wav", 50, "x");
-        QCOMPARE(p._active[0].output->volume(), 0.75f);
+        QCOMPARE(p._active[0].output->volume(), 0.3f);
         p.set_volume(-20);
         QCOMPARE(p.master, 0);
         p.set_volume(40);
         p.play("a.wav", 100, "x");
-        QCOMPARE(p._active[0].output->volume(), 0.75f);
+        QCOMPARE(p._active[0].output->volume(), 0.3f);
         QCOMPARE(p._active[1].output->volume(), 0.4f);
+    }
+
+    // A stored volume out of range, huge or not a number is clamped where the
+    // player reads it, so it can neither overflow into silence nor go past 100.
+    void stored_volume_is_clamped_when_read() {
+        TempDataDir d;
+        QVERIFY(make_tone(sound(d, "a.wav"), 3));
+        const std::pair<Json, int> cases[] = {{Json(150), 100},
+                                              {Json(-40), 0},
+                                              {Json(1e300), 100},
+                                              {Json(-1e300), 0},
+                                              {Json(4294967296.0), 100},
+                                              {Json("loud"), 100},
+                                              {Json(70), 70}};
+        for (const auto& [stored, expected] : cases) {
+            CFG["volume"] = stored;
+            SoundPlayer p;
+            QCOMPARE(p.master, expected);
+            p.play("a.wav", 100, "x");
+            QCOMPARE(p._active.size(), 1);
+            QVERIFY2(qAbs(p._active[0].output->volume() - expected / 100.0) < 1e-4,
+                     qPrintable(QString::fromStdString(stored.dump())));
+        }
+    }
+
+    // Nothing stops an end sound by its tag: a file that cannot be decoded
+    // must give its player back by itself, as one that ends does.
+    void undecodable_file_releases_its_player() {
+        TempDataDir d;
+        const QString broken = sound(d, "broken.mp3");
+        QDir().mkpath(QFileInfo(broken).absolutePath());
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+        f.close();
+        SoundPlayer p;
+        p.play("broken.mp3", 100, "dynamic_end:1");
+        QCOMPARE(p._active.size(), 1);
+        QPointer<QMediaPlayer> player = p._active[0].player;
+        QTRY_COMPARE_WITH_TIMEOUT(p._active.size(), 0, 20000);
+        QTRY_VERIFY(player.isNull());
     }
 
     void master_volume_reading() {
