@@ -1,12 +1,16 @@
 #include "config/config.h"
 
 #include "app/app_paths.h"
+#include "app/clock.h"
 #include "app/data_layout.h"
 #include "config/config_defaults.h"
 #include "config/json_store.h"
 #include "config/presets.h"
 #include "input/hotkey_string.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -79,6 +83,28 @@ Json defaults_saved() {
     return cfg;
 }
 
+// A configuration file that cannot be used is the user's work all the same:
+// it goes to the backup folder under a time-stamped name before the defaults
+// take its place. False when it could be neither copied nor moved there.
+bool keep_unusable_config_aside(const QString& path) {
+    if (!QFileInfo::exists(path)) return true;
+    const QString dir = paths().DATA_BACKUP_DIR;
+    if (dir.isEmpty() || !QDir().mkpath(dir)) return false;
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(clock::wall_ms()).toString("yyyyMMdd_HHmmss");
+    const QString dest = _unique_dest_path(join_path(dir, "config_unreadable_" + stamp + ".json"));
+    if (QFile::copy(path, dest)) return true;
+    if (QFile::rename(path, dest)) return true;
+    std::cerr << "velmora: could not keep the unreadable configuration " << path.toStdString()
+              << " aside" << std::endl;
+    return false;
+}
+
+Json defaults_replacing_unusable(const QString& path) {
+    keep_unusable_config_aside(path);
+    return defaults_saved();
+}
+
 }  // namespace
 
 void save_cfg(Json& cfg) {
@@ -111,9 +137,9 @@ Json load_cfg() {
     try {
         cfg = _load_json_with_backup(path);
     } catch (const JsonFileError&) {
-        cfg = defaults_saved();
+        cfg = defaults_replacing_unusable(path);
     }
-    if (!cfg.is_object()) cfg = defaults_saved();
+    if (!cfg.is_object()) cfg = defaults_replacing_unusable(path);
 
     bool filled = false;
     const Json defaults = DEFAULT_CFG();
@@ -161,6 +187,12 @@ void _normalize_legacy_tts_voices() {
         for (Json& rec : CFG["fixed_buffs"]) repair_record(rec);
     if (CFG.contains("dynamic_buffs") && CFG["dynamic_buffs"].is_object())
         for (auto& [key, rec] : CFG["dynamic_buffs"].items()) repair_record(rec);
+    // Every preset, not just the current one: switching to another must not
+    // bring the retired voice back.
+    if (CFG.contains("dynamic_presets") && CFG["dynamic_presets"].is_object())
+        for (auto& [id, preset] : CFG["dynamic_presets"].items())
+            if (preset.is_object() && preset.contains("buffs") && preset["buffs"].is_object())
+                for (auto& [key, rec] : preset["buffs"].items()) repair_record(rec);
     changed = repair_voice(CFG, "fixed_end_sound") | changed;
     changed = repair_voice(CFG, "dynamic_end_sound") | changed;
     if (changed) save_cfg(CFG);

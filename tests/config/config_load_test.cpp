@@ -1,9 +1,12 @@
 #include "config/config.h"
 #include "config/config_defaults.h"
 #include "config/json_store.h"
+#include "config/presets.h"
 #include "support/temp_data_dir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <functional>
@@ -35,9 +38,12 @@ private slots:
     void repair_rules();
     void malformed_file_uses_backup_and_writes_it_back();
     void malformed_file_without_backup_gives_defaults();
+    void unusable_file_is_kept_aside_before_defaults_data();
+    void unusable_file_is_kept_aside_before_defaults();
     void unknown_keys_survive_saves();
     void repairs_reach_file_only_with_next_save();
     void legacy_voice_is_repaired_and_saved();
+    void legacy_voice_is_repaired_in_every_preset();
     void file_format_is_ordered_and_unescaped();
 };
 
@@ -193,6 +199,36 @@ void ConfigLoadTest::malformed_file_without_backup_gives_defaults() {
     QVERIFY(_read_json_file(tmp.paths().CFG_PATH).is_object());
 }
 
+void ConfigLoadTest::unusable_file_is_kept_aside_before_defaults_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("backup");  // "" = no backup file
+    QTest::newRow("malformed, no backup") << QByteArray("{ \"volume\": 40,") << QByteArray();
+    QTest::newRow("not text") << QByteArray("\xff\xfe garbage") << QByteArray();
+    QTest::newRow("a list, not a map") << QByteArray("[1, 2, 3]") << QByteArray();
+    QTest::newRow("malformed backup too") << QByteArray("{ \"bg_alpha\": ") << QByteArray("{ nope");
+}
+
+void ConfigLoadTest::unusable_file_is_kept_aside_before_defaults() {
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, backup);
+    TempDataDir tmp;
+    QDir().mkpath(tmp.paths().DATA_BACKUP_DIR);
+    if (!backup.isEmpty()) write_bytes(tmp.paths().DATA_BACKUP_DIR + "/config.json.bak", backup);
+    write_bytes(tmp.paths().CFG_PATH, content);
+    const Json cfg = load_cfg();
+    QCOMPARE(cfg["bg_alpha"].get<int>(), 120);
+    QVERIFY(_read_json_file(tmp.paths().CFG_PATH).is_object());
+    const QStringList kept = QDir(tmp.paths().DATA_BACKUP_DIR)
+                                 .entryList({"config_unreadable_*.json"}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(QRegularExpression("^config_unreadable_\\d{8}_\\d{6}\\.json$").match(kept[0]).hasMatch(),
+             qPrintable(kept[0]));
+    QCOMPARE(file_bytes(tmp.paths().DATA_BACKUP_DIR + "/" + kept[0]), content);
+    // A second start with the repaired file keeps nothing more aside.
+    load_cfg();
+    QCOMPARE(QDir(tmp.paths().DATA_BACKUP_DIR).entryList({"config_unreadable_*.json"}, QDir::Files).size(), 1);
+}
+
 void ConfigLoadTest::unknown_keys_survive_saves() {
     TempDataDir tmp;
     write_bytes(tmp.paths().CFG_PATH, R"({"my_own": {"x": [1, 2]}, "bg_alpha": 5})");
@@ -236,6 +272,31 @@ void ConfigLoadTest::legacy_voice_is_repaired_and_saved() {
         QCOMPARE((*c)["dynamic_end_sound"].get<std::string>(), std::string("tts:ko-KR-SunHiNeural"));
         QVERIFY(!c->contains("fixed_end_sound"));
     }
+}
+
+void ConfigLoadTest::legacy_voice_is_repaired_in_every_preset() {
+    TempDataDir tmp;
+    write_bytes(tmp.paths().CFG_PATH, R"({
+        "dynamic_preset_current": "preset1",
+        "dynamic_presets": {
+          "preset1": {"name": "사냥", "buffs": {"F1": {"sound": "tts:ko-KR-JiMinNeural", "repeat": true}}},
+          "preset2": {"name": "공성", "buffs": {"F2": {"sound": "tts:ko-KR-JiMinNeural", "repeat": true},
+                                               "F3": {"sound": "bell.mp3", "repeat": true}}}},
+        "dynamic_buffs": {"F1": {"sound": "tts:ko-KR-JiMinNeural", "repeat": true}}})");
+    CFG = load_cfg();
+    _normalize_legacy_tts_voices();
+    const Json written = _read_json_file(tmp.paths().CFG_PATH);
+    const std::string fixed_voice = "tts:ko-KR-SunHiNeural";
+    for (const Json* c : {static_cast<const Json*>(&CFG), &written}) {
+        const Json& presets = (*c)["dynamic_presets"];
+        QCOMPARE(presets["preset1"]["buffs"]["F1"]["sound"].get<std::string>(), fixed_voice);
+        QCOMPARE(presets["preset2"]["buffs"]["F2"]["sound"].get<std::string>(), fixed_voice);
+        QCOMPARE(presets["preset2"]["buffs"]["F2"]["repeat"].get<bool>(), false);
+        QCOMPARE(presets["preset2"]["buffs"]["F3"]["repeat"].get<bool>(), true);
+    }
+    // Switching to the other preset brings the repaired record, not the retired voice.
+    QVERIFY(_load_dynamic_preset_into_active(CFG, "preset2"));
+    QCOMPARE(CFG["dynamic_buffs"]["F2"]["sound"].get<std::string>(), fixed_voice);
 }
 
 void ConfigLoadTest::file_format_is_ordered_and_unescaped() {
