@@ -49,6 +49,9 @@ QString named_key(int key) {
         {Qt::Key_Right, "Right"},
         {Qt::Key_Up, "Up"},
         {Qt::Key_Down, "Down"},
+        // Qt's own names for these are not the key table's.
+        {Qt::Key_Print, "PrintScreen"},
+        {Qt::Key_Menu, "Apps"},
     };
     return names.value(key);
 }

@@ -163,4 +163,12 @@ HotkeyParts split_hotkey(const QString& hotkey) {
     return parts;
 }
 
+bool hotkey_can_fire(const QString& hotkey) {
+    const QString normalised = normalize_hotkey_string(hotkey);
+    if (normalised.isEmpty()) return false;
+    const QString key = split_hotkey(normalised).key;
+    if (key == QLatin1String("WheelUp") || key == QLatin1String("WheelDown")) return true;
+    return KEY_TO_VK().contains(key);
+}
+
 }  // namespace velmora

@@ -25,4 +25,8 @@ struct HotkeyParts {
 // Splits a normalised hotkey string back into modifiers and key.
 HotkeyParts split_hotkey(const QString& hotkey);
 
+// Whether a binding can ever fire: its key is in the key-name table or is a
+// wheel direction.
+bool hotkey_can_fire(const QString& hotkey);
+
 }  // namespace velmora

@@ -74,6 +74,14 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text)
     _value_label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
     layout->addWidget(_value_label);
 
+    // Says why a pressed key was not taken; empty (and hidden) otherwise.
+    _refusal_label = new QLabel(this);
+    _refusal_label->setObjectName(QStringLiteral("refusal_message"));
+    _refusal_label->setWordWrap(true);
+    _refusal_label->setStyleSheet(QStringLiteral("color: #ff8a80;"));
+    _refusal_label->hide();
+    layout->addWidget(_refusal_label);
+
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -95,13 +103,32 @@ KeyCaptureDialog::~KeyCaptureDialog() { _release(); }
 void KeyCaptureDialog::_set_value(const QString& text) {
     _value = normalize_hotkey_string(text);
     _value_label->setText(_value.isEmpty() ? UNSET_TEXT : _value);
+    if (_refusal_label) {
+        _refusal_label->clear();
+        _refusal_label->hide();
+    }
+}
+
+QString KeyCaptureDialog::refusal_text() const {
+    return _refusal_label ? _refusal_label->text() : QString();
+}
+
+void KeyCaptureDialog::_take_captured(const QString& combo) {
+    if (combo.isEmpty()) return;
+    // A binding the key poller cannot watch would never fire: refuse it and say so.
+    if (!hotkey_can_fire(combo)) {
+        _refusal_label->setText(
+            QStringLiteral("%1 키는 감지할 수 없는 키라서 사용할 수 없습니다.").arg(combo));
+        _refusal_label->show();
+        return;
+    }
+    _set_value(combo);
 }
 
 void KeyCaptureDialog::_capture_wheel_combo(const QString& combo) {
     try {
         if (!isVisible()) return;
-        const QString normalised = normalize_hotkey_string(combo);
-        if (!normalised.isEmpty()) _set_value(normalised);
+        _take_captured(normalize_hotkey_string(combo));
     } catch (...) {
     }
 }
@@ -150,8 +177,7 @@ bool KeyCaptureDialog::_handle_wheel(QEvent* event) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const int dy = wheel->angleDelta().y();
         if (dy == 0) return true;
-        const QString combo = captured_wheel_combo(dy, wheel_modifiers(wheel->modifiers()));
-        if (!combo.isEmpty()) _set_value(combo);
+        _take_captured(captured_wheel_combo(dy, wheel_modifiers(wheel->modifiers())));
     } catch (...) {
     }
     return true;
@@ -179,8 +205,7 @@ bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
             break;
     }
     try {
-        const QString combo = captured_key_combo(key, key_event->modifiers(), key_event->text());
-        if (!combo.isEmpty()) _set_value(combo);
+        _take_captured(captured_key_combo(key, key_event->modifiers(), key_event->text()));
     } catch (...) {
     }
     return true;

@@ -20,6 +20,8 @@ class KeyCaptureDialog : public QDialog {
     // The captured combination, normalised ("" when cleared).
     QString value() const { return _value; }
     void _set_value(const QString& text);
+    // Why the last pressed key was refused ("" when it was not).
+    QString refusal_text() const;
 
     void done(int result) override;
 
@@ -34,6 +36,8 @@ class KeyCaptureDialog : public QDialog {
 
   private:
     void _warn_reserved_capslock();
+    // Takes a captured combination as the value, or refuses one that cannot fire.
+    void _take_captured(const QString& combo);
     void _install_filter();
     void _release();
     bool _handle_wheel(QEvent* event);
@@ -43,6 +47,7 @@ class KeyCaptureDialog : public QDialog {
     bool _installed = false;
     bool _warning_open = false;
     QLabel* _value_label = nullptr;
+    QLabel* _refusal_label = nullptr;
 };
 
 // The capture dialog currently shown, or null.

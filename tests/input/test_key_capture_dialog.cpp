@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include "app/app_style.h"
+#include "input/captured_key_name.h"
+#include "input/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "key_desktop.h"
 
@@ -89,18 +91,12 @@ class TestKeyCaptureDialog : public QObject {
                                   << "Num5";
         QTest::newRow("keypad plus with Alt") << int(Qt::Key_Plus) << (alt | pad) << "+"
                                               << "Alt+Num+";
-        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << pad << "\r"
-                                      << "Numenter";
         QTest::newRow("keypad comma") << int(Qt::Key_Comma) << pad << ","
                                       << "Num.";
         QTest::newRow("keypad slash") << int(Qt::Key_Slash) << pad << "/"
                                       << "Num/";
         QTest::newRow("keypad arrow") << int(Qt::Key_Left) << pad << ""
                                       << "Left";
-        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << ""
-                             << "F13";
-        QTest::newRow("F35") << int(Qt::Key_F35) << 0 << ""
-                             << "F35";
         QTest::newRow("main Enter") << int(Qt::Key_Return) << 0 << "\r"
                                     << "Enter";
         QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
@@ -109,21 +105,73 @@ class TestKeyCaptureDialog : public QObject {
                                   << "PageDown";
         QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << shift << ""
                                    << "Shift+Tab";
-        QTest::newRow("shifted symbol") << int(Qt::Key_Exclam) << shift << "!"
-                                        << "Shift+!";
         QTest::newRow("Ctrl+semicolon") << int(Qt::Key_Semicolon) << ctrl << ";"
                                         << "Ctrl+;";
         QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert) << ctrl << ""
                                      << "Ctrl+Insert";
         QTest::newRow("Pause by key code") << int(Qt::Key_Pause) << 0 << ""
                                            << "Pause";
-        QTest::newRow("text through an input method") << 0 << 0 << "ㅎ"
-                                                      << "ㅎ";
+        QTest::newRow("Print is the table's PrintScreen") << int(Qt::Key_Print) << 0 << ""
+                                                         << "PrintScreen";
+        QTest::newRow("Menu is the table's Apps") << int(Qt::Key_Menu) << ctrl << ""
+                                                  << "Ctrl+Apps";
         QTest::newRow("plus cannot be written: unchanged") << int(Qt::Key_Plus) << shift << "+"
                                                            << "Alt+Z";
         QTest::newRow("nothing usable: unchanged") << int(Qt::Key_unknown) << 0 << ""
                                                    << "Alt+Z";
     }
+    // Keys the key poller can never see: the dialog names them, refuses them
+    // with a message and keeps the value it had, so no binding that can never
+    // fire is stored.
+    void keys_that_cannot_fire_are_refused_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        const int shift = Qt::ShiftModifier, alt = Qt::AltModifier, pad = Qt::KeypadModifier;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << pad << "\r" << "Numenter";
+        QTest::newRow("F13") << int(Qt::Key_F13) << 0 << "" << "F13";
+        QTest::newRow("F35 with Alt") << int(Qt::Key_F35) << alt << "" << "Alt+F35";
+        QTest::newRow("shifted symbol") << int(Qt::Key_Exclam) << shift << "!" << "Shift+!";
+        QTest::newRow("text through an input method") << 0 << 0 << "ㅎ" << "ㅎ";
+        QTest::newRow("left Windows key") << int(Qt::Key_Super_L) << 0 << "" << "";
+    }
+    void keys_that_cannot_fire_are_refused() {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        const QString combo = captured_key_combo(key, Qt::KeyboardModifiers(mods), text);
+        if (!name.isEmpty()) QCOMPARE(combo, name);
+        QVERIFY2(!hotkey_can_fire(combo), qPrintable(combo));
+        KeyCaptureDialog dialog(nullptr, "Alt+Z");
+        dialog.show();
+        press(&dialog, key, Qt::KeyboardModifiers(mods), text);
+        QCOMPARE(dialog.value(), QString("Alt+Z"));
+        QCOMPARE(shown_value(dialog), QString("Alt+Z"));
+        if (!combo.isEmpty()) {
+            QCOMPARE(dialog.refusal_text(),
+                     QString("%1 키는 감지할 수 없는 키라서 사용할 수 없습니다.").arg(combo));
+            QVERIFY(dialog.findChild<QLabel*>("refusal_message")->isVisible());
+        }
+        // The next usable key is taken and the message goes.
+        press(&dialog, Qt::Key_F6, Qt::NoModifier);
+        QCOMPARE(dialog.value(), QString("F6"));
+        QVERIFY(dialog.refusal_text().isEmpty());
+        dialog.reject();
+    }
+
+    void bindings_that_can_fire() {
+        const std::pair<const char*, bool> cases[] = {
+            {"Alt+J", true},        {"Ctrl+Alt+F3", true}, {"Num+", true},   {"Alt+Num+", true},
+            {"PrintScreen", true},  {"Apps", true},        {"Pause", true},  {"Alt+WheelUp", true},
+            {"WheelDown", true},    {"Shift+;", true},     {"F12", true},    {"F13", false},
+            {"Numenter", false},    {"Print", false},      {"Menu", false},  {"LWin", false},
+            {"Shift+!", false},     {"Ctrl", false},       {"", false},      {"ㅎ", false}};
+        for (const auto& [binding, fires] : cases)
+            QVERIFY2(hotkey_can_fire(QString::fromUtf8(binding)) == fires, binding);
+    }
+
     void key_press_names() {
         QFETCH(int, key);
         QFETCH(int, mods);
