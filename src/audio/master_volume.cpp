@@ -1,6 +1,7 @@
 #include "audio/master_volume.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 
 #include "config/config.h"
@@ -13,7 +14,8 @@ int get_master_volume() {
     if (!v.is_number() || v.is_boolean()) return 100;
     const double d = v.get<double>();
     if (!std::isfinite(d)) return 100;
-    return qBound(0, int(d), 100);
+    // Clamped before the conversion: a huge value must not overflow into silence.
+    return int(std::clamp(d, 0.0, 100.0));
 }
 
 }  // namespace velmora
