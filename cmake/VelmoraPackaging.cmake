@@ -2,7 +2,13 @@
 # (`scripts/package.sh`). The layout is the program folder of a build: the
 # executables, the plugin and resources/ side by side, so an installed copy runs
 # exactly like build/bin, only from a folder its users cannot write.
-set(VELMORA_INSTALL_DIR opt/velmora)
+# On Windows the same folder is the root of a zip (`cpack -G ZIP`), with Qt's
+# libraries deployed beside the executable by windeployqt.
+if(WIN32)
+  set(VELMORA_INSTALL_DIR .)
+else()
+  set(VELMORA_INSTALL_DIR opt/velmora)
+endif()
 
 install(TARGETS velmora RUNTIME DESTINATION ${VELMORA_INSTALL_DIR})
 # Helper programs join the folder when they are part of the build.
@@ -17,12 +23,26 @@ install(DIRECTORY ${VELMORA_BIN_DIR}/resources/ DESTINATION ${VELMORA_INSTALL_DI
         USE_SOURCE_PERMISSIONS)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/program/ DESTINATION ${VELMORA_INSTALL_DIR})
 
+if(WIN32)
+  find_program(VELMORA_WINDEPLOYQT windeployqt HINTS ${Qt6_DIR}/../../../bin)
+  if(VELMORA_WINDEPLOYQT)
+    install(CODE "execute_process(COMMAND \"${VELMORA_WINDEPLOYQT}\" --release --no-translations
+                  --dir \"\${CMAKE_INSTALL_PREFIX}\" \"\${CMAKE_INSTALL_PREFIX}/velmora.exe\")")
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME Velmora)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+  return()
+endif()
+
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/linux/velmora-launcher.sh
-        DESTINATION bin RENAME velmora)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/velmora.desktop DESTINATION share/applications)
+        DESTINATION usr/bin RENAME velmora)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/velmora.desktop DESTINATION usr/share/applications)
 foreach(size 16 32 48 64 256)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/icons/velmora-${size}.png
-          DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME velmora.png)
+          DESTINATION usr/share/icons/hicolor/${size}x${size}/apps RENAME velmora.png)
 endforeach()
 
 set(CPACK_GENERATOR DEB)
@@ -31,7 +51,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_CONTACT "Velmora developers <dev@velmora-app.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Countdown timers and alerts beside the Ragnarok Online client")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Destinations above are relative to the root: /opt/velmora and /usr/...
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmora-app.net/")
