@@ -18,10 +18,11 @@ namespace {
 const QString SETTINGS_TITLE = QStringLiteral("^Velmora  v");
 const QString VIEW_TITLE = QStringLiteral("뷰창$");
 
-// Holds a key long enough for the 20 ms key poll to see it.
+// Holds a key long enough for the 20 ms key poll to see it, also on a
+// loaded machine where the poll runs late.
 void press(const QString& key) {
     QVERIFY(xdotool({"keydown", key}));
-    QTest::qWait(80);
+    QTest::qWait(250);
     QVERIFY(xdotool({"keyup", key}));
 }
 
