@@ -93,7 +93,7 @@ class TestRoDbSearchDialog : public QObject {
 
         // The positive duration comes first among equal names.
         QVERIFY(search_for(d, "ㅂㄹ", {"[스킬] 블레싱    (4:00)", "[스킬] 블레싱    (-)",
-                                        "[스킬] 브라기의 시    (연주 중)",
+                                        "[스킬] 브라기의 시    (-)",
                                         "[아이템] 성스러운 블레싱    (1:00)"}));
         QCOMPARE(p.list->currentRow(), 0);
         QVERIFY(!p.list->item(0)->icon().isNull());
@@ -155,7 +155,7 @@ class TestRoDbSearchDialog : public QObject {
         QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
                            {{"skill", "블레싱", "icons/skill/bless.png", 240, "10레벨"},
                             {"skill", "블레이드", NUL, NUL, "raw"}}));
-        const QStringList both = {"[스킬] 블레싱    (4:00)", "[스킬] 블레이드    (raw)"};
+        const QStringList both = {"[스킬] 블레싱    (4:00)", "[스킬] 블레이드    (-)"};
         {  // Enter in the search field takes the current row.
             RoDbSearchDialog d;
             QVERIFY(search_for(d, "블레", both));
