@@ -36,6 +36,7 @@ struct PreparedName {
     QString initials;
     int length = 0;
     bool empty = true;
+    bool has_jamo = false;  // the normalised name holds Hangul letters (ㄱ, ㅏ ...)
 };
 PreparedName prepare_name(const QString& name);
 
@@ -49,5 +50,22 @@ int match_tier(const PreparedName& name, const QStringList& keys);
 // the order of `names`.
 std::vector<int> rank_matches(const std::vector<PreparedName>& names, const QString& keyword,
                               int limit = 80);
+
+// rank_matches for a player typing: when the keyword only grows, every match
+// of the longer keyword was a match of the shorter one, so only those are
+// scored again. Results are exactly rank_matches'.
+class IncrementalRanker {
+  public:
+    std::vector<int> rank(const std::vector<PreparedName>& names, const QString& keyword,
+                          int limit = 80);
+    // Forgets the last keyword (the next rank scores every name).
+    void reset() { *this = IncrementalRanker(); }
+
+  private:
+    const std::vector<PreparedName>* names_ = nullptr;
+    std::size_t size_ = 0;
+    QString keyword_;
+    std::vector<int> matches_;  // every match of keyword_, in index order
+};
 
 }  // namespace velmora

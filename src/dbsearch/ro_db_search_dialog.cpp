@@ -107,7 +107,11 @@ void RoDbSearchDialog::reload() {
     if (keyword.isEmpty()) return;
 
     const auto snap = _snapshot();
-    const std::vector<int> hits = snap->search(keyword, MAX_RESULTS);
+    if (snap != _ranked) {
+        _ranker.reset();
+        _ranked = snap;
+    }
+    const std::vector<int> hits = _ranker.rank(snap->names, keyword, MAX_RESULTS);
     {
         const QSignalBlocker block(_list);
         for (int index : hits) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbsearch/ro_db_icon.h"
+#include "dbsearch/ro_db_matcher.h"
 
 #include <QDialog>
 #include <QVariantMap>
@@ -46,6 +47,9 @@ class RoDbSearchDialog : public QDialog {
     std::optional<QVariantMap> _selected_entry;
     std::optional<QVariantMap> _current_entry;
     RoDbIconCache _icons;
+    IncrementalRanker _ranker;
+    // Kept alive while the ranker remembers matches of its rows.
+    std::shared_ptr<const RoDbSnapshot> _ranked;
 
     QLabel* _info = nullptr;
     ImeSearchLineEdit* _search = nullptr;

@@ -80,6 +80,25 @@ class TestRoDbMatcher : public QObject {
         QVERIFY(rank_matches(prepared, QStringLiteral("  ")).empty());
     }
 
+    // Typing, correcting and retyping: the incremental ranking is always the full one.
+    void incremental_ranking_equals_full_ranking() {
+        std::vector<PreparedName> names;
+        const QStringList words = {"블레싱", "블레싱 스크롤", "브라기의 시", "Blessing", "bLess 2",
+                                   "ㅂㄹ 메모", "속도 증가", "성스러운 블레싱", "블", "   ", ""};
+        for (int i = 0; i < 400; ++i)
+            names.push_back(prepare_name(words[i % words.size()] + QString(i % 5, u'가') +
+                                         (i % 3 ? QString() : QString::number(i))));
+        const QStringList typed = {"ㅂ", "브", "블", "블ㄹ", "블레", "블레싱", "블레", "블레 ",
+                                   "블레 싱", "", "b", "bl", "BLE", "ble", "ㅂㄹ", "ㅂㄹㅁ",
+                                   "x", "xy", "ㅂ", "ㅂ가", "ㅂ가1"};
+        IncrementalRanker ranker;
+        for (const QString& k : typed)
+            QCOMPARE(ranker.rank(names, k, 80), rank_matches(names, k, 80));
+        // Other rows under the same keyword: the ranker starts over.
+        std::vector<PreparedName> fewer(names.begin(), names.begin() + 50);
+        QCOMPARE(ranker.rank(fewer, "ㅂ가1", 80), rank_matches(fewer, "ㅂ가1", 80));
+    }
+
     void item_texts_data() {
         QTest::addColumn<QVariant>("kind");
         QTest::addColumn<QVariant>("duration");
