@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -202,6 +204,36 @@ class TestSoundSelectDialog : public QObject {
         QCOMPARE(sound.stops, QStringList({d.preview_tag()}));
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(!d.isVisible());
+    }
+
+    void preview_explains_what_cannot_play_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("files_play");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no sound player") << "Bell.WAV" << "" << false << "사운드 기능을 사용할 수 없습니다.";
+    }
+    void preview_explains_what_cannot_play() {
+        QFETCH(QString, initial);
+        QFETCH(QString, keyword);
+        QFETCH(bool, files_play);
+        QFETCH(QString, message);
+        FakeSoundBackend sound;
+        sound.files_play = files_play;
+        SoundSelectDialog d(nullptr, "사운드 선택", initial);
+        if (!keyword.isEmpty()) d.findChild<QLineEdit*>("sound_search")->setText(keyword);
+        QString title, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        button(d, "미리듣기")->click();
+        QCOMPARE(title, QStringLiteral("미리듣기"));
+        QCOMPARE(text, message);
+        QVERIFY(sound.plays.isEmpty());
     }
 
     void missing_sounds_folder_lists_only_voices() {
