@@ -27,6 +27,8 @@ int PlayerSoundBackend::duration_ms(const QString& value, int fallback_ms) {
     return SFX ? SFX->get_duration_ms(value, fallback_ms) : fallback_ms;
 }
 
+bool PlayerSoundBackend::plays_files() const { return SFX != nullptr; }
+
 SoundSystem::SoundSystem() {
     if (MULTIMEDIA_OK && !SFX) SFX = new SoundPlayer();
     previous_ = set_sound_backend(&backend_);

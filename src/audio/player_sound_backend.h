@@ -11,6 +11,7 @@ class PlayerSoundBackend : public SoundBackend {
                       const QString& text) override;
     void stop_tag(const QString& tag) override;
     int duration_ms(const QString& value, int fallback_ms) override;
+    bool plays_files() const override;
 };
 
 // Creates SFX (when this build has Qt Multimedia) and installs the backend for

@@ -16,6 +16,8 @@ public:
     virtual void stop_tag(const QString& tag) = 0;
     // Known length of a sound file value, or fallback_ms.
     virtual int duration_ms(const QString& value, int fallback_ms) = 0;
+    // Whether sound files can play at all (false when this build has no sound player).
+    virtual bool plays_files() const { return true; }
 };
 
 // The installed backend, or nullptr (then nothing plays).

@@ -27,12 +27,15 @@ class FakeSoundBackend : public SoundBackend {
                       const QString& text) override;
     void stop_tag(const QString& tag) override;
     int duration_ms(const QString& value, int fallback_ms) override;
+    bool plays_files() const override { return files_play; }
 
     // What play_selected returns for a value (default: play_length).
     QHash<QString, int> lengths;
     int play_length = 1000;
     // What duration_ms reports for a value; absent means "not known yet" (fallback).
     QHash<QString, int> known_durations;
+    // Whether the backend has a sound player for files.
+    bool files_play = true;
 
     QList<Play> plays;
     QStringList stops;

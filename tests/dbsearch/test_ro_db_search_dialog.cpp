@@ -1,0 +1,317 @@
+#include "dbsearch/ime_search_line_edit.h"
+#include "dbsearch/ro_db_file.h"
+#include "dbsearch/ro_db_search_dialog.h"
+#include "ro_db_fixtures.h"
+#include "support/temp_data_dir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+const QVariant NUL;
+
+struct Parts {
+    QLabel* info;
+    ImeSearchLineEdit* search;
+    QListWidget* list;
+    QPushButton* add;
+};
+
+Parts parts_of(RoDbSearchDialog& d) {
+    QPushButton* add = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("추가")) add = b;
+    return {d.findChild<QLabel*>("ro_db_info"), d.findChild<ImeSearchLineEdit*>("ro_db_search"),
+            d.findChild<QListWidget*>("ro_db_list"), add};
+}
+
+QStringList texts(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+// Types a keyword and waits until the debounced reload has shown `expected`.
+bool search_for(RoDbSearchDialog& d, const QString& keyword, const QStringList& expected) {
+    Parts p = parts_of(d);
+    p.search->setText(keyword);
+    return QTest::qWaitFor([&] { return texts(p.list) == expected; }, 5000);
+}
+
+}  // namespace
+
+class TestRoDbSearchDialog : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() {
+        tmp_ = std::make_unique<TempDataDir>(true);
+        RoDbCache::instance().clear();
+        QDir().mkpath(tmp_->paths().RES_BASE + "/icons/skill");
+        QVERIFY(write_png(tmp_->paths().RES_BASE + "/icons/skill/bless.png", Qt::blue));
+    }
+    void cleanup() {
+        RoDbCache::instance().clear();
+        tmp_.reset();
+    }
+
+    void finds_the_database_data_folder_first() {
+        QCOMPARE(_find_ro_db_path(), QString());
+        const QString res = tmp_->paths().RES_BASE + "/ro_data.db";
+        const QString base = tmp_->paths().BASE + "/ro_data.db";
+        const QString data = tmp_->paths().DATA_DIR + "/ro_data.db";
+        QVERIFY(make_ro_db(res, {}));
+        QCOMPARE(_find_ro_db_path(), res);
+        QVERIFY(make_ro_db(base, {}));
+        QCOMPARE(_find_ro_db_path(), base);
+        QVERIFY(make_ro_db(data, {}));
+        QCOMPARE(_find_ro_db_path(), data);
+    }
+
+    void lists_matches_in_order_with_icons() {
+        const QString db = tmp_->paths().DATA_DIR + "/ro_data.db";
+        QVERIFY(make_ro_db(db, {{"skill", "블레싱", NUL, NUL, "raw"},
+                                {"skill", "블레싱", "icons/skill/bless.png", 240, NUL},
+                                {"skill", "브라기의 시", NUL, NUL, "연주 중"},
+                                {"item", "성스러운 블레싱", NUL, 60, NUL},
+                                {"skill", "Blessing", NUL, 10, NUL}}));
+        RoDbSearchDialog d;
+        Parts p = parts_of(d);
+        QCOMPARE(d.windowTitle(), QStringLiteral("타이머 추가"));
+        QCOMPARE(p.info->text(), "DB: " + db);
+        QVERIFY(p.add->isEnabled());
+        QCOMPARE(p.list->count(), 0);  // an empty keyword lists nothing
+
+        // The positive duration comes first among equal names.
+        QVERIFY(search_for(d, "ㅂㄹ",
+                           {"[스킬] 블레싱    (4:00)", "[스킬] 블레싱    (-)",
+                            "[스킬] 브라기의 시    (-)", "[아이템] 성스러운 블레싱    (1:00)"}));
+        QCOMPARE(p.list->currentRow(), 0);
+        QVERIFY(!p.list->item(0)->icon().isNull());
+        QVERIFY(p.list->item(1)->icon().isNull());
+        QCOMPARE(p.list->iconSize(), QSize(28, 28));
+        QVERIFY(search_for(d, "bLESS", {"[스킬] Blessing    (0:10)"}));
+        QVERIFY(search_for(d, "없는이름", {}));
+    }
+
+    void composition_text_drives_the_list_before_commit() {
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "블레싱", NUL, 240, NUL}, {"item", "블핑크", NUL, 60, NUL}}));
+        RoDbSearchDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Parts p = parts_of(d);
+        QTRY_VERIFY(p.search->hasFocus());
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("블"));
+        QApplication::sendEvent(p.search, &commit);
+        QTRY_COMPARE(texts(p.list),
+                     QStringList({"[스킬] 블레싱    (4:00)", "[아이템] 블핑크    (1:00)"}));
+
+        // 레 is still being composed: the field's text is only 블, yet the list follows 블레.
+        QInputMethodEvent compose(QStringLiteral("레"), {});
+        QApplication::sendEvent(p.search, &compose);
+        QCOMPARE(p.search->text(), QStringLiteral("블"));
+        QCOMPARE(p.search->current_search_text(), QStringLiteral("블레"));
+        QTRY_COMPARE(texts(p.list), QStringList({"[스킬] 블레싱    (4:00)"}));
+
+        QInputMethodEvent done;
+        done.setCommitString(QStringLiteral("레"));
+        QApplication::sendEvent(p.search, &done);
+        QCOMPARE(p.search->current_search_text(), QStringLiteral("블레"));
+        QTRY_COMPARE(texts(p.list), QStringList({"[스킬] 블레싱    (4:00)"}));
+
+        // Losing the focus drops a composition the input method abandoned.
+        QInputMethodEvent again(QStringLiteral("ㅋ"), {});
+        QApplication::sendEvent(p.search, &again);
+        QCOMPARE(p.search->current_search_text(), QStringLiteral("블레ㅋ"));
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(p.search, &out);
+        QCOMPARE(p.search->current_search_text(), QStringLiteral("블레"));
+    }
+
+    void a_burst_of_input_reloads_once() {
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "Blessing", NUL, 240, NUL}}));
+        RoDbSearchDialog d;
+        Parts p = parts_of(d);
+        int reloads = 0;
+        QObject::connect(p.list->model(), &QAbstractItemModel::modelReset, [&] { ++reloads; });
+        QTest::keyClicks(p.search, QStringLiteral("bless"));
+        QTRY_COMPARE(p.list->count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(reloads, 1);
+    }
+
+    void accept_paths() {
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "블레싱", "icons/skill/bless.png", 240, "10레벨"},
+                            {"skill", "블레이드", NUL, NUL, "raw"}}));
+        const QStringList both = {"[스킬] 블레싱    (4:00)", "[스킬] 블레이드    (-)"};
+        {  // Enter in the search field takes the current row.
+            RoDbSearchDialog d;
+            QVERIFY(search_for(d, "블레", both));
+            QTest::keyClick(parts_of(d).search, Qt::Key_Return);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QVERIFY(d.selected_entry().has_value());
+            const QVariantMap e = *d.selected_entry();
+            QCOMPARE(e.keys(),
+                     QStringList({"duration_raw", "duration_sec", "icon_path", "kind", "name"}));
+            QCOMPARE(e["name"].toString(), QStringLiteral("블레싱"));
+            QCOMPARE(e["duration_sec"].toInt(), 240);
+            QCOMPARE(e["icon_path"].toString(), QStringLiteral("icons/skill/bless.png"));
+        }
+        {  // A double click takes the clicked row; its NULL duration stays NULL.
+            RoDbSearchDialog d;
+            QVERIFY(search_for(d, "블레", both));
+            QListWidget* list = parts_of(d).list;
+            list->setCurrentRow(1);
+            emit list->itemDoubleClicked(list->item(1));
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QCOMPARE((*d.selected_entry())["name"].toString(), QStringLiteral("블레이드"));
+            QVERIFY((*d.selected_entry())["duration_sec"].isNull());
+        }
+        {  // "추가" with nothing listed accepts with no row; "취소" rejects.
+            RoDbSearchDialog d;
+            parts_of(d).add->click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QVERIFY(!d.selected_entry().has_value());
+            RoDbSearchDialog c;
+            QVERIFY(search_for(c, "블레", both));
+            for (QPushButton* b : c.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("취소")) b->click();
+            QCOMPARE(c.result(), int(QDialog::Rejected));
+            QVERIFY(!c.selected_entry().has_value());
+        }
+    }
+
+    void reads_the_file_again_when_it_changes() {
+        const QString db = tmp_->paths().DATA_DIR + "/ro_data.db";
+        QVERIFY(make_ro_db(db, {{"skill", "블레싱", NUL, 240, NUL}}));
+        RoDbSearchDialog d;
+        QVERIFY(search_for(d, "블레", {"[스킬] 블레싱    (4:00)"}));
+        QVERIFY(run_sql(db, {"INSERT INTO entries (kind, name, duration_sec) VALUES ('item', "
+                             "'블레싱 스크롤', 240)"}));
+        QVERIFY(search_for(d, "블레싱",
+                           {"[스킬] 블레싱    (4:00)", "[아이템] 블레싱 스크롤    (4:00)"}));
+    }
+
+    // Outside input must never crash the dialog or be written to.
+    void bad_inputs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("icons");  // rows that show an icon
+        QTest::newRow("missing database") << "missing"
+                                          << "블" << QStringList() << 0;
+        QTest::newRow("not sqlite") << "text"
+                                    << "블" << QStringList() << 0;
+        QTest::newRow("empty file") << "empty"
+                                    << "블" << QStringList() << 0;
+        QTest::newRow("no entries table") << "no_table"
+                                          << "블" << QStringList() << 0;
+        QTest::newRow("missing columns") << "no_columns"
+                                         << "블" << QStringList() << 0;
+        QTest::newRow("null and empty names")
+            << "names"
+            << "ㅂ" << QStringList({"[스킬] 블레싱    (4:00)"}) << 0;
+        QTest::newRow("odd durations")
+            << "durations"
+            << "블"
+            << QStringList({"[스킬] 블가    (-)", "[스킬] 블나    (10레벨)", "[스킬] 블다    (-)"})
+            << 0;
+        QTest::newRow("huge name")
+            << "huge"
+            << "ㅂㄹ" << QStringList({"[스킬] 블레" + QString(5000, u'가') + "    (1:00)"}) << 0;
+        QTest::newRow("icon paths")
+            << "icons"
+            << "아이콘"
+            << QStringList({"[스킬] 아이콘1    (0:01)", "[스킬] 아이콘2    (0:02)",
+                            "[스킬] 아이콘3    (0:03)", "[스킬] 아이콘4    (0:04)",
+                            "[스킬] 아이콘5    (0:05)"})
+            << 1;
+    }
+    void bad_inputs() {
+        QFETCH(QString, kind);
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, expected);
+        QFETCH(int, icons);
+        const QString db = tmp_->paths().DATA_DIR + "/ro_data.db";
+        const QString res = tmp_->paths().RES_BASE;
+        const QString outside = tmp_->root() + "/outside.png";
+        QVERIFY(write_png(outside, Qt::red));
+        tmp_->write_file("base/resources/icons/skill/text.png", "not an image");
+
+        if (kind == "text") tmp_->write_file("base/data/ro_data.db", "hello, this is not SQLite\n");
+        if (kind == "empty") tmp_->write_file("base/data/ro_data.db", "");
+        if (kind == "no_table") QVERIFY(run_sql(db, {"CREATE TABLE other (name TEXT)"}));
+        if (kind == "no_columns")
+            QVERIFY(run_sql(db, {"CREATE TABLE entries (kind TEXT, name TEXT)",
+                                 "INSERT INTO entries VALUES ('skill', '블레싱')"}));
+        if (kind == "names")
+            QVERIFY(make_ro_db(db, {{"skill", NUL, NUL, 10, NUL},
+                                    {"skill", "", NUL, 10, NUL},
+                                    {"skill", "   ", NUL, 10, NUL},
+                                    {"skill", "블레싱", NUL, 240, NUL}}));
+        if (kind == "durations")
+            QVERIFY(
+                run_sql(db, {"CREATE TABLE entries (kind TEXT, name TEXT, icon_path TEXT, "
+                             "duration_sec, duration_raw TEXT)",
+                             "INSERT INTO entries VALUES ('skill', '블가', NULL, 'abc', NULL)",
+                             "INSERT INTO entries VALUES ('skill', '블나', NULL, 'x1', '10레벨')",
+                             "INSERT INTO entries VALUES ('skill', '블다', NULL, -30, '')"}));
+        if (kind == "huge")
+            QVERIFY(make_ro_db(db, {{"skill", "블레" + QString(5000, u'가'), NUL, 60, NUL}}));
+        if (kind == "icons")
+            QVERIFY(
+                make_ro_db(db, {{"skill", "아이콘1", "icons/skill/../../../../outside.png", 1, NUL},
+                                {"skill", "아이콘2", outside, 2, NUL},
+                                {"skill", "아이콘3", "icons/skill/text.png", 3, NUL},
+                                {"skill", "아이콘4", "icons\\skill\\bless.png", 4, NUL},
+                                {"skill", "아이콘5", "icons/skill/none.png", 5, NUL}}));
+        const QFileInfo before(db);
+        const QByteArray bytes = tmp_->read_file(db);
+
+        RoDbSearchDialog d;
+        Parts p = parts_of(d);
+        if (kind == "missing") {
+            QCOMPARE(p.info->text(),
+                     QStringLiteral("ro_data.db를 찾지 못했습니다. data 폴더 또는 exe 옆에 둬."));
+            QVERIFY(!p.add->isEnabled());
+            QTest::keyClick(p.search, Qt::Key_Return);  // still accepts, with nothing chosen
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            QVERIFY(!d.selected_entry().has_value());
+            QVERIFY(!QFileInfo::exists(db));
+            return;
+        }
+        QCOMPARE(p.info->text(), "DB: " + db);
+        p.search->setText(keyword);
+        d.reload();  // what the debounce runs
+        QCOMPARE(texts(p.list), expected);
+        int with_icon = 0;
+        for (int i = 0; i < p.list->count(); ++i)
+            with_icon += p.list->item(i)->icon().isNull() ? 0 : 1;
+        QCOMPARE(with_icon, icons);
+        if (kind == "icons") QVERIFY(!p.list->item(3)->icon().isNull());
+        // Never written: same bytes, same time.
+        QCOMPARE(tmp_->read_file(db), bytes);
+        QCOMPARE(QFileInfo(db).lastModified(), before.lastModified());
+        QVERIFY(!QFileInfo::exists(db + "-journal"));
+    }
+
+  private:
+    std::unique_ptr<TempDataDir> tmp_;
+};
+
+QTEST_MAIN(TestRoDbSearchDialog)
+#include "test_ro_db_search_dialog.moc"
