@@ -18,12 +18,9 @@ EndSoundButton::EndSoundButton(QWidget* parent, const QString& sound_key, const 
 
 void EndSoundButton::refresh() {
     const QString value = cfg_text(sound_key_);
-    QString shown = QStringLiteral("없음");
-    if (!value.isEmpty()) {
-        shown = _sound_display_name(value, 12);
-        if (shown != _sound_display_name(value, 1 << 20)) shown += QStringLiteral("…");
-    }
-    setText(QStringLiteral("종료음: ") + shown);
+    // The display name is cut to 12 characters with "…" when longer.
+    setText(QStringLiteral("종료음: ") +
+            (value.isEmpty() ? QStringLiteral("없음") : _sound_display_name(value, 12)));
     setToolTip(value);
 }
 

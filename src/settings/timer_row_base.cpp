@@ -49,7 +49,7 @@ void TimerRowBase::build_cells(QWidget* first_cell, const QList<int>& widths,
         auto* e = new QLineEdit(this);
         e->setAlignment(Qt::AlignCenter);
         if (time) e->setPlaceholderText(QStringLiteral("m:ss"));
-        e->setFixedWidth(edit_width > 0 ? edit_width : widths[column]);
+        e->setFixedWidth(time && edit_width > 0 ? edit_width : widths[column]);
         return e;
     };
     edit_name = make_edit(1, false);
@@ -182,7 +182,9 @@ void TimerRowBase::_on_alert_committed() {
 void TimerRowBase::_refresh_sound_buttons() {
     const Json* rec = _record();
     const bool ok = rec && rec->is_object();
-    const QString sound = ok ? record_text(*rec, "sound", {}) : QString();
+    // A hand-edited sound that is not text counts as silence.
+    const QString sound =
+        ok && rec->contains("sound") && (*rec)["sound"].is_string() ? record_text(*rec, "sound", {}) : QString();
     btn_sound->setText(_sound_display_name(sound, 1 << 20));
     btn_sound->setToolTip(sound);
     const bool speech = _is_tts_sound(sound);

@@ -69,7 +69,8 @@ class TimerRowBase : public QWidget {
     TimerRowBase(Overlay* overlay, const TimerTabDialogs* dialogs, RowDefaults defaults,
                  std::function<void(const QString&)> on_delete);
 
-    // Builds the six cells; `first_cell` is column 0, `edit_width` 0 fills the column.
+    // Builds the six cells; `first_cell` is column 0; the name fills its column, the
+    // time fields take `edit_width` (0: their column's width).
     void build_cells(QWidget* first_cell, const QList<int>& widths, const QMargins& margins,
                      int hspacing, int vspacing, int edit_width, bool name_on_every_keystroke,
                      QWidget* height_reference);
