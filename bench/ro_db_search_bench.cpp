@@ -27,7 +27,8 @@ constexpr int ROWS = 30000;
 
 QString random_name(QRandomGenerator& rng) {
     if (rng.bounded(5) == 0) {  // a fifth Latin, like item names with stat letters
-        static const char* words[] = {"STR", "AGI", "Sword", "Potion", "Bless", "Elixir", "HE", "Job"};
+        static const char* words[] = {"STR",   "AGI",    "Sword", "Potion",
+                                      "Bless", "Elixir", "HE",    "Job"};
         return QStringLiteral("%1 %2").arg(words[rng.bounded(8)]).arg(rng.bounded(1000));
     }
     QString name;
@@ -47,14 +48,16 @@ bool build_db(const QString& path) {
         db.setDatabaseName(path);
         ok = db.open();
         QSqlQuery q(db);
-        ok = ok && q.exec("CREATE TABLE entries (kind TEXT, name TEXT, icon_path TEXT, "
-                          "duration_sec INTEGER, duration_raw TEXT)");
+        ok = ok && q.exec(
+                       "CREATE TABLE entries (kind TEXT, name TEXT, icon_path TEXT, "
+                       "duration_sec INTEGER, duration_raw TEXT)");
         ok = ok && db.transaction();
         ok = ok && q.prepare("INSERT INTO entries VALUES (?, ?, ?, ?, ?)");
         for (int i = 0; ok && i < ROWS; ++i) {
             // Real names the player types below, among the noise.
-            const QString name = i < 4 ? QStringList{"블레싱", "블레싱 스크롤", "속도 증가", "Blessing"}[i]
-                                       : random_name(rng);
+            const QString name =
+                i < 4 ? QStringList{"블레싱", "블레싱 스크롤", "속도 증가", "Blessing"}[i]
+                      : random_name(rng);
             q.addBindValue(rng.bounded(2) ? "skill" : "item");
             q.addBindValue(name);
             q.addBindValue(QStringLiteral("icons/skill/i%1.png").arg(i % 50));
@@ -116,13 +119,15 @@ int main(int argc, char** argv) {
         warm.push_back(t.nsecsElapsed() / 1e6);
         warm_cpu.push_back(thread_cpu_ms() - cpu);
     }
-    std::printf("rows %d\nopen, rows read (ms wall / cpu): p50 %.1f / %.1f  max %.1f / %.1f\n"
-                "open, rows shared (ms wall / cpu): p50 %.2f / %.2f  max %.2f / %.2f\n",
-                ROWS, percentile(cold, 0.5), percentile(cold_cpu, 0.5), percentile(cold, 1.0),
-                percentile(cold_cpu, 1.0), percentile(warm, 0.5), percentile(warm_cpu, 0.5),
-                percentile(warm, 1.0), percentile(warm_cpu, 1.0));
+    std::printf(
+        "rows %d\nopen, rows read (ms wall / cpu): p50 %.1f / %.1f  max %.1f / %.1f\n"
+        "open, rows shared (ms wall / cpu): p50 %.2f / %.2f  max %.2f / %.2f\n",
+        ROWS, percentile(cold, 0.5), percentile(cold_cpu, 0.5), percentile(cold, 1.0),
+        percentile(cold_cpu, 1.0), percentile(warm, 0.5), percentile(warm_cpu, 0.5),
+        percentile(warm, 1.0), percentile(warm_cpu, 1.0));
 
-    const QStringList words = {"블레싱", "ㅂㄹㅅ", "속도 증가", "ㅅㄷㅈㄱ", "bless", "potion", "str 1"};
+    const QStringList words = {"블레싱", "ㅂㄹㅅ", "속도 증가", "ㅅㄷㅈㄱ",
+                               "bless",  "potion", "str 1"};
     RoDbSearchDialog d;
     auto* search = d.findChild<QLineEdit*>("ro_db_search");
     std::vector<double> all, all_cpu;
@@ -147,9 +152,10 @@ int main(int argc, char** argv) {
                     qPrintable(w), percentile(per_word, 0.5), percentile(per_word_cpu, 0.5),
                     percentile(per_word, 0.99), percentile(per_word_cpu, 0.99));
     }
-    std::printf("keystroke reload, all %zu (ms wall / cpu): p50 %.2f / %.2f  p99 %.2f / %.2f  "
-                "max %.2f / %.2f (budget 10)\n",
-                all.size(), percentile(all, 0.5), percentile(all_cpu, 0.5), percentile(all, 0.99),
-                percentile(all_cpu, 0.99), percentile(all, 1.0), percentile(all_cpu, 1.0));
+    std::printf(
+        "keystroke reload, all %zu (ms wall / cpu): p50 %.2f / %.2f  p99 %.2f / %.2f  "
+        "max %.2f / %.2f (budget 10)\n",
+        all.size(), percentile(all, 0.5), percentile(all_cpu, 0.5), percentile(all, 0.99),
+        percentile(all_cpu, 0.99), percentile(all, 1.0), percentile(all_cpu, 1.0));
     return 0;
 }

@@ -45,9 +45,8 @@ QStringList sound_files(const QString& dir_path) {
     QStringList names;
     for (const QString& n : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
         if (is_sound_file_name(n)) names.append(n);
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.toLower() < b.toLower();
-    });
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
     return names;
 }
 
@@ -103,10 +102,10 @@ SoundSelectDialog::SoundSelectDialog(QWidget* parent, const QString& title, cons
     _spin->setValue(_selected_vol);
     _spin->setFixedWidth(72);
     _spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    _spin->setStyleSheet(QStringLiteral(
-        "QSpinBox { padding-right: 20px; }"
-        "QSpinBox::up-button, QSpinBox::down-button { width: 18px; }"
-        "QSpinBox::up-arrow, QSpinBox::down-arrow { width: 8px; height: 8px; }"));
+    _spin->setStyleSheet(
+        QStringLiteral("QSpinBox { padding-right: 20px; }"
+                       "QSpinBox::up-button, QSpinBox::down-button { width: 18px; }"
+                       "QSpinBox::up-arrow, QSpinBox::down-arrow { width: 8px; height: 8px; }"));
     volume_row->addWidget(_spin);
     root->addLayout(volume_row);
 
@@ -183,7 +182,8 @@ void SoundSelectDialog::_rebuild_list() {
             return nullptr;
         };
         current = find(_selected_sound);
-        if (!current && !_is_tts_sound(_selected_sound)) current = find(base_name_of(_selected_sound));
+        if (!current && !_is_tts_sound(_selected_sound))
+            current = find(base_name_of(_selected_sound));
     }
     if (!current && _list->count() > 0) current = _list->item(0);
     if (current) {

@@ -57,9 +57,8 @@ QString ro_db_duration_text(const RoDbRow& row) {
 }
 
 QString ro_db_item_text(const RoDbRow& row) {
-    const QString kind = ro_db_text(row.kind) == QLatin1String("skill")
-                             ? QStringLiteral("스킬")
-                             : QStringLiteral("아이템");
+    const QString kind = ro_db_text(row.kind) == QLatin1String("skill") ? QStringLiteral("스킬")
+                                                                        : QStringLiteral("아이템");
     return QStringLiteral("[%1] %2    (%3)")
         .arg(kind, ro_db_text(row.name).trimmed(), ro_db_duration_text(row));
 }

@@ -52,10 +52,6 @@ std::vector<RoDbRow> read_ro_db_rows(const QString& path, bool* ok) {
     return rows;
 }
 
-std::vector<int> RoDbSnapshot::search(const QString& keyword, int limit) const {
-    return rank_matches(names, keyword, limit);
-}
-
 RoDbCache& RoDbCache::instance() {
     static RoDbCache cache;
     return cache;

@@ -25,8 +25,6 @@ std::vector<RoDbRow> read_ro_db_rows(const QString& path, bool* ok = nullptr);
 struct RoDbSnapshot {
     std::vector<RoDbRow> rows;
     std::vector<PreparedName> names;
-    // Indices into rows of the best matches, best first (at most `limit`).
-    std::vector<int> search(const QString& keyword, int limit = 80) const;
 };
 
 // Reads a file into a snapshot, and again only when its size or time changed;

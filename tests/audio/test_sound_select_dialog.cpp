@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -65,7 +67,8 @@ class TestSoundSelectDialog : public QObject {
     void search_filters_data() {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("listed");
-        QTest::newRow("tts lists both voices") << "tts" << QStringList({SUNHI, INJOON, "a tts beep.wav"});
+        QTest::newRow("tts lists both voices")
+            << "tts" << QStringList({SUNHI, INJOON, "a tts beep.wav"});
         QTest::newRow("voice name") << " SunHi " << QStringList({SUNHI});
         QTest::newRow("extension") << "WAV" << QStringList({"a tts beep.wav", "Bell.WAV"});
         QTest::newRow("korean") << "벨" << QStringList({"벨 소리.mp3"});
@@ -84,16 +87,32 @@ class TestSoundSelectDialog : public QObject {
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("plain name") << "Bell.WAV" << "" << "Bell.WAV";
-        QTest::newRow("trimmed") << "  x.y.z.ogg " << "" << "x.y.z.ogg";
-        QTest::newRow("absolute path") << "/somewhere/else/Bell.WAV" << "" << "Bell.WAV";
-        QTest::newRow("windows path") << "C:\\Game\\sounds\\벨 소리.mp3" << "" << "벨 소리.mp3";
+        QTest::newRow("plain name") << "Bell.WAV"
+                                    << ""
+                                    << "Bell.WAV";
+        QTest::newRow("trimmed") << "  x.y.z.ogg "
+                                 << ""
+                                 << "x.y.z.ogg";
+        QTest::newRow("absolute path") << "/somewhere/else/Bell.WAV"
+                                       << ""
+                                       << "Bell.WAV";
+        QTest::newRow("windows path") << "C:\\Game\\sounds\\벨 소리.mp3"
+                                      << ""
+                                      << "벨 소리.mp3";
         QTest::newRow("voice") << INJOON << "" << INJOON;
-        QTest::newRow("silent takes the first") << "" << "" << SUNHI;
-        QTest::newRow("unknown file takes the first") << "gone.wav" << "" << SUNHI;
-        QTest::newRow("search hides the choice") << "Bell.WAV" << "ogg" << "chime.Ogg";
-        QTest::newRow("search keeps the choice") << "x.y.z.ogg" << "ogg" << "x.y.z.ogg";
-        QTest::newRow("search lists nothing") << "Bell.WAV" << "없음" << "Bell.WAV";
+        QTest::newRow("silent takes the first") << ""
+                                                << "" << SUNHI;
+        QTest::newRow("unknown file takes the first") << "gone.wav"
+                                                      << "" << SUNHI;
+        QTest::newRow("search hides the choice") << "Bell.WAV"
+                                                 << "ogg"
+                                                 << "chime.Ogg";
+        QTest::newRow("search keeps the choice") << "x.y.z.ogg"
+                                                 << "ogg"
+                                                 << "x.y.z.ogg";
+        QTest::newRow("search lists nothing") << "Bell.WAV"
+                                              << "없음"
+                                              << "Bell.WAV";
     }
     void selection_rules() {
         QFETCH(QString, initial);
@@ -202,6 +221,37 @@ class TestSoundSelectDialog : public QObject {
         QCOMPARE(sound.stops, QStringList({d.preview_tag()}));
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(!d.isVisible());
+    }
+
+    void preview_explains_what_cannot_play_data() {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("files_play");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no sound player") << "Bell.WAV"
+                                         << "" << false << "사운드 기능을 사용할 수 없습니다.";
+    }
+    void preview_explains_what_cannot_play() {
+        QFETCH(QString, initial);
+        QFETCH(QString, keyword);
+        QFETCH(bool, files_play);
+        QFETCH(QString, message);
+        FakeSoundBackend sound;
+        sound.files_play = files_play;
+        SoundSelectDialog d(nullptr, "사운드 선택", initial);
+        if (!keyword.isEmpty()) d.findChild<QLineEdit*>("sound_search")->setText(keyword);
+        QString title, text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        button(d, "미리듣기")->click();
+        QCOMPARE(title, QStringLiteral("미리듣기"));
+        QCOMPARE(text, message);
+        QVERIFY(sound.plays.isEmpty());
     }
 
     void missing_sounds_folder_lists_only_voices() {

@@ -32,14 +32,17 @@ inline bool run_sql(const QString& path, const QStringList& statements,
     return ok;
 }
 
-// A database with the real table layout and these rows (kind, name, icon_path, duration_sec, duration_raw).
+// A database with the real table layout and these rows (kind, name, icon_path, duration_sec,
+// duration_raw).
 inline bool make_ro_db(const QString& path, const QList<QVariantList>& rows) {
-    QStringList sql{QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, kind TEXT, name TEXT, "
-                                   "icon_path TEXT, duration_sec INTEGER, duration_raw TEXT)")};
+    QStringList sql{
+        QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, kind TEXT, name TEXT, "
+                       "icon_path TEXT, duration_sec INTEGER, duration_raw TEXT)")};
     QList<QVariantList> binds{{}};
     for (const QVariantList& r : rows) {
-        sql << QStringLiteral("INSERT INTO entries (kind, name, icon_path, duration_sec, duration_raw) "
-                              "VALUES (?, ?, ?, ?, ?)");
+        sql << QStringLiteral(
+            "INSERT INTO entries (kind, name, icon_path, duration_sec, duration_raw) "
+            "VALUES (?, ?, ?, ?, ?)");
         binds << r;
     }
     return run_sql(path, sql, binds);

@@ -19,24 +19,42 @@ class TestRoDbMatcher : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<int>("tier");  // -1: no match
-        QTest::newRow("initials at the start") << "블레싱" << "ㅂㄹ" << 2;
-        QTest::newRow("initials later on") << "성스러운 블레싱" << "ㅂㄹ" << 3;
-        QTest::newRow("syllables prefix") << "블레싱" << "블레" << 0;
-        QTest::newRow("syllables also match by initials") << "브라기의 시" << "블레" << 2;
-        QTest::newRow("syllables inside") << "홀리 블레싱" << "블레" << 1;
-        QTest::newRow("mixed syllable and initial") << "블레싱" << "블ㄹ" << 2;
-        QTest::newRow("latin prefix ignores case") << "Abra" << "ab" << 0;
-        QTest::newRow("latin upper keyword") << "abra" << "AB" << 0;
-        QTest::newRow("latin inside ignores case") << "Cabra" << "AB" << 1;
-        QTest::newRow("initials keep latin case") << "A 블레싱" << "aㅂ" << -1;
-        QTest::newRow("initials with matching case") << "a 블레싱" << "aㅂ" << 2;
-        QTest::newRow("space inside keyword") << "임포시티오 마누스" << "임포 시티오" << 0;
-        QTest::newRow("space between initials") << "블레싱" << "ㅂ ㄹ" << 2;
-        QTest::newRow("space inside name") << "임포시티오 마누스" << "시티오마누" << 1;
-        QTest::newRow("tab stays in initials") << "블\t레싱" << "ㅂㄹ" << -1;
-        QTest::newRow("no match") << "블레싱" << "xyz" << -1;
-        QTest::newRow("blank name") << "   " << "ㅂ" << -1;
-        QTest::newRow("blank keyword") << "블레싱" << " \t " << -1;
+        QTest::newRow("initials at the start") << "블레싱"
+                                               << "ㅂㄹ" << 2;
+        QTest::newRow("initials later on") << "성스러운 블레싱"
+                                           << "ㅂㄹ" << 3;
+        QTest::newRow("syllables prefix") << "블레싱"
+                                          << "블레" << 0;
+        QTest::newRow("syllables also match by initials") << "브라기의 시"
+                                                          << "블레" << 2;
+        QTest::newRow("syllables inside") << "홀리 블레싱"
+                                          << "블레" << 1;
+        QTest::newRow("mixed syllable and initial") << "블레싱"
+                                                    << "블ㄹ" << 2;
+        QTest::newRow("latin prefix ignores case") << "Abra"
+                                                   << "ab" << 0;
+        QTest::newRow("latin upper keyword") << "abra"
+                                             << "AB" << 0;
+        QTest::newRow("latin inside ignores case") << "Cabra"
+                                                   << "AB" << 1;
+        QTest::newRow("initials keep latin case") << "A 블레싱"
+                                                  << "aㅂ" << -1;
+        QTest::newRow("initials with matching case") << "a 블레싱"
+                                                     << "aㅂ" << 2;
+        QTest::newRow("space inside keyword") << "임포시티오 마누스"
+                                              << "임포 시티오" << 0;
+        QTest::newRow("space between initials") << "블레싱"
+                                                << "ㅂ ㄹ" << 2;
+        QTest::newRow("space inside name") << "임포시티오 마누스"
+                                           << "시티오마누" << 1;
+        QTest::newRow("tab stays in initials") << "블\t레싱"
+                                               << "ㅂㄹ" << -1;
+        QTest::newRow("no match") << "블레싱"
+                                  << "xyz" << -1;
+        QTest::newRow("blank name") << "   "
+                                    << "ㅂ" << -1;
+        QTest::newRow("blank keyword") << "블레싱"
+                                       << " \t " << -1;
     }
     void tiers() {
         QFETCH(QString, name);
@@ -48,8 +66,8 @@ class TestRoDbMatcher : public QObject {
     }
 
     void ranking_orders_by_tier_then_length_then_name() {
-        const QStringList names = {"블레싱 스크롤", "성스러운 블레싱", "블레싱", "브라기의 시",
-                                   "블레싱", "Blessing", "a\U0001F600", "a\uFF01"};
+        const QStringList names = {"블레싱 스크롤", "성스러운 블레싱", "블레싱",      "브라기의 시",
+                                   "블레싱",        "Blessing",        "a\U0001F600", "a\uFF01"};
         std::vector<PreparedName> prepared;
         for (const QString& n : names) prepared.push_back(prepare_name(n));
 
@@ -83,14 +101,15 @@ class TestRoDbMatcher : public QObject {
     // Typing, correcting and retyping: the incremental ranking is always the full one.
     void incremental_ranking_equals_full_ranking() {
         std::vector<PreparedName> names;
-        const QStringList words = {"블레싱", "블레싱 스크롤", "브라기의 시", "Blessing", "bLess 2",
-                                   "ㅂㄹ 메모", "속도 증가", "성스러운 블레싱", "블", "   ", ""};
+        const QStringList words = {
+            "블레싱",    "블레싱 스크롤",   "브라기의 시", "Blessing", "bLess 2", "ㅂㄹ 메모",
+            "속도 증가", "성스러운 블레싱", "블",          "   ",      ""};
         for (int i = 0; i < 400; ++i)
             names.push_back(prepare_name(words[i % words.size()] + QString(i % 5, u'가') +
                                          (i % 3 ? QString() : QString::number(i))));
-        const QStringList typed = {"ㅂ", "브", "블", "블ㄹ", "블레", "블레싱", "블레", "블레 ",
-                                   "블레 싱", "", "b", "bl", "BLE", "ble", "ㅂㄹ", "ㅂㄹㅁ",
-                                   "x", "xy", "ㅂ", "ㅂ가", "ㅂ가1"};
+        const QStringList typed = {"ㅂ",    "브",      "블", "블ㄹ", "블레", "블레싱", "블레",
+                                   "블레 ", "블레 싱", "",   "b",    "bl",   "BLE",    "ble",
+                                   "ㅂㄹ",  "ㅂㄹㅁ",  "x",  "xy",   "ㅂ",   "ㅂ가",   "ㅂ가1"};
         IncrementalRanker ranker;
         for (const QString& k : typed)
             QCOMPARE(ranker.rank(names, k, 80), rank_matches(names, k, 80));
@@ -105,30 +124,30 @@ class TestRoDbMatcher : public QObject {
         QTest::addColumn<QVariant>("raw");
         QTest::addColumn<QString>("text");
         const QVariant null;
-        QTest::newRow("skill minutes") << QVariant("skill") << QVariant(1800) << null
-                                       << "[스킬] 블레싱    (30:00)";
-        QTest::newRow("item minutes and seconds") << QVariant("item") << QVariant(90) << null
-                                                  << "[아이템] 블레싱    (1:30)";
-        QTest::newRow("other kind is an item") << QVariant("SKILL") << QVariant(5) << null
-                                               << "[아이템] 블레싱    (0:05)";
+        QTest::newRow("skill minutes")
+            << QVariant("skill") << QVariant(1800) << null << "[스킬] 블레싱    (30:00)";
+        QTest::newRow("item minutes and seconds")
+            << QVariant("item") << QVariant(90) << null << "[아이템] 블레싱    (1:30)";
+        QTest::newRow("other kind is an item")
+            << QVariant("SKILL") << QVariant(5) << null << "[아이템] 블레싱    (0:05)";
         QTest::newRow("null kind") << null << QVariant(5) << null << "[아이템] 블레싱    (0:05)";
         QTest::newRow("zero") << QVariant("skill") << QVariant(0) << QVariant("x")
                               << "[스킬] 블레싱    (0:00)";
-        QTest::newRow("null duration") << QVariant("skill") << null << QVariant("10레벨")
-                                       << "[스킬] 블레싱    (-)";
-        QTest::newRow("text duration") << QVariant("skill") << QVariant("abc")
-                                       << QVariant("SP가 다할 때까지")
-                                       << "[스킬] 블레싱    (SP가 다할 때까지)";
-        QTest::newRow("text duration, no raw") << QVariant("skill") << QVariant("abc") << null
-                                               << "[스킬] 블레싱    (-)";
-        QTest::newRow("numeric text") << QVariant("skill") << QVariant("240") << null
-                                      << "[스킬] 블레싱    (4:00)";
-        QTest::newRow("real number") << QVariant("skill") << QVariant(61.9) << null
-                                     << "[스킬] 블레싱    (1:01)";
-        QTest::newRow("negative shows raw") << QVariant("skill") << QVariant(-30)
-                                            << QVariant("버그") << "[스킬] 블레싱    (버그)";
-        QTest::newRow("negative without raw") << QVariant("skill") << QVariant(-30) << null
-                                              << "[스킬] 블레싱    (-)";
+        QTest::newRow("null duration")
+            << QVariant("skill") << null << QVariant("10레벨") << "[스킬] 블레싱    (-)";
+        QTest::newRow("text duration")
+            << QVariant("skill") << QVariant("abc") << QVariant("SP가 다할 때까지")
+            << "[스킬] 블레싱    (SP가 다할 때까지)";
+        QTest::newRow("text duration, no raw")
+            << QVariant("skill") << QVariant("abc") << null << "[스킬] 블레싱    (-)";
+        QTest::newRow("numeric text")
+            << QVariant("skill") << QVariant("240") << null << "[스킬] 블레싱    (4:00)";
+        QTest::newRow("real number")
+            << QVariant("skill") << QVariant(61.9) << null << "[스킬] 블레싱    (1:01)";
+        QTest::newRow("negative shows raw")
+            << QVariant("skill") << QVariant(-30) << QVariant("버그") << "[스킬] 블레싱    (버그)";
+        QTest::newRow("negative without raw")
+            << QVariant("skill") << QVariant(-30) << null << "[스킬] 블레싱    (-)";
     }
     void item_texts() {
         QFETCH(QVariant, kind);

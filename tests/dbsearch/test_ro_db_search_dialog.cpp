@@ -92,9 +92,9 @@ class TestRoDbSearchDialog : public QObject {
         QCOMPARE(p.list->count(), 0);  // an empty keyword lists nothing
 
         // The positive duration comes first among equal names.
-        QVERIFY(search_for(d, "ㅂㄹ", {"[스킬] 블레싱    (4:00)", "[스킬] 블레싱    (-)",
-                                        "[스킬] 브라기의 시    (-)",
-                                        "[아이템] 성스러운 블레싱    (1:00)"}));
+        QVERIFY(search_for(d, "ㅂㄹ",
+                           {"[스킬] 블레싱    (4:00)", "[스킬] 블레싱    (-)",
+                            "[스킬] 브라기의 시    (-)", "[아이템] 성스러운 블레싱    (1:00)"}));
         QCOMPARE(p.list->currentRow(), 0);
         QVERIFY(!p.list->item(0)->icon().isNull());
         QVERIFY(p.list->item(1)->icon().isNull());
@@ -115,7 +115,8 @@ class TestRoDbSearchDialog : public QObject {
         QInputMethodEvent commit;
         commit.setCommitString(QStringLiteral("블"));
         QApplication::sendEvent(p.search, &commit);
-        QTRY_COMPARE(texts(p.list), QStringList({"[스킬] 블레싱    (4:00)", "[아이템] 블핑크    (1:00)"}));
+        QTRY_COMPARE(texts(p.list),
+                     QStringList({"[스킬] 블레싱    (4:00)", "[아이템] 블핑크    (1:00)"}));
 
         // 레 is still being composed: the field's text is only 블, yet the list follows 블레.
         QInputMethodEvent compose(QStringLiteral("레"), {});
@@ -140,7 +141,8 @@ class TestRoDbSearchDialog : public QObject {
     }
 
     void a_burst_of_input_reloads_once() {
-        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db", {{"skill", "Blessing", NUL, 240, NUL}}));
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "Blessing", NUL, 240, NUL}}));
         RoDbSearchDialog d;
         Parts p = parts_of(d);
         int reloads = 0;
@@ -163,7 +165,8 @@ class TestRoDbSearchDialog : public QObject {
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QVERIFY(d.selected_entry().has_value());
             const QVariantMap e = *d.selected_entry();
-            QCOMPARE(e.keys(), QStringList({"duration_raw", "duration_sec", "icon_path", "kind", "name"}));
+            QCOMPARE(e.keys(),
+                     QStringList({"duration_raw", "duration_sec", "icon_path", "kind", "name"}));
             QCOMPARE(e["name"].toString(), QStringLiteral("블레싱"));
             QCOMPARE(e["duration_sec"].toInt(), 240);
             QCOMPARE(e["icon_path"].toString(), QStringLiteral("icons/skill/bless.png"));
@@ -197,8 +200,10 @@ class TestRoDbSearchDialog : public QObject {
         QVERIFY(make_ro_db(db, {{"skill", "블레싱", NUL, 240, NUL}}));
         RoDbSearchDialog d;
         QVERIFY(search_for(d, "블레", {"[스킬] 블레싱    (4:00)"}));
-        QVERIFY(run_sql(db, {"INSERT INTO entries (kind, name, duration_sec) VALUES ('item', '블레싱 스크롤', 240)"}));
-        QVERIFY(search_for(d, "블레싱", {"[스킬] 블레싱    (4:00)", "[아이템] 블레싱 스크롤    (4:00)"}));
+        QVERIFY(run_sql(db, {"INSERT INTO entries (kind, name, duration_sec) VALUES ('item', "
+                             "'블레싱 스크롤', 240)"}));
+        QVERIFY(search_for(d, "블레싱",
+                           {"[스킬] 블레싱    (4:00)", "[아이템] 블레싱 스크롤    (4:00)"}));
     }
 
     // Outside input must never crash the dialog or be written to.
@@ -207,23 +212,34 @@ class TestRoDbSearchDialog : public QObject {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("icons");  // rows that show an icon
-        QTest::newRow("missing database") << "missing" << "블" << QStringList() << 0;
-        QTest::newRow("not sqlite") << "text" << "블" << QStringList() << 0;
-        QTest::newRow("empty file") << "empty" << "블" << QStringList() << 0;
-        QTest::newRow("no entries table") << "no_table" << "블" << QStringList() << 0;
-        QTest::newRow("missing columns") << "no_columns" << "블" << QStringList() << 0;
+        QTest::newRow("missing database") << "missing"
+                                          << "블" << QStringList() << 0;
+        QTest::newRow("not sqlite") << "text"
+                                    << "블" << QStringList() << 0;
+        QTest::newRow("empty file") << "empty"
+                                    << "블" << QStringList() << 0;
+        QTest::newRow("no entries table") << "no_table"
+                                          << "블" << QStringList() << 0;
+        QTest::newRow("missing columns") << "no_columns"
+                                         << "블" << QStringList() << 0;
         QTest::newRow("null and empty names")
-            << "names" << "ㅂ" << QStringList({"[스킬] 블레싱    (4:00)"}) << 0;
+            << "names"
+            << "ㅂ" << QStringList({"[스킬] 블레싱    (4:00)"}) << 0;
         QTest::newRow("odd durations")
-            << "durations" << "블"
-            << QStringList({"[스킬] 블가    (-)", "[스킬] 블나    (10레벨)", "[스킬] 블다    (-)"}) << 0;
-        QTest::newRow("huge name") << "huge" << "ㅂㄹ"
-                                   << QStringList({"[스킬] 블레" + QString(5000, u'가') + "    (1:00)"}) << 0;
-        QTest::newRow("icon paths") << "icons" << "아이콘"
-                                    << QStringList({"[스킬] 아이콘1    (0:01)", "[스킬] 아이콘2    (0:02)",
-                                                    "[스킬] 아이콘3    (0:03)", "[스킬] 아이콘4    (0:04)",
-                                                    "[스킬] 아이콘5    (0:05)"})
-                                    << 1;
+            << "durations"
+            << "블"
+            << QStringList({"[스킬] 블가    (-)", "[스킬] 블나    (10레벨)", "[스킬] 블다    (-)"})
+            << 0;
+        QTest::newRow("huge name")
+            << "huge"
+            << "ㅂㄹ" << QStringList({"[스킬] 블레" + QString(5000, u'가') + "    (1:00)"}) << 0;
+        QTest::newRow("icon paths")
+            << "icons"
+            << "아이콘"
+            << QStringList({"[스킬] 아이콘1    (0:01)", "[스킬] 아이콘2    (0:02)",
+                            "[스킬] 아이콘3    (0:03)", "[스킬] 아이콘4    (0:04)",
+                            "[스킬] 아이콘5    (0:05)"})
+            << 1;
     }
     void bad_inputs() {
         QFETCH(QString, kind);
@@ -243,29 +259,34 @@ class TestRoDbSearchDialog : public QObject {
             QVERIFY(run_sql(db, {"CREATE TABLE entries (kind TEXT, name TEXT)",
                                  "INSERT INTO entries VALUES ('skill', '블레싱')"}));
         if (kind == "names")
-            QVERIFY(make_ro_db(db, {{"skill", NUL, NUL, 10, NUL}, {"skill", "", NUL, 10, NUL},
-                                    {"skill", "   ", NUL, 10, NUL}, {"skill", "블레싱", NUL, 240, NUL}}));
+            QVERIFY(make_ro_db(db, {{"skill", NUL, NUL, 10, NUL},
+                                    {"skill", "", NUL, 10, NUL},
+                                    {"skill", "   ", NUL, 10, NUL},
+                                    {"skill", "블레싱", NUL, 240, NUL}}));
         if (kind == "durations")
-            QVERIFY(run_sql(db, {"CREATE TABLE entries (kind TEXT, name TEXT, icon_path TEXT, "
-                                 "duration_sec, duration_raw TEXT)",
-                                 "INSERT INTO entries VALUES ('skill', '블가', NULL, 'abc', NULL)",
-                                 "INSERT INTO entries VALUES ('skill', '블나', NULL, 'x1', '10레벨')",
-                                 "INSERT INTO entries VALUES ('skill', '블다', NULL, -30, '')"}));
+            QVERIFY(
+                run_sql(db, {"CREATE TABLE entries (kind TEXT, name TEXT, icon_path TEXT, "
+                             "duration_sec, duration_raw TEXT)",
+                             "INSERT INTO entries VALUES ('skill', '블가', NULL, 'abc', NULL)",
+                             "INSERT INTO entries VALUES ('skill', '블나', NULL, 'x1', '10레벨')",
+                             "INSERT INTO entries VALUES ('skill', '블다', NULL, -30, '')"}));
         if (kind == "huge")
             QVERIFY(make_ro_db(db, {{"skill", "블레" + QString(5000, u'가'), NUL, 60, NUL}}));
         if (kind == "icons")
-            QVERIFY(make_ro_db(db, {{"skill", "아이콘1", "icons/skill/../../../../outside.png", 1, NUL},
-                                    {"skill", "아이콘2", outside, 2, NUL},
-                                    {"skill", "아이콘3", "icons/skill/text.png", 3, NUL},
-                                    {"skill", "아이콘4", "icons\\skill\\bless.png", 4, NUL},
-                                    {"skill", "아이콘5", "icons/skill/none.png", 5, NUL}}));
+            QVERIFY(
+                make_ro_db(db, {{"skill", "아이콘1", "icons/skill/../../../../outside.png", 1, NUL},
+                                {"skill", "아이콘2", outside, 2, NUL},
+                                {"skill", "아이콘3", "icons/skill/text.png", 3, NUL},
+                                {"skill", "아이콘4", "icons\\skill\\bless.png", 4, NUL},
+                                {"skill", "아이콘5", "icons/skill/none.png", 5, NUL}}));
         const QFileInfo before(db);
         const QByteArray bytes = tmp_->read_file(db);
 
         RoDbSearchDialog d;
         Parts p = parts_of(d);
         if (kind == "missing") {
-            QCOMPARE(p.info->text(), QStringLiteral("ro_data.db를 찾지 못했습니다. data 폴더 또는 exe 옆에 둬."));
+            QCOMPARE(p.info->text(),
+                     QStringLiteral("ro_data.db를 찾지 못했습니다. data 폴더 또는 exe 옆에 둬."));
             QVERIFY(!p.add->isEnabled());
             QTest::keyClick(p.search, Qt::Key_Return);  // still accepts, with nothing chosen
             QCOMPARE(d.result(), int(QDialog::Accepted));
@@ -278,7 +299,8 @@ class TestRoDbSearchDialog : public QObject {
         d.reload();  // what the debounce runs
         QCOMPARE(texts(p.list), expected);
         int with_icon = 0;
-        for (int i = 0; i < p.list->count(); ++i) with_icon += p.list->item(i)->icon().isNull() ? 0 : 1;
+        for (int i = 0; i < p.list->count(); ++i)
+            with_icon += p.list->item(i)->icon().isNull() ? 0 : 1;
         QCOMPARE(with_icon, icons);
         if (kind == "icons") QVERIFY(!p.list->item(3)->icon().isNull());
         // Never written: same bytes, same time.

@@ -74,7 +74,8 @@ class TestRoDbShipped : public QObject {
             QFile file(f.filePath());
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
-            QVERIFY2(bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE", qPrintable(f.fileName()));
+            QVERIFY2(bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WAVE",
+                     qPrintable(f.fileName()));
             contents.insert(bytes);
         }
         QCOMPARE(contents.size(), files.size());
@@ -85,9 +86,15 @@ class TestRoDbShipped : public QObject {
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("file");
-        QTest::newRow("initials") << "ㅂㄹ" << "[스킬] 블레싱    (4:00)" << "ro_db_search_initials.png";
-        QTest::newRow("syllables") << "블레" << "[스킬] 블레싱    (4:00)" << "ro_db_search_syllables.png";
-        QTest::newRow("latin") << "str" << "[아이템] STR 사탕    (10:00)" << "ro_db_search_latin.png";
+        QTest::newRow("initials") << "ㅂㄹ"
+                                  << "[스킬] 블레싱    (4:00)"
+                                  << "ro_db_search_initials.png";
+        QTest::newRow("syllables") << "블레"
+                                   << "[스킬] 블레싱    (4:00)"
+                                   << "ro_db_search_syllables.png";
+        QTest::newRow("latin") << "str"
+                               << "[아이템] STR 사탕    (10:00)"
+                               << "ro_db_search_latin.png";
     }
     void search_screenshots() {
         QFETCH(QString, keyword);

@@ -24,7 +24,8 @@ bool write_database(const QString& path, const QList<SeedEntry>& entries, QStrin
     QFile::remove(path);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("build"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("build"));
         db.setDatabaseName(path);
         if (!db.open()) {
             *error = db.lastError().text();
@@ -32,10 +33,12 @@ bool write_database(const QString& path, const QList<SeedEntry>& entries, QStrin
             QSqlQuery q(db);
             ok = q.exec(QStringLiteral(
                      "CREATE TABLE entries (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, "
-                     "name TEXT NOT NULL, icon_path TEXT, duration_sec INTEGER, duration_raw TEXT)")) &&
+                     "name TEXT NOT NULL, icon_path TEXT, duration_sec INTEGER, duration_raw "
+                     "TEXT)")) &&
                  db.transaction() &&
-                 q.prepare(QStringLiteral("INSERT INTO entries (kind, name, icon_path, duration_sec, "
-                                          "duration_raw) VALUES (?, ?, ?, ?, ?)"));
+                 q.prepare(
+                     QStringLiteral("INSERT INTO entries (kind, name, icon_path, duration_sec, "
+                                    "duration_raw) VALUES (?, ?, ?, ?, ?)"));
             for (const SeedEntry& e : entries) {
                 if (!ok) break;
                 q.addBindValue(e.kind);
@@ -61,7 +64,8 @@ bool write_database(const QString& path, const QList<SeedEntry>& entries, QStrin
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);  // fonts for the icon glyphs
     const QStringList args = app.arguments();
-    if (args.size() != 3) return fail(QStringLiteral("usage: ro_db_builder <seed.csv> <resource folder>"));
+    if (args.size() != 3)
+        return fail(QStringLiteral("usage: ro_db_builder <seed.csv> <resource folder>"));
     QFile seed(args[1]);
     if (!seed.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read ") + args[1]);
     QList<SeedEntry> entries;
@@ -71,7 +75,8 @@ int main(int argc, char** argv) {
     const QDir out(args[2]);
     for (const SeedEntry& e : entries) {
         const QString icon = out.filePath(e.icon_path());
-        if (!QDir().mkpath(QFileInfo(icon).path())) return fail(QStringLiteral("cannot create ") + icon);
+        if (!QDir().mkpath(QFileInfo(icon).path()))
+            return fail(QStringLiteral("cannot create ") + icon);
         if (!draw_icon_tile(e.name, e.kind, e.family, 64).save(icon, "PNG"))
             return fail(QStringLiteral("cannot write ") + icon);
     }

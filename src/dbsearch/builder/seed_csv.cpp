@@ -34,7 +34,8 @@ bool parse_seed(const QString& text, QList<SeedEntry>* out, QString* error) {
         if (!dur.isEmpty()) {
             bool ok = false;
             e.duration_sec = dur.toInt(&ok);
-            if (!ok || e.duration_sec <= 0) return fail(QStringLiteral("duration must be positive"));
+            if (!ok || e.duration_sec <= 0)
+                return fail(QStringLiteral("duration must be positive"));
         } else if (e.duration_raw.isEmpty()) {
             return fail(QStringLiteral("a row without seconds needs duration_raw"));
         }

@@ -7,12 +7,12 @@ namespace velmora::dbseed {
 
 // One line of the game database seed.
 struct SeedEntry {
-    QString kind;      // "skill" or "item"
-    QString icon;      // file stem of the icon under icons/<kind>/
+    QString kind;  // "skill" or "item"
+    QString icon;  // file stem of the icon under icons/<kind>/
     QString name;
     int duration_sec = 0;  // 0: no single number (NULL in the database)
     QString duration_raw;
-    QString family;    // colour group of the icon
+    QString family;  // colour group of the icon
     QString icon_path() const { return QStringLiteral("icons/%1/%2.png").arg(kind, icon); }
 };
 
