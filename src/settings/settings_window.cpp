@@ -7,6 +7,8 @@
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
 #include "platform/desktop.h"
+#include "settings/dynamic_timer_tab.h"
+#include "settings/fixed_timer_tab.h"
 #include "settings/main_tab.h"
 
 #include <QApplication>
@@ -88,9 +90,12 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
 
     main_tab = new MainTab(this, overlay);
     main_tab->build(tab_general);
-    // The click-timer, hotkey-timer and tools pages are filled as those
-    // features arrive; the start-up restore of the optimizer and the magnifier
-    // is queued here with them.
+    fixed_tab = new FixedTimerTab(this, overlay);
+    fixed_tab->_build_fixed(tab_fixed);
+    dynamic_tab = new DynamicTimerTab(this, overlay);
+    dynamic_tab->_build_dynamic(tab_dynamic);
+    // The tools page is filled as its features arrive; the start-up restore
+    // of the optimizer and the magnifier is queued here with them.
 }
 
 SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }

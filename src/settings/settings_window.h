@@ -11,6 +11,8 @@ namespace velmora {
 class Overlay;
 class StatusTab;
 class MainTab;
+class FixedTimerTab;
+class DynamicTimerTab;
 class _ViewOwnerProxy;
 
 // The program's one ordinary window: five tabs that edit every setting at
@@ -31,6 +33,8 @@ public:
     QPushButton* btn_update = nullptr;
     _ViewOwnerProxy* _status_view_owner_proxy = nullptr;
     MainTab* main_tab = nullptr;  // the "메인" page's controls
+    FixedTimerTab* fixed_tab = nullptr;      // the "클릭 타이머" page
+    DynamicTimerTab* dynamic_tab = nullptr;  // the "단축키 타이머" page
 
     bool _settings_pos_restore_done = false;
     bool _restore_settings_pos_in_progress = false;

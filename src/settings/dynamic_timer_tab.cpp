@@ -1,0 +1,273 @@
+#include "settings/dynamic_timer_tab.h"
+
+#include "config/config.h"
+#include "config/presets.h"
+#include "overlay/overlay.h"
+#include "settings/dynamic_row_compact.h"
+#include "settings/end_sound_button.h"
+#include "settings/timer_page_parts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+Json& active_buffs() {
+    if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object())
+        CFG["dynamic_buffs"] = Json::object();
+    return CFG["dynamic_buffs"];
+}
+
+QString current_preset_id() {
+    return CFG.contains("dynamic_preset_current") ? json_as_text(CFG["dynamic_preset_current"]).trimmed()
+                                                  : QString();
+}
+
+// The current preset's record, or null when there is none.
+Json* current_preset() {
+    const std::string id = current_preset_id().toStdString();
+    if (id.empty() || !CFG.contains("dynamic_presets") || !CFG["dynamic_presets"].is_object())
+        return nullptr;
+    Json& presets = CFG["dynamic_presets"];
+    return presets.contains(id) ? &presets[id] : nullptr;
+}
+
+QString preset_label(const QString& id, const Json& preset) {
+    const QString name = preset.is_object() && preset.contains("name") ? json_as_text(preset["name"]) : QString();
+    return name.isEmpty() ? id : name;
+}
+}  // namespace
+
+DynamicTimerTab::DynamicTimerTab(QWidget* dialog_parent, Overlay* overlay)
+    : QObject(dialog_parent), dialog_parent_(dialog_parent), overlay_(overlay) {}
+
+void DynamicTimerTab::_build_dynamic(QWidget* page) {
+    auto* root = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout();
+    btn_add = new QPushButton(QStringLiteral("+ 타이머 추가"), page);
+    btn_add->setFixedHeight(26);
+    btn_end_sound = new EndSoundButton(page, QStringLiteral("dynamic_end_sound"),
+                                       QStringLiteral("dynamic_end_sound_vol"),
+                                       QStringLiteral("단축키타이머 종료음 선택"), &dialogs);
+    cmb_preset = new QComboBox(page);
+    cmb_preset->setFixedSize(150, 26);
+    auto make_button = [page](const QString& text, int width) {
+        auto* b = new QPushButton(text, page);
+        b->setFixedSize(width, 26);
+        return b;
+    };
+    btn_preset_add = make_button(QStringLiteral("추가"), 52);
+    btn_preset_rename = make_button(QStringLiteral("이름변경"), 72);
+    btn_preset_delete = make_button(QStringLiteral("삭제"), 52);
+    top->addWidget(btn_add);
+    top->addWidget(btn_end_sound);
+    top->addStretch(1);
+    top->addWidget(cmb_preset);
+    top->addWidget(btn_preset_add);
+    top->addWidget(btn_preset_rename);
+    top->addWidget(btn_preset_delete);
+    root->addLayout(top);
+
+    QList<TimerColumn> columns;
+    const QStringList titles = {QStringLiteral("ON / 키변경"), QStringLiteral("이름"),
+                                QStringLiteral("유지"),        QStringLiteral("알림"),
+                                QStringLiteral("사운드"),      QStringLiteral("아이콘  ")};
+    for (int c = 0; c < titles.size(); ++c)
+        columns << TimerColumn{DynamicRowCompact::column_widths()[c], titles[c]};
+    root->addWidget(build_timer_header(page, columns, QMargins(6, 0, 6, 6), 6));
+    root->addWidget(build_timer_separator(page));
+    const TimerListArea area = build_timer_list_area(page);
+    scroll = area.scroll;
+    rows_layout_ = area.layout;
+    root->addWidget(scroll, 1);
+
+    connect(btn_add, &QPushButton::clicked, this, &DynamicTimerTab::_add_dynamic_buff);
+    connect(cmb_preset, &QComboBox::currentIndexChanged, this, &DynamicTimerTab::_on_preset_chosen);
+    connect(btn_preset_add, &QPushButton::clicked, this, &DynamicTimerTab::_add_preset);
+    connect(btn_preset_rename, &QPushButton::clicked, this, &DynamicTimerTab::_rename_preset);
+    connect(btn_preset_delete, &QPushButton::clicked, this, &DynamicTimerTab::_delete_preset);
+
+    _refresh_dynamic_preset_combo();
+    _rebuild_dynamic_rows();
+}
+
+void DynamicTimerTab::_refresh_dynamic_preset_combo() {
+    if (!cmb_preset) return;
+    const QSignalBlocker block(cmb_preset);
+    _ensure_dynamic_presets(CFG);
+    cmb_preset->clear();
+    const QString current = current_preset_id();
+    int selected = 0;
+    for (auto it = CFG["dynamic_presets"].begin(); it != CFG["dynamic_presets"].end(); ++it) {
+        const QString id = QString::fromStdString(it.key());
+        if (id == current) selected = cmb_preset->count();
+        cmb_preset->addItem(preset_label(id, it.value()), id);
+    }
+    if (cmb_preset->count() > 0) cmb_preset->setCurrentIndex(selected);
+}
+
+void DynamicTimerTab::_clear_dynamic_runtime_widgets() {
+    if (!overlay_) return;
+    const QStringList keys = overlay_->dynamic_widgets.keys();
+    for (const QString& key : keys) overlay_->remove_dynamic_by_key(key);
+}
+
+QList<DynamicRowCompact*> DynamicTimerTab::rows() const {
+    QList<DynamicRowCompact*> out;
+    if (!rows_layout_) return out;
+    for (int i = 0; i < rows_layout_->count(); ++i)
+        if (auto* row = qobject_cast<DynamicRowCompact*>(rows_layout_->itemAt(i)->widget())) out << row;
+    return out;
+}
+
+void DynamicTimerTab::_rebuild_dynamic_rows() {
+    if (!rows_layout_) return;
+    clear_timer_rows(rows_layout_);
+    QStringList keys;
+    for (auto it = active_buffs().begin(); it != active_buffs().end(); ++it)
+        keys << QString::fromStdString(it.key());
+    bool repaired = false;
+    for (const QString& key : keys) {
+        auto* row = new DynamicRowCompact(overlay_, key, &dialogs,
+                                          [this](const QString& k) { _delete_dynamic_buff(k); });
+        repaired = row->_repair_record() || repaired;
+        append_timer_row(rows_layout_, row);
+    }
+    if (repaired) save_cfg_logged(CFG);
+}
+
+std::optional<QString> DynamicTimerTab::next_free_key(const Json& buffs) {
+    QStringList candidates;
+    for (int i = 1; i <= 12; ++i) candidates << QStringLiteral("F%1").arg(i);
+    for (const QChar c : QStringLiteral("QWERTASDFGZXCVB1234567890")) candidates << QString(c);
+    for (const QString& key : candidates)
+        if (!buffs.is_object() || !buffs.contains(key.toStdString())) return key;
+    return std::nullopt;
+}
+
+void DynamicTimerTab::_add_dynamic_buff() {
+    _ensure_dynamic_presets(CFG);
+    if (!dialogs.pick_entry) return;
+    const std::optional<QVariantMap> entry = dialogs.pick_entry(dialog_parent_);
+    if (!entry) return;
+    const std::optional<QString> key = next_free_key(active_buffs());
+    if (!key) {
+        // Every candidate key is bound: a new timer must never take an existing one's place.
+        if (dialogs.show_message)
+            dialogs.show_message(dialog_parent_, QMessageBox::Information, QStringLiteral("타이머 추가"),
+                                 QStringLiteral("추가할 수 있는 빈 키가 없습니다. "
+                                                "기존 타이머의 키를 바꾸거나 삭제한 뒤 다시 추가하세요."));
+        return;
+    }
+    const EntryTimer t = timer_from_entry(*entry, 30, QStringLiteral("단축키 타이머"));
+    Json rec = Json::object();
+    rec["name"] = t.name.toStdString();
+    rec["icon"] = t.icon.toStdString();
+    rec["duration"] = t.duration;
+    rec["alert_sec"] = t.alert_sec;
+    rec["sound"] = "";
+    rec["enabled"] = true;
+    rec["repeat"] = false;
+    active_buffs()[key->toStdString()] = std::move(rec);
+    save_cfg_logged(CFG);
+    _rebuild_dynamic_rows();
+    if (overlay_) overlay_->rebuild_input_mapping();
+}
+
+void DynamicTimerTab::_delete_dynamic_buff(const QString& key) {
+    _ensure_dynamic_presets(CFG);
+    if (overlay_) overlay_->remove_dynamic_by_key(key);
+    active_buffs().erase(key.toStdString());
+    save_cfg_logged(CFG);
+    _rebuild_dynamic_rows();
+    if (overlay_) overlay_->rebuild_input_mapping();
+}
+
+void DynamicTimerTab::after_preset_change() {
+    save_cfg_logged(CFG);
+    _clear_dynamic_runtime_widgets();
+    _rebuild_dynamic_rows();
+    _refresh_dynamic_preset_combo();
+    if (overlay_) overlay_->rebuild_input_mapping();
+}
+
+void DynamicTimerTab::_on_preset_chosen(int index) {
+    if (!cmb_preset || index < 0 || index >= cmb_preset->count()) return;
+    const QString id = cmb_preset->itemData(index).toString();
+    if (id.isEmpty()) return;
+    _ensure_dynamic_presets(CFG);
+    if (id == current_preset_id()) return;
+    // Saves the working copy into the current preset first, so no edit is lost.
+    if (!_load_dynamic_preset_into_active(CFG, id)) {
+        _refresh_dynamic_preset_combo();
+        return;
+    }
+    after_preset_change();
+}
+
+void DynamicTimerTab::_add_preset() {
+    _ensure_dynamic_presets(CFG);
+    _sync_dynamic_buffs_to_current_preset(CFG);
+    const QString proposed = _make_new_dynamic_preset_name(CFG);
+    if (!dialogs.ask_text) return;
+    const std::optional<QString> text = dialogs.ask_text(dialog_parent_, QStringLiteral("프리셋 추가"),
+                                                         QStringLiteral("프리셋 이름"), proposed);
+    if (!text) return;
+    QString name = text->trimmed();
+    if (name.isEmpty()) name = proposed;
+    const QString id = _make_new_dynamic_preset_id(CFG);
+    CFG["dynamic_presets"][id.toStdString()] =
+        Json{{"name", name.toStdString()}, {"buffs", Json::object()}};
+    _load_dynamic_preset_into_active(CFG, id);
+    after_preset_change();
+}
+
+void DynamicTimerTab::_rename_preset() {
+    _ensure_dynamic_presets(CFG);
+    Json* preset = current_preset();
+    if (!preset || !dialogs.ask_text) return;
+    const QString id = current_preset_id();
+    const std::optional<QString> text = dialogs.ask_text(
+        dialog_parent_, QStringLiteral("프리셋 이름변경"), QStringLiteral("프리셋 이름"), preset_label(id, *preset));
+    if (!text || text->trimmed().isEmpty()) return;
+    // Looked up again: the dialog ran its own event loop.
+    preset = current_preset();
+    if (!preset) return;
+    (*preset)["name"] = text->trimmed().toStdString();
+    save_cfg_logged(CFG);
+    _refresh_dynamic_preset_combo();
+}
+
+void DynamicTimerTab::_delete_preset() {
+    _ensure_dynamic_presets(CFG);
+    _sync_dynamic_buffs_to_current_preset(CFG);
+    Json& presets = CFG["dynamic_presets"];
+    if (!presets.is_object() || presets.size() <= 1) {
+        if (dialogs.show_message)
+            dialogs.show_message(dialog_parent_, QMessageBox::Information, QStringLiteral("프리셋 삭제"),
+                                 QStringLiteral("프리셋은 최소 1개는 있어야 합니다."));
+        return;
+    }
+    Json* preset = current_preset();
+    if (!preset) return;
+    const QString id = current_preset_id();
+    const QString question = QStringLiteral("'") + preset_label(id, *preset) +
+                             QStringLiteral("' 프리셋을 삭제할까요?");
+    if (!dialogs.ask_yes_no || !dialogs.ask_yes_no(dialog_parent_, QStringLiteral("프리셋 삭제"), question))
+        return;
+    Json& after = CFG["dynamic_presets"];
+    if (!after.is_object() || !after.contains(id.toStdString()) || after.size() <= 1) return;
+    after.erase(id.toStdString());
+    const std::string first = after.begin().key();
+    CFG["dynamic_preset_current"] = first;
+    // The first remaining preset keeps exactly its own timers.
+    Json buffs = after[first]["buffs"];
+    CFG["dynamic_buffs"] = std::move(buffs);
+    after_preset_change();
+}
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "config/json.h"
+#include "settings/timer_tab_dialogs.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+class QComboBox;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace velmora {
+
+class DynamicRowCompact;
+class EndSoundButton;
+class Overlay;
+
+// The "단축키 타이머" page: the preset selector with its buttons, one row per
+// hotkey timer of the active preset (dynamic_buffs), timers added through the
+// game database search, the shared end sound.
+class DynamicTimerTab : public QObject {
+    Q_OBJECT
+  public:
+    // `dialog_parent` parents the dialogs; `overlay` may be null (edits are stored only).
+    DynamicTimerTab(QWidget* dialog_parent, Overlay* overlay);
+
+    TimerTabDialogs dialogs = TimerTabDialogs::real();
+
+    void _build_dynamic(QWidget* page);
+    void _refresh_dynamic_preset_combo();
+    void _clear_dynamic_runtime_widgets();
+    void _rebuild_dynamic_rows();
+    void _add_dynamic_buff();
+    void _delete_dynamic_buff(const QString& key);
+
+    // The preset selector and its buttons.
+    void _on_preset_chosen(int index);
+    void _add_preset();
+    void _rename_preset();
+    void _delete_preset();
+
+    // The key a new timer gets: F1…F12, then Q W E R T A S D F G Z X C V B 1…9 0;
+    // nullopt when every one of them is taken in `buffs`.
+    static std::optional<QString> next_free_key(const Json& buffs);
+
+    QList<DynamicRowCompact*> rows() const;
+
+    QPushButton* btn_add = nullptr;
+    EndSoundButton* btn_end_sound = nullptr;
+    QComboBox* cmb_preset = nullptr;
+    QPushButton* btn_preset_add = nullptr;
+    QPushButton* btn_preset_rename = nullptr;
+    QPushButton* btn_preset_delete = nullptr;
+    QScrollArea* scroll = nullptr;
+
+  private:
+    // Save, then bring selector, cards, rows and key bindings in line with the active preset.
+    void after_preset_change();
+
+    QPointer<QWidget> dialog_parent_;
+    QPointer<Overlay> overlay_;
+    QVBoxLayout* rows_layout_ = nullptr;
+};
+
+}  // namespace velmora
