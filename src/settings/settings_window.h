@@ -12,6 +12,7 @@ class Overlay;
 class StatusTab;
 class MainTab;
 class _ViewOwnerProxy;
+class RagexeOptimizerController;
 
 // The program's one ordinary window: five tabs that edit every setting at
 // once. Created once by the view window; closing it ends the program.
@@ -31,6 +32,7 @@ public:
     QPushButton* btn_update = nullptr;
     _ViewOwnerProxy* _status_view_owner_proxy = nullptr;
     MainTab* main_tab = nullptr;  // the "메인" page's controls
+    RagexeOptimizerController* optimizer_controller = nullptr;
 
     bool _settings_pos_restore_done = false;
     bool _restore_settings_pos_in_progress = false;
