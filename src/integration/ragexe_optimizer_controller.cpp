@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUuid>
 
 namespace velmora {
 
@@ -102,10 +103,16 @@ void RagexeOptimizerController::start() {
 bool RagexeOptimizerController::launch() {
     delete_stop_file();
     auto* p = new QProcess(this);
+    // Lets the child tell a stop request written for it, even before it got
+    // going, from a stale stop file of an earlier run.
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    p->setProperty("stop_token", token);
     p->setProgram(program_path());
     p->setArguments({QStringLiteral("--headless")});
     p->setWorkingDirectory(paths().RES_BASE);
-    p->setProcessEnvironment(helper_environment_with_view_owner(view_owner_hwnd_ ? view_owner_hwnd_() : 0));
+    QProcessEnvironment env = helper_environment_with_view_owner(view_owner_hwnd_ ? view_owner_hwnd_() : 0);
+    env.insert(QStringLiteral("VELMORA_STOP_TOKEN"), token);
+    p->setProcessEnvironment(env);
     p->setStandardInputFile(QProcess::nullDevice());
     p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());
@@ -127,7 +134,7 @@ void RagexeOptimizerController::stop() {
     enabled_ = false;
     start_pending_ = false;
     watch_timer_.stop();
-    write_stop_file();
+    write_stop_file(process_);
     if (process_) {
         if (retiring_) {
             // Only reachable if an earlier child outlived its own clean-up; end it now.
@@ -194,7 +201,7 @@ void RagexeOptimizerController::shutdown() {
     start_pending_ = false;
     watch_timer_.stop();
     cleanup_timer_.stop();
-    write_stop_file();
+    write_stop_file(process_ ? process_ : retiring_.data());
     QElapsedTimer waited;
     waited.start();
     for (QProcess* p : {process_, retiring_.data()}) {
@@ -211,10 +218,13 @@ void RagexeOptimizerController::shutdown() {
     // The stop file stays: the assigner deletes it as it ends.
 }
 
-void RagexeOptimizerController::write_stop_file() const {
+void RagexeOptimizerController::write_stop_file(QProcess* addressee) const {
     QDir().mkpath(QFileInfo(stop_file_path()).absolutePath());
     QFile f(stop_file_path());
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write("stop");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QByteArray content = "stop";
+    if (addressee) content += " " + addressee->property("stop_token").toString().toUtf8();
+    f.write(content);
 }
 
 void RagexeOptimizerController::delete_stop_file() const { QFile::remove(stop_file_path()); }

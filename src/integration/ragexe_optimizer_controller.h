@@ -50,7 +50,7 @@ signals:
 
 private:
     bool launch();
-    void write_stop_file() const;
+    void write_stop_file(QProcess* addressee) const;
     void delete_stop_file() const;
     void on_retiring_finished();
     static bool is_running(QProcess* p);

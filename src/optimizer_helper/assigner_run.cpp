@@ -52,10 +52,14 @@ bool has_headless_argument(const std::vector<std::string>& arguments) {
 }
 
 int run_headless(OsInterface& os, const AssignerPaths& paths, const std::function<void(int)>& sleep_ms,
-                 const Logger& log) {
+                 const Logger& log, const std::optional<std::string>& stop_token) {
     const Logger sink = log ? log : Logger([](const std::string&) {});
-    remove_file(paths.stop_file);
-    const auto stale_stamp = file_exists(paths.stop_file) ? stamp_of(paths.stop_file) : std::nullopt;
+    const bool addressed_to_us =
+        stop_token && !stop_token->empty() &&
+        trim(read_whole_file(paths.stop_file).value_or("")) == "stop " + *stop_token;
+    if (!addressed_to_us) remove_file(paths.stop_file);
+    const auto stale_stamp =
+        !addressed_to_us && file_exists(paths.stop_file) ? stamp_of(paths.stop_file) : std::nullopt;
     auto stop_requested = [&] {
         if (!file_exists(paths.stop_file)) return false;
         return !stale_stamp || stamp_of(paths.stop_file) != stale_stamp;

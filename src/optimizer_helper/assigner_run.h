@@ -32,9 +32,11 @@ void create_assigner_folders(const AssignerPaths& paths);
 bool has_headless_argument(const std::vector<std::string>& arguments);
 
 // The headless loop: one tick per poll interval until the stop file appears,
-// then performance mode is undone and the stop file removed. `sleep_ms` waits
-// between ticks (tests pass their own). Returns the exit status.
+// then performance mode is undone and the stop file removed. A stop file found
+// at the start is stale and removed, unless it holds "stop " + `stop_token`:
+// then the request was written for this very run before it got going.
+// `sleep_ms` waits between ticks (tests pass their own). Returns the exit status.
 int run_headless(OsInterface& os, const AssignerPaths& paths, const std::function<void(int)>& sleep_ms,
-                 const Logger& log = {});
+                 const Logger& log = {}, const std::optional<std::string>& stop_token = std::nullopt);
 
 }  // namespace velmora::optimizer

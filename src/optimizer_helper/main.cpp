@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     if (has_headless_argument(host.arguments)) {
         return run_headless(*host.os, paths, [](int ms) {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        });
+        }, {}, host.stop_token);
     }
     auto window_main = reinterpret_cast<VelmoraAssignerWindowMain>(load_window_mode(host));
     if (!window_main) {

@@ -16,6 +16,7 @@ struct ProgramHost {
     std::vector<std::string> arguments;  // UTF-8, after the program name
     std::filesystem::path program_path;
     std::optional<std::filesystem::path> env_data_dir;  // VELMORA_DATA_DIR
+    std::optional<std::string> stop_token;              // VELMORA_STOP_TOKEN, set by the controller
     bool needs_elevation = false;  // not elevated where elevation is required
 };
 

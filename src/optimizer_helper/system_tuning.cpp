@@ -24,7 +24,7 @@ std::optional<uint32_t> read_dword(OsInterface& os, const std::string& path, con
 }  // namespace
 
 SystemTuning::SystemTuning(OsInterface& os, std::filesystem::path backup_dir, Logger log)
-    : os_(os), backups_(std::move(backup_dir)), log_(std::move(log)) {}
+    : os_(os), backups_(std::move(backup_dir)), log_(log ? std::move(log) : Logger([](const std::string&) {})) {}
 
 void SystemTuning::enable_performance_mode() {
     if (performance_on_) return;

@@ -215,6 +215,27 @@ private slots:
         QVERIFY(!std::filesystem::exists(paths.backup_dir / "optimizer_power_backup.json"));
     }
 
+    void stop_written_for_this_run_before_it_started() {
+        QTemporaryDir dir;
+        const AssignerPaths paths = resolve_assigner_paths(std::filesystem::path(dir.path().toStdString()), "/x/y");
+        create_assigner_folders(paths);
+        FakeOs os;
+        os.core_buffer = four_groups();
+        int ticks = 0;
+        // Another run's request is stale and removed: this run ticks.
+        std::ofstream(paths.stop_file) << "stop other-run";
+        run_headless(os, paths, [&](int) {
+            if (++ticks == 1) std::ofstream(paths.stop_file) << "stop";
+        }, {}, std::string("run-1"));
+        QCOMPARE(ticks, 1);
+        // Its own request, written before it got going, ends it at once.
+        std::ofstream(paths.stop_file) << "stop run-2";
+        ticks = 0;
+        QCOMPARE(run_headless(os, paths, [&](int) { ++ticks; }, {}, std::string("run-2")), 0);
+        QCOMPARE(ticks, 0);
+        QVERIFY(!std::filesystem::exists(paths.stop_file));
+    }
+
     void undeletable_stop_file_does_not_stop_a_new_run() {
         QTemporaryDir dir;
         const AssignerPaths paths = resolve_assigner_paths(std::filesystem::path(dir.path().toStdString()), "/x/y");

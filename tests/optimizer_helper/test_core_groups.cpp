@@ -7,6 +7,7 @@
 
 using namespace velmora::optimizer;
 using namespace velmora::optimizer::testing;
+using std::size_t;
 
 Q_DECLARE_METATYPE(std::vector<uint8_t>)
 Q_DECLARE_METATYPE(std::vector<CpuGroup>)

@@ -17,6 +17,7 @@ ProgramHost make_program_host(int argc, char** argv) {
     host.program_path = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) host.program_path = std::filesystem::absolute(argv[0], ec);
     if (const char* dir = std::getenv("VELMORA_DATA_DIR"); dir && *dir) host.env_data_dir = dir;
+    if (const char* token = std::getenv("VELMORA_STOP_TOKEN"); token && *token) host.stop_token = token;
     return host;  // nothing here needs administrator rights
 }
 

@@ -35,6 +35,7 @@ ProgramHost make_program_host(int, char**) {
     for (const std::wstring& a : wide_arguments()) host.arguments.push_back(win32::narrow(a));
     host.program_path = module_path();
     if (const wchar_t* dir = _wgetenv(L"VELMORA_DATA_DIR"); dir && *dir) host.env_data_dir = std::filesystem::path(dir);
+    if (const wchar_t* token = _wgetenv(L"VELMORA_STOP_TOKEN"); token && *token) host.stop_token = win32::narrow(token);
     host.needs_elevation = !IsUserAnAdmin();  // restart elevated when not administrator
     return host;
 }
