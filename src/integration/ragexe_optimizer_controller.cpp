@@ -101,6 +101,10 @@ void RagexeOptimizerController::start() {
 }
 
 bool RagexeOptimizerController::launch() {
+    if (process_) {  // ended on its own, not yet seen by the watch tick
+        process_->deleteLater();
+        process_ = nullptr;
+    }
     delete_stop_file();
     auto* p = new QProcess(this);
     // Lets the child tell a stop request written for it, even before it got

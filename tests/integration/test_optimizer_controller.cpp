@@ -92,7 +92,7 @@ private slots:
 
     void child_killed_from_outside_is_seen_on_the_next_watch_tick() {
         TempDataDir dir;
-        install_assigner_program();
+        const QString program = install_assigner_program();
         RagexeOptimizerController c;
         c.start();
         QVERIFY(c.child());
@@ -102,6 +102,17 @@ private slots:
         QVERIFY(!c.is_enabled());
         QVERIFY(!c.child());
         QVERIFY(changed.count() >= 1);
+
+        // Ended again, and switched on before any watch tick saw it: a fresh child runs.
+        c.start();
+        QVERIFY(c.child());
+        QSignalSpy finished(c.child(), &QProcess::finished);
+        ::kill(pid_t(c.child()->processId()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        c.start();
+        QVERIFY(c.child());
+        QCOMPARE(running_copies(program), QList<qint64>{c.child()->processId()});
+        c.shutdown();
     }
 
     void stop_lets_the_child_end_by_itself() {
