@@ -13,7 +13,7 @@ namespace velmora::testing {
 
 inline QString install_assigner_program() {
     const QString built = QProcessEnvironment::systemEnvironment().value("VELMORA_BIN_DIR") +
-                          "/optimizer_helper/ragexe_cpu_assigner";
+                          "/resources/optimizer_helper/ragexe_cpu_assigner";
     const QString dir = join_path(paths().RES_BASE, "optimizer_helper");
     QDir().mkpath(dir);
     const QString target = join_path(dir, "ragexe_cpu_assigner");
