@@ -11,8 +11,9 @@ else()
 endif()
 
 install(TARGETS velmora RUNTIME DESTINATION ${VELMORA_INSTALL_DIR})
-# Helper programs join the folder when they are part of the build.
-foreach(helper ragexe_cpu_assigner hud_magnifier updater)
+# Helper programs join the folder when they are part of the build (the CPU
+# group assigner is built into resources/optimizer_helper and comes with it).
+foreach(helper hud_magnifier updater)
   if(TARGET ${helper})
     install(TARGETS ${helper} RUNTIME DESTINATION ${VELMORA_INSTALL_DIR})
   endif()

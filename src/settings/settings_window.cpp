@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
+#include "integration/ragexe_optimizer_controller.h"
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
@@ -75,10 +76,13 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     tab_status = new StatusTab(this);
     tab_tools = new QWidget(this);
 
-    // The optimizer and magnifier controllers join here (children of this
-    // window, their stateChanged refreshing the tools page) once they exist.
+    // The magnifier controller joins here too once it exists; the tools page
+    // follows both through their stateChanged.
+    optimizer_controller = new RagexeOptimizerController(this);
 
     _status_view_owner_proxy = new _ViewOwnerProxy();
+    optimizer_controller->set_view_owner_hwnd_provider(
+        [this] { return _status_view_owner_proxy ? quint64(_status_view_owner_proxy->hwnd()) : quint64(0); });
     guarded([&] { tab_status->set_external_owner_hwnd(_status_view_owner_proxy->hwnd()); });
     guarded([&] { tab_status->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true)); });
 
@@ -95,7 +99,12 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     dynamic_tab = new DynamicTimerTab(this, overlay);
     dynamic_tab->_build_dynamic(tab_dynamic);
     // The tools page is filled as its features arrive; the start-up restore
-    // of the optimizer and the magnifier is queued here with them.
+    // of the magnifier is queued here with the optimizer's.
+    QTimer::singleShot(0, this, [this] {
+        guarded([&] {
+            if (cfg_bool("optimizer_start_enabled", false)) optimizer_controller->start();
+        });
+    });
 }
 
 SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }
@@ -218,7 +227,10 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
     guarded([&] {
         if (tab_status) tab_status->shutdown();
     });
-    // The optimizer and magnifier controllers shut down here once they exist.
+    guarded([&] {
+        if (optimizer_controller) optimizer_controller->shutdown();
+    });
+    // The magnifier controller shuts down here once it exists.
     guarded([&] {
         if (_status_view_owner_proxy) {
             _status_view_owner_proxy->close();

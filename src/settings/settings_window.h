@@ -14,6 +14,7 @@ class MainTab;
 class FixedTimerTab;
 class DynamicTimerTab;
 class _ViewOwnerProxy;
+class RagexeOptimizerController;
 
 // The program's one ordinary window: five tabs that edit every setting at
 // once. Created once by the view window; closing it ends the program.
@@ -35,6 +36,7 @@ public:
     MainTab* main_tab = nullptr;  // the "메인" page's controls
     FixedTimerTab* fixed_tab = nullptr;      // the "클릭 타이머" page
     DynamicTimerTab* dynamic_tab = nullptr;  // the "단축키 타이머" page
+    RagexeOptimizerController* optimizer_controller = nullptr;
 
     bool _settings_pos_restore_done = false;
     bool _restore_settings_pos_in_progress = false;

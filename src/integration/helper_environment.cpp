@@ -1,0 +1,23 @@
+#include "integration/helper_environment.h"
+
+#include "app/app_paths.h"
+
+#include <QDir>
+
+namespace velmora {
+
+QProcessEnvironment helper_environment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_BASE_DIR"), QDir::toNativeSeparators(paths().BASE));
+    env.insert(QStringLiteral("VELMORA_RES_BASE"), QDir::toNativeSeparators(paths().RES_BASE));
+    env.insert(QStringLiteral("VELMORA_DATA_DIR"), QDir::toNativeSeparators(paths().DATA_DIR));
+    return env;
+}
+
+QProcessEnvironment helper_environment_with_view_owner(quint64 view_owner_hwnd) {
+    QProcessEnvironment env = helper_environment();
+    env.insert(QStringLiteral("VELMORA_VIEW_OWNER_HWND"), QString::number(view_owner_hwnd));
+    return env;
+}
+
+}  // namespace velmora

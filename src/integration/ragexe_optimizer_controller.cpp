@@ -1,0 +1,236 @@
+#include "integration/ragexe_optimizer_controller.h"
+
+#include "app/app_paths.h"
+#include "integration/helper_environment.h"
+#include "platform/hidden_child_process.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+namespace velmora {
+
+namespace {
+constexpr int WATCH_INTERVAL_MS = 2000;
+constexpr int MIN_WATCH_INTERVAL_MS = 500;
+constexpr int CLEANUP_DELAY_MS = 3000;
+constexpr int SHUTDOWN_WAIT_MS = 5000;
+constexpr int START_WAIT_MS = 5000;
+}  // namespace
+
+RagexeOptimizerController::RagexeOptimizerController(QObject* parent) : QObject(parent) {
+    watch_timer_.setInterval(WATCH_INTERVAL_MS);
+    connect(&watch_timer_, &QTimer::timeout, this, &RagexeOptimizerController::_watch_tick);
+    cleanup_timer_.setSingleShot(true);
+    cleanup_timer_.setInterval(CLEANUP_DELAY_MS);
+    connect(&cleanup_timer_, &QTimer::timeout, this, &RagexeOptimizerController::_cleanup);
+}
+
+// A child still running when the controller goes is ended, never left unmanaged.
+RagexeOptimizerController::~RagexeOptimizerController() {
+    for (QProcess* p : {process_, retiring_.data()}) {
+        if (!p) continue;
+        p->disconnect(this);
+        if (is_running(p)) {
+            p->kill();
+            p->waitForFinished(1000);
+        }
+    }
+}
+
+void RagexeOptimizerController::set_view_owner_hwnd_provider(std::function<quint64()> provider) {
+    view_owner_hwnd_ = std::move(provider);
+}
+
+QString RagexeOptimizerController::program_path() const {
+#ifdef Q_OS_WIN
+    const QString name = QStringLiteral("ragexe_cpu_assigner.exe");
+#else
+    const QString name = QStringLiteral("ragexe_cpu_assigner");
+#endif
+    return join_path(join_path(paths().RES_BASE, QStringLiteral("optimizer_helper")), name);
+}
+
+QString RagexeOptimizerController::stop_file_path() const {
+    return join_path(paths().DATA_CACHE_DIR, QStringLiteral("optimizer_helper.stop"));
+}
+
+// The headless assigner needs no runtime beyond the executable itself.
+bool RagexeOptimizerController::is_available() const {
+    const QFileInfo info(program_path());
+    return info.isFile() && info.isExecutable();
+}
+
+void RagexeOptimizerController::set_watch_interval_ms(int ms) {
+    watch_timer_.setInterval(std::max(MIN_WATCH_INTERVAL_MS, ms));
+}
+
+QVariantMap RagexeOptimizerController::snapshot() const {
+    return {{QStringLiteral("available"), is_available()},
+            {QStringLiteral("enabled"), enabled_ && (is_running(process_) || start_pending_)}};
+}
+
+bool RagexeOptimizerController::is_running(QProcess* p) { return p && p->state() != QProcess::NotRunning; }
+
+void RagexeOptimizerController::start() {
+    if ((enabled_ && is_running(process_)) || start_pending_) {
+        emit stateChanged();
+        return;
+    }
+    if (!is_available()) {
+        enabled_ = false;
+        emit stateChanged();
+        return;
+    }
+    if (retiring_ && is_running(retiring_)) {
+        // The stopped child still restores the system: start once it has ended.
+        start_pending_ = true;
+        enabled_ = true;
+        emit stateChanged();
+        return;
+    }
+    if (retiring_) {
+        cleanup_timer_.stop();
+        _cleanup();  // it has ended: tidy up now so the timer cannot touch the new child
+    }
+    launch();
+    emit stateChanged();
+}
+
+bool RagexeOptimizerController::launch() {
+    if (process_) {  // ended on its own, not yet seen by the watch tick
+        process_->deleteLater();
+        process_ = nullptr;
+    }
+    delete_stop_file();
+    auto* p = new QProcess(this);
+    // Lets the child tell a stop request written for it, even before it got
+    // going, from a stale stop file of an earlier run.
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    p->setProperty("stop_token", token);
+    p->setProgram(program_path());
+    p->setArguments({QStringLiteral("--headless")});
+    p->setWorkingDirectory(paths().RES_BASE);
+    QProcessEnvironment env = helper_environment_with_view_owner(view_owner_hwnd_ ? view_owner_hwnd_() : 0);
+    env.insert(QStringLiteral("VELMORA_STOP_TOKEN"), token);
+    p->setProcessEnvironment(env);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    platform::make_child_process_hidden(*p);
+    p->start();
+    if (!p->waitForStarted(START_WAIT_MS)) {
+        delete p;
+        process_ = nullptr;
+        enabled_ = false;
+        return false;
+    }
+    process_ = p;
+    enabled_ = true;
+    watch_timer_.start();
+    return true;
+}
+
+void RagexeOptimizerController::stop() {
+    enabled_ = false;
+    start_pending_ = false;
+    watch_timer_.stop();
+    write_stop_file(process_);
+    if (process_) {
+        if (retiring_) {
+            // Only reachable if an earlier child outlived its own clean-up; end it now.
+            retiring_->kill();
+            retiring_->waitForFinished(1000);
+            retiring_->deleteLater();
+        }
+        retiring_ = process_;
+        process_ = nullptr;
+        connect(retiring_, &QProcess::finished, this, &RagexeOptimizerController::on_retiring_finished);
+    }
+    cleanup_timer_.start();
+    emit stateChanged();
+}
+
+void RagexeOptimizerController::on_retiring_finished() {
+    if (!start_pending_) return;  // the clean-up runs on its timer as usual
+    cleanup_timer_.stop();
+    _cleanup();
+}
+
+void RagexeOptimizerController::_cleanup() {
+    if (retiring_) {
+        retiring_->disconnect(this);
+        if (is_running(retiring_)) {
+            retiring_->kill();
+            retiring_->waitForFinished(1000);
+        }
+        retiring_->deleteLater();
+        retiring_ = nullptr;
+    }
+    delete_stop_file();
+    if (start_pending_) {
+        start_pending_ = false;
+        launch();
+    }
+    emit stateChanged();
+}
+
+void RagexeOptimizerController::_watch_tick() {
+    if (!enabled_) {
+        emit stateChanged();
+        return;
+    }
+    if (!process_) {
+        enabled_ = false;
+        watch_timer_.stop();
+        emit stateChanged();
+        return;
+    }
+    // Polls the exit status; a child that cannot be asked counts as ended.
+    process_->waitForFinished(0);
+    if (!is_running(process_)) {
+        enabled_ = false;
+        watch_timer_.stop();
+        process_->deleteLater();
+        process_ = nullptr;
+    }
+    emit stateChanged();
+}
+
+void RagexeOptimizerController::shutdown() {
+    enabled_ = false;
+    start_pending_ = false;
+    watch_timer_.stop();
+    cleanup_timer_.stop();
+    write_stop_file(process_ ? process_ : retiring_.data());
+    QElapsedTimer waited;
+    waited.start();
+    for (QProcess* p : {process_, retiring_.data()}) {
+        if (!p) continue;
+        p->disconnect(this);
+        if (is_running(p) && !p->waitForFinished(int(std::max<qint64>(0, SHUTDOWN_WAIT_MS - waited.elapsed())))) {
+            p->kill();
+            p->waitForFinished(1000);
+        }
+        p->deleteLater();
+    }
+    process_ = nullptr;
+    retiring_ = nullptr;
+    // The stop file stays: the assigner deletes it as it ends.
+}
+
+void RagexeOptimizerController::write_stop_file(QProcess* addressee) const {
+    QDir().mkpath(QFileInfo(stop_file_path()).absolutePath());
+    QFile f(stop_file_path());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QByteArray content = "stop";
+    if (addressee) content += " " + addressee->property("stop_token").toString().toUtf8();
+    f.write(content);
+}
+
+void RagexeOptimizerController::delete_stop_file() const { QFile::remove(stop_file_path()); }
+
+}  // namespace velmora

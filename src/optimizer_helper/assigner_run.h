@@ -1,0 +1,42 @@
+#pragma once
+
+#include "optimizer_helper/logger.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora::optimizer {
+
+class OsInterface;
+
+// Where one run keeps its files.
+struct AssignerPaths {
+    std::filesystem::path data_dir;
+    std::filesystem::path cache_dir;
+    std::filesystem::path backup_dir;
+    std::filesystem::path stop_file;
+};
+
+// `VELMORA_DATA_DIR` when set and not empty, else "data" under the base folder:
+// the program's folder, or its parent when that folder is named "optimizer_helper".
+AssignerPaths resolve_assigner_paths(const std::optional<std::filesystem::path>& env_data_dir,
+                                     const std::filesystem::path& program_path);
+
+// Creates the data folder with "cache" and "backup"; failures are ignored.
+void create_assigner_folders(const AssignerPaths& paths);
+
+// Whether any argument after the program name is "--headless" (trimmed, any case).
+bool has_headless_argument(const std::vector<std::string>& arguments);
+
+// The headless loop: one tick per poll interval until the stop file appears,
+// then performance mode is undone and the stop file removed. A stop file found
+// at the start is stale and removed, unless it holds "stop " + `stop_token`:
+// then the request was written for this very run before it got going.
+// `sleep_ms` waits between ticks (tests pass their own). Returns the exit status.
+int run_headless(OsInterface& os, const AssignerPaths& paths, const std::function<void(int)>& sleep_ms,
+                 const Logger& log = {}, const std::optional<std::string>& stop_token = std::nullopt);
+
+}  // namespace velmora::optimizer

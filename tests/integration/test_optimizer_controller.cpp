@@ -1,0 +1,189 @@
+// The optimizer controller running the real assigner program in headless mode.
+#include "assigner_install.h"
+#include "integration/ragexe_optimizer_controller.h"
+#include "support/temp_data_dir.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+// Live processes running `program` (zombies have no exe link and do not count).
+QList<qint64> running_copies(const QString& program) {
+    QList<qint64> pids;
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == canonical) pids << pid;
+    }
+    return pids;
+}
+
+QMap<QString, QString> environment_of(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    QMap<QString, QString> env;
+    if (!f.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& item : f.readAll().split('\0')) {
+        const int eq = item.indexOf('=');
+        if (eq > 0) env[QString::fromUtf8(item.left(eq))] = QString::fromUtf8(item.mid(eq + 1));
+    }
+    return env;
+}
+
+bool enabled(const RagexeOptimizerController& c) { return c.snapshot().value("enabled").toBool(); }
+
+}  // namespace
+
+class TestOptimizerController : public QObject {
+    Q_OBJECT
+private slots:
+    void unavailable_without_the_program() {
+        TempDataDir dir;
+        RagexeOptimizerController c;
+        QSignalSpy changed(&c, &RagexeOptimizerController::stateChanged);
+        QVERIFY(!c.is_available());
+        c.start();
+        QVERIFY(!c.is_enabled());
+        QVERIFY(!c.child());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(c.snapshot(), (QVariantMap{{"available", false}, {"enabled", false}}));
+        c.set_watch_interval_ms(100);
+        QCOMPARE(c.watch_interval_ms(), 500);
+    }
+
+    void start_twice_runs_one_hidden_headless_child() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        const QString stop_file = dir.paths().DATA_CACHE_DIR + "/optimizer_helper.stop";
+        dir.write_file("base/data/cache/optimizer_helper.stop", "stop");  // left from before
+        RagexeOptimizerController c;
+        c.set_view_owner_hwnd_provider([] { return quint64(4242); });
+        QVERIFY(c.is_available());
+        c.start();
+        QVERIFY(!QFile::exists(stop_file));
+        QVERIFY(c.child());
+        const qint64 pid = c.child()->processId();
+        c.start();
+        QCOMPARE(c.child()->processId(), pid);
+        QCOMPARE(running_copies(program), QList<qint64>{pid});
+        QVERIFY(enabled(c));
+
+        const QMap<QString, QString> env = environment_of(pid);
+        QCOMPARE(env.value("VELMORA_DATA_DIR"), dir.paths().DATA_DIR);
+        QCOMPARE(env.value("VELMORA_BASE_DIR"), dir.paths().BASE);
+        QCOMPARE(env.value("VELMORA_RES_BASE"), dir.paths().RES_BASE);
+        QCOMPARE(env.value("VELMORA_VIEW_OWNER_HWND"), QStringLiteral("4242"));
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(), dir.paths().RES_BASE);
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QVERIFY(cmdline.open(QIODevice::ReadOnly));
+        QCOMPARE(cmdline.readAll().split('\0').value(1), QByteArray("--headless"));
+        c.shutdown();
+        QVERIFY(running_copies(program).isEmpty());
+    }
+
+    void child_killed_from_outside_is_seen_on_the_next_watch_tick() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        RagexeOptimizerController c;
+        c.start();
+        QVERIFY(c.child());
+        ::kill(pid_t(c.child()->processId()), SIGKILL);
+        QSignalSpy changed(&c, &RagexeOptimizerController::stateChanged);
+        QTRY_VERIFY_WITH_TIMEOUT((c._watch_tick(), !enabled(c)), 10000);
+        QVERIFY(!c.is_enabled());
+        QVERIFY(!c.child());
+        QVERIFY(changed.count() >= 1);
+
+        // Ended again, and switched on before any watch tick saw it: a fresh child runs.
+        c.start();
+        QVERIFY(c.child());
+        QSignalSpy finished(c.child(), &QProcess::finished);
+        ::kill(pid_t(c.child()->processId()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        c.start();
+        QVERIFY(c.child());
+        QCOMPARE(running_copies(program), QList<qint64>{c.child()->processId()});
+        c.shutdown();
+    }
+
+    void stop_lets_the_child_end_by_itself() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        RagexeOptimizerController c;
+        c.start();
+        QProcess* child = c.child();
+        QVERIFY(child);
+        QSignalSpy finished(child, &QProcess::finished);
+        c.stop();
+        QVERIFY(!enabled(c));
+        QVERIFY(c.cleanup_pending());
+        QVERIFY(QFile::exists(c.stop_file_path()));
+        // The child sees the stop file on its next loop and exits cleanly,
+        // before the clean-up would have had to end it.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.at(0).at(0).toInt(), 0);
+        QCOMPARE(finished.at(0).at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
+        QVERIFY(!QFile::exists(c.stop_file_path()));  // the child removed it
+        c._cleanup();
+        QVERIFY(running_copies(program).isEmpty());
+    }
+
+    void start_during_the_cleanup_leaves_exactly_one_child() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        RagexeOptimizerController c;
+        c.start();
+        const qint64 first = c.child()->processId();
+        QSignalSpy first_finished(c.child(), &QProcess::finished);
+        c.stop();
+        c.start();
+        QVERIFY(c.start_pending());
+        QVERIFY(enabled(c));
+        c.start();  // a second press while waiting changes nothing
+        // The new child starts only once the old one has put the system back.
+        QTRY_VERIFY_WITH_TIMEOUT(c.child() != nullptr, 10000);
+        QCOMPARE(first_finished.count(), 1);
+        QCOMPARE(first_finished.at(0).at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
+        const qint64 second = c.child()->processId();
+        QVERIFY(second != first);
+        QVERIFY(!c.cleanup_pending());  // nothing left that could end the new child
+        QVERIFY(enabled(c));
+        QCOMPARE(running_copies(program), QList<qint64>{second});
+        QVERIFY(!QFile::exists(c.stop_file_path()));
+
+        // stop() while a start waits cancels it.
+        c.stop();
+        c.start();
+        c.stop();
+        QVERIFY(!c.start_pending());
+        QTRY_VERIFY_WITH_TIMEOUT(!c.cleanup_pending(), 10000);
+        QVERIFY(!c.child());
+        QVERIFY(running_copies(program).isEmpty());
+    }
+
+    void shutdown_waits_for_the_child() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        RagexeOptimizerController c;
+        c.start();
+        QProcess* child = c.child();
+        QSignalSpy finished(child, &QProcess::finished);
+        c.shutdown();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
+        QVERIFY(!c.is_enabled());
+        QVERIFY(running_copies(program).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOptimizerController)
+#include "test_optimizer_controller.moc"

@@ -1,0 +1,195 @@
+// The Linux backend: topology from a fake sysfs, real processes pinned on
+// every thread, and the power profile through a stand-in tool.
+#include "optimizer_helper/affinity_assigner.h"
+#include "optimizer_helper/linux/linux_os.h"
+#include "optimizer_helper/linux/sysfs_topology.h"
+#include "optimizer_helper/system_tuning.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+using namespace velmora::optimizer;
+using namespace velmora::optimizer::linux_os;
+
+namespace {
+
+void write(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+// cpuN/topology/thread_siblings_list for each CPU, plus optional extras.
+void make_sysfs(const QString& root, const QMap<int, QByteArray>& siblings) {
+    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
+        write(QStringLiteral("%1/devices/system/cpu/cpu%2/topology/thread_siblings_list").arg(root).arg(it.key()),
+              it.value() + "\n");
+    }
+}
+
+// Only the given processes are visible, so clients of other tests on this machine stay out.
+class OnlyThese : public LinuxOs {
+public:
+    OnlyThese(Options o, std::vector<uint32_t> pids) : LinuxOs(std::move(o)), pids_(std::move(pids)) {}
+    std::optional<std::vector<ProcessEntry>> list_processes() override {
+        auto all = LinuxOs::list_processes();
+        if (!all) return all;
+        std::vector<ProcessEntry> mine;
+        for (const ProcessEntry& p : *all) {
+            if (std::find(pids_.begin(), pids_.end(), p.pid) != pids_.end()) mine.push_back(p);
+        }
+        return mine;
+    }
+
+private:
+    std::vector<uint32_t> pids_;
+};
+
+// Cpus_allowed_list of every thread of a process.
+QStringList allowed_lists(qint64 pid) {
+    QStringList lists;
+    for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(tid));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("Cpus_allowed_list:")) lists << QString::fromLatin1(line.mid(18).trimmed());
+        }
+    }
+    return lists;
+}
+
+QByteArray read_trimmed(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+QString stand_in_path() { return QStringLiteral(VELMORA_STAND_IN_RAGEXE); }
+
+}  // namespace
+
+class TestLinuxBackend : public QObject {
+    Q_OBJECT
+private slots:
+    void cpu_lists() {
+        QCOMPARE(parse_cpu_list("0-3,8,10-11\n"), (std::vector<int>{0, 1, 2, 3, 8, 10, 11}));
+        QCOMPARE(parse_cpu_list("5"), (std::vector<int>{5}));
+        QCOMPARE(parse_cpu_list(""), std::vector<int>{});
+        QCOMPARE(parse_cpu_list("x,2"), (std::vector<int>{2}));
+    }
+
+    void hybrid_topology_from_sysfs() {
+        QTemporaryDir dir;
+        make_sysfs(dir.path(), {{0, "0-1"}, {1, "0-1"}, {2, "2-3"}, {3, "2-3"}, {4, "4"}, {5, "5"}, {6, "6"}, {7, "7"}});
+        write(dir.path() + "/devices/system/cpu/cpu6/online", "0\n");  // offline
+        write(dir.path() + "/devices/cpu_core/cpus", "0-3\n");
+        write(dir.path() + "/devices/cpu_atom/cpus", "4-7\n");
+        LinuxOs os({dir.path().toStdString(), "/proc", "no-such-power-tool", 1000});
+        const std::vector<CpuGroup> groups = detect_processor_core_groups(os);
+        const std::vector<CpuGroup> expected{{{0, 1}, 1, "physical-core"},
+                                             {{2, 3}, 1, "physical-core"},
+                                             {{4, 5}, 0, "packed-singletons"},
+                                             {{7}, 0, "packed-singletons"}};
+        QVERIFY(groups == expected);
+        QCOMPARE(os.logical_processor_count(), 7u);
+        // No CPUs at all: the pair fallback over the machine's count.
+        QTemporaryDir empty;
+        LinuxOs none({empty.path().toStdString(), "/proc", "no-such-power-tool", 1000});
+        QCOMPARE(detect_processor_core_groups(none).front().source, std::string("fallback-pair"));
+    }
+
+    void two_clients_pinned_to_different_cpus() {
+        // Two two-thread cores whose second threads this machine lacks: the
+        // masks narrow to CPU 0 and CPU 1, which every machine has.
+        QTemporaryDir sysfs;
+        make_sysfs(sysfs.path(), {{0, "0,2"}, {1, "1,3"}});
+        QProcess a, b;
+        for (QProcess* p : {&a, &b}) {
+            p->start(stand_in_path(), {});
+            QVERIFY(p->waitForStarted(10000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(allowed_lists(a.processId()).size(), 4, 10000);  // main + 3 threads
+        QTRY_COMPARE_WITH_TIMEOUT(allowed_lists(b.processId()).size(), 4, 10000);
+        const std::vector<uint32_t> pids{uint32_t(a.processId()), uint32_t(b.processId())};
+
+        LinuxOs plain({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000});
+        const auto all = plain.list_processes();
+        QVERIFY(all);
+        int named = 0;
+        for (const ProcessEntry& p : *all) {
+            if (std::find(pids.begin(), pids.end(), p.pid) != pids.end() && p.exe_name == "Ragexe.exe") ++named;
+        }
+        QCOMPARE(named, 2);
+
+        QTemporaryDir data;
+        OnlyThese os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000}, pids);
+        std::vector<std::string> log;
+        AffinityAssigner assigner(os, data.path().toStdString(), [&](const std::string& m) { log.push_back(m); });
+        assigner.tick();
+        QCOMPARE(assigner.assignments().size(), size_t(2));
+        const QStringList on_first = allowed_lists(a.processId());
+        const QStringList on_second = allowed_lists(b.processId());
+        QCOMPARE(on_first, QStringList(4, "0"));
+        QCOMPARE(on_second, QStringList(4, "1"));
+        if (geteuid() == 0) {
+            for (qint64 pid : {a.processId(), b.processId()}) {
+                for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    QCOMPARE(getpriority(PRIO_PROCESS, id_t(tid.toInt())), RAISED_NICE);
+                }
+            }
+        }
+        QVERIFY(std::find(log.begin(), log.end(), "전원 프로필 서비스 없음: 전원 설정 건너뜀") != log.end());
+        QVERIFY(std::find(log.begin(), log.end(), "패핑 적용 대상 인터페이스 없음") != log.end());
+        for (QProcess* p : {&a, &b}) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        // Both ended: their groups are freed on the next tick.
+        assigner.tick();
+        QVERIFY(assigner.assignments().empty());
+    }
+
+    void power_profile_through_the_service_tool() {
+        QTemporaryDir dir;
+        const QString state = dir.path() + "/profile";
+        const QString calls = dir.path() + "/calls";
+        write(state, "balanced\n");
+        const QString tool = dir.path() + "/powerprofilesctl";
+        write(tool, QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                                   "if [ \"$1\" = get ]; then cat '%2'; exit 0; fi\n"
+                                   "if [ \"$1\" = set ]; then echo \"$2\" > '%2'; exit 0; fi\nexit 1\n")
+                        .arg(calls, state).toUtf8());
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        LinuxOs os({"/sys", "/proc", tool.toStdString(), 10000});
+        std::vector<std::string> log;
+        SystemTuning tuning(os, dir.path().toStdString() + "/backup", [&](const std::string& m) { log.push_back(m); });
+        tuning.enable_performance_mode();
+        QVERIFY(tuning.is_performance_on());
+        QCOMPARE(tuning.previous_scheme(), std::optional<std::string>("balanced"));
+        QCOMPARE(read_trimmed(state), QByteArray("performance"));
+        tuning.disable_performance_mode();
+        QCOMPARE(read_trimmed(state), QByteArray("balanced"));
+        QCOMPARE(read_trimmed(calls), QByteArray("get\nget\nset performance\nset balanced"));
+        QCOMPARE(log.back(), std::string("고성능 모드 OFF (원래 전원 프로필 복귀)"));
+
+        // A tool that hangs is cut off and leaves the mode off.
+        const QString slow = dir.path() + "/slowctl";
+        write(slow, "#!/bin/sh\n[ \"$1\" = get ] && [ -e \"$0.ready\" ] && sleep 30\necho balanced\n");
+        QFile::setPermissions(slow, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        LinuxOs hanging({"/sys", "/proc", slow.toStdString(), 300});
+        QVERIFY(hanging.has_power_schemes());
+        write(slow + ".ready", "");
+        SystemTuning stuck(hanging, dir.path().toStdString() + "/backup2", [&](const std::string& m) { log.push_back(m); });
+        stuck.enable_performance_mode();
+        QVERIFY(!stuck.is_performance_on());
+        QCOMPARE(log.back(), std::string("고성능 모드 ON 실패"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxBackend)
+#include "test_linux_backend.moc"
