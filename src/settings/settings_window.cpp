@@ -7,6 +7,7 @@
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
 #include "settings/main_tab.h"
+#include "update/auto_updater.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,7 +114,12 @@ void SettingsWindow::build_corner_button() {
 }
 
 void SettingsWindow::_on_update_clicked() {
-    // The update check attaches here; without an updater there is nothing to run.
+    if (!QCoreApplication::instance()) return;
+    guarded([&] {
+        auto* updater = new AutoUpdater(QCoreApplication::instance(), this);
+        connect(updater, &AutoUpdater::finished, updater, &QObject::deleteLater);
+        updater->check_and_run(this, true);
+    });
 }
 
 void SettingsWindow::_refresh_hotkeys_ui() {
