@@ -1,5 +1,7 @@
 #include "update/update_prompt_dialog.h"
 
+#include "app/app_style.h"
+#include "app/constants.h"
 #include "support/screenshots.h"
 
 #include <QLabel>
@@ -48,9 +50,13 @@ void UpdatePromptDialogTest::with_notes_and_later() {
     QCOMPARE(box->toPlainText(), notes);
     QVERIFY(box->minimumHeight() >= 150);
     QCOMPARE(button_texts(d), (QStringList{"지금 업데이트", "3일 후 알림"}));
+    // As the program shows it: under the application's dark style.
+    qApp->setStyleSheet(APP_STYLE_SHEET);
+    if (!IS_WINDOWS) QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QVERIFY(d.grab().save(screenshot_path("update_prompt.png")));
+    qApp->setStyleSheet(QString());
 }
 
 void UpdatePromptDialogTest::without_notes_offers_close() {
