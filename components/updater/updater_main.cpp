@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace velmora;
@@ -38,6 +39,16 @@ void remove_temp_folder(const fs::path& new_exe, const fs::path& target) {
     std::error_code ec;
     fs::current_path(target, ec);  // not inside the folder being removed
     fs::remove_all(tmp, ec);
+    if (!ec) return;
+    // Windows keeps a running executable, this updater's own, from being
+    // deleted: remove everything else, deepest first. The program clears the
+    // rest at a later update check.
+    std::vector<fs::path> all;
+    for (auto it = fs::recursive_directory_iterator(tmp, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        all.push_back(it->path());
+    for (auto p = all.rbegin(); p != all.rend(); ++p) fs::remove(*p, ec);
+    fs::remove(tmp, ec);
 }
 }  // namespace
 

@@ -6,11 +6,13 @@
 #include "config/config_access.h"
 #include "update/signature_check.h"
 #include "update/update_http.h"
+#include "update/update_files.h"
 #include "update/update_installer.h"
 #include "update/update_ui.h"
 #include "update/version_logic.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QWidget>
 
 namespace velmora {
@@ -20,6 +22,8 @@ const QString TITLE = QStringLiteral("업데이트");
 // A version text is a few bytes; anything longer is not one.
 constexpr qint64 MAX_TEXT_BYTES = 4096;
 constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
+// An updater finishes within seconds; an older folder is a leftover.
+constexpr qint64 STALE_UPDATE_FOLDER_MS = 10 * 60 * 1000;
 
 QString decode_text(const QByteArray& body) {
     // Undecodable bytes are dropped, not shown as replacement marks.
@@ -56,6 +60,7 @@ void AutoUpdater::set_time_outs(int text_ms, int archive_idle_ms) {
 void AutoUpdater::check_and_run(QWidget* parent, bool force) {
     if (running_) return;  // one check at a time
     running_ = true;
+    remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), STALE_UPDATE_FOLDER_MS);
     parent_ = parent;
     force_ = force;
     fetch_newest(update_candidates(base_url_, base_urls_), 0, Newest{},

@@ -1,5 +1,6 @@
 #include "update/update_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,4 +56,15 @@ UpdateFiles find_update_files(const QString& extracted, const QString& program_n
     return r;
 }
 
+}  // namespace velmora
+
+namespace velmora {
+void remove_stale_update_folders(const QString& temp_root, qint64 now_ms, qint64 min_age_ms) {
+    if (temp_root.isEmpty()) return;
+    const QFileInfoList dirs = QDir(temp_root).entryInfoList(
+        {QStringLiteral("velmora_update_*")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& d : dirs)
+        if (d.lastModified().toMSecsSinceEpoch() < now_ms - min_age_ms)
+            QDir(d.absoluteFilePath()).removeRecursively();
+}
 }  // namespace velmora

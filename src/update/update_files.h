@@ -18,3 +18,10 @@ UpdateFiles find_update_files(const QString& extracted, const QString& program_n
                               bool windows_names);
 
 }  // namespace velmora
+
+namespace velmora {
+// Removes "velmora_update_*" folders in `temp_root` last changed more than
+// `min_age_ms` before `now_ms`. On Windows the updater cannot delete its own
+// running executable, so its folder is cleared by a later check instead.
+void remove_stale_update_folders(const QString& temp_root, qint64 now_ms, qint64 min_age_ms);
+}  // namespace velmora

@@ -39,6 +39,7 @@ private slots:
     void signature_checks();
     void program_and_updater_are_found_by_the_walk_order();
     void linux_names_pick_the_running_program();
+    void stale_update_folders_are_removed();
     void install_tree_replaces_with_backups_and_rolls_back();
     void interrupted_install_is_undone();
 };
@@ -185,6 +186,19 @@ void UpdateArchiveTest::linux_names_pick_the_running_program() {
     QTemporaryDir tmp2;
     write(tmp2.filePath("x/velmora"), "p");
     QVERIFY(find_update_files(tmp2.filePath("x"), "velmora", false).error.contains("updater"));
+}
+
+void UpdateArchiveTest::stale_update_folders_are_removed() {
+    QTemporaryDir tmp;
+    write(tmp.filePath("velmora_update_old/extracted/updater.exe"), "u");
+    write(tmp.filePath("velmora_update_new/extracted/updater.exe"), "u");
+    write(tmp.filePath("other_old/keep.txt"), "k");
+    const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(fs_path(tmp.filePath("velmora_update_old")), hour_ago);
+    std::filesystem::last_write_time(fs_path(tmp.filePath("other_old")), hour_ago);
+    remove_stale_update_folders(tmp.path(), QDateTime::currentMSecsSinceEpoch(), 10 * 60 * 1000);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"other_old", "velmora_update_new"}));
 }
 
 void UpdateArchiveTest::install_tree_replaces_with_backups_and_rolls_back() {

@@ -83,6 +83,18 @@ TEST(Win32Updater, ReplacesTheProgramAfterItEndsAndRestartsIt) {
     EXPECT_FALSE(fs::exists(install / L".velmora_update"));
     // The new build was started by the updater.
     EXPECT_TRUE(wait_until([&] { return read(marker).find("started new") != std::string::npos; }, 20000));
+    // The temporary folder is cleared but for the updater itself, which
+    // Windows keeps while it runs (the program removes it at a later check).
+    const fs::path tmp = root / L"velmora_update_w1";
+    EXPECT_TRUE(wait_until([&] { return !fs::exists(extracted / L"Velmora.exe"); }, 10000));
+    std::size_t left = 0;
+    if (fs::exists(tmp))
+        for (auto& e : fs::recursive_directory_iterator(tmp))
+            if (e.is_regular_file()) {
+                ++left;
+                EXPECT_EQ(e.path().filename().wstring(), L"updater.exe");
+            }
+    EXPECT_LE(left, 1u);
     SetEnvironmentVariableW(L"VELMORA_FAKE_MARKER", nullptr);
     SetEnvironmentVariableW(L"VELMORA_FAKE_STOP", nullptr);
     std::error_code ec;
