@@ -21,6 +21,8 @@
 #include "platform/desktop.h"
 #include "platform/executable_path.h"
 #include "settings/settings_window.h"
+#include "update/auto_updater.h"
+#include "update/file_swap.h"
 
 namespace velmora {
 
@@ -41,6 +43,9 @@ void init_folder_constants(const char* argv0) {
 bool startup_phase_a(int argc, char** argv) {
     if (!ensure_admin(argc, argv)) return false;
     init_folder_constants(argc > 0 ? argv[0] : nullptr);
+    // An update cut short (a crash or a kill of the updater) is undone before
+    // anything reads the program's files.
+    file_swap::roll_back_interrupted(std::filesystem::path(paths().BASE.toStdU16String()));
     _prepare_data_layout();
     _remove_leftover_logs();
     CFG = load_cfg();
@@ -72,11 +77,14 @@ int startup_phase_b(int& argc, char** argv) {
     TrayIcon tray(&overlay, icon);
     tray.show();
 
-    // The update check attaches here once the updater exists: an AutoUpdater
-    // for `app`, and 800 ms after this point its check_and_run with the
-    // settings window as parent when it exists by then, else the view window.
+    AutoUpdater updater(&app);
 
     QTimer::singleShot(0, &overlay, &Overlay::show_settings);
+    QTimer::singleShot(800, &updater, [&updater, &overlay] {
+        QWidget* parent = overlay._settings_win ? static_cast<QWidget*>(overlay._settings_win.data())
+                                                : static_cast<QWidget*>(&overlay);
+        updater.check_and_run(parent, false);
+    });
     const int code = app.exec();
     // The settings window is a top-level window of its own; it goes before
     // the view window it refers to.

@@ -11,6 +11,7 @@
 #include "settings/dynamic_timer_tab.h"
 #include "settings/fixed_timer_tab.h"
 #include "settings/main_tab.h"
+#include "update/auto_updater.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,7 +129,12 @@ void SettingsWindow::build_corner_button() {
 }
 
 void SettingsWindow::_on_update_clicked() {
-    // The update check attaches here; without an updater there is nothing to run.
+    if (!QCoreApplication::instance()) return;
+    guarded([&] {
+        auto* updater = new AutoUpdater(QCoreApplication::instance(), this);
+        connect(updater, &AutoUpdater::finished, updater, &QObject::deleteLater);
+        updater->check_and_run(this, true);
+    });
 }
 
 void SettingsWindow::_refresh_hotkeys_ui() {

@@ -1,0 +1,159 @@
+#include "update/auto_updater.h"
+
+#include "app/clock.h"
+#include "app/constants.h"
+#include "config/config.h"
+#include "config/config_access.h"
+#include "update/signature_check.h"
+#include "update/update_http.h"
+#include "update/update_files.h"
+#include "update/update_installer.h"
+#include "update/update_ui.h"
+#include "update/version_logic.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace velmora {
+
+namespace {
+const QString TITLE = QStringLiteral("업데이트");
+// A version text is a few bytes; anything longer is not one.
+constexpr qint64 MAX_TEXT_BYTES = 4096;
+constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
+// An updater finishes within seconds; an older folder is a leftover.
+constexpr qint64 STALE_UPDATE_FOLDER_MS = 10 * 60 * 1000;
+
+QString decode_text(const QByteArray& body) {
+    // Undecodable bytes are dropped, not shown as replacement marks.
+    QString s = QString::fromUtf8(body);
+    s.remove(QChar(QChar::ReplacementCharacter));
+    return s.trimmed();
+}
+
+Json cfg_value(const char* key) {
+    const auto it = CFG.find(key);
+    return it == CFG.end() ? Json() : *it;
+}
+}  // namespace
+
+AutoUpdater::AutoUpdater(QObject* app, QObject* parent)
+    : QObject(parent ? parent : app),
+      base_urls_(read_base_urls(cfg_value("update_base_urls"), cfg_value("update_base_url"))),
+      base_url_(base_urls_.value(0)),
+      local_version_(APP_VERSION.trimmed()),
+      ui_(std::make_shared<DialogUpdateUi>()),
+      http_(new UpdateHttp(this)),
+      running_executable_(QCoreApplication::applicationFilePath()),
+      public_key_(publisher_public_key()) {}
+
+AutoUpdater::~AutoUpdater() = default;
+
+void AutoUpdater::set_ui(std::shared_ptr<UpdateUi> ui) { ui_ = std::move(ui); }
+
+void AutoUpdater::set_time_outs(int text_ms, int archive_idle_ms) {
+    text_timeout_ms_ = text_ms;
+    archive_idle_timeout_ms_ = archive_idle_ms;
+}
+
+void AutoUpdater::check_and_run(QWidget* parent, bool force) {
+    if (running_) return;  // one check at a time
+    running_ = true;
+    remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), STALE_UPDATE_FOLDER_MS);
+    parent_ = parent;
+    force_ = force;
+    fetch_newest(update_candidates(base_url_, base_urls_), 0, Newest{},
+                 [this](const Newest& n) { on_newest(n); });
+}
+
+void AutoUpdater::fetch_newest(const QStringList& candidates, int index, Newest acc,
+                               std::function<void(const Newest&)> done) {
+    if (index >= candidates.size()) {
+        if (acc.best_index >= 0) base_url_ = candidates[acc.best_index];
+        done(acc);
+        return;
+    }
+    http_->fetch(candidates[index] + QStringLiteral("version.txt"), text_timeout_ms_, MAX_TEXT_BYTES,
+                 [this, candidates, index, acc, done](const FetchResult& r) mutable {
+                     if (!r.ok) {
+                         acc.last_failure = r.error;
+                     } else {
+                         const QString v = decode_text(r.body);
+                         if (!v.isEmpty() && !plausible_version_text(v)) {
+                             acc.last_failure = QStringLiteral("버전 정보가 올바르지 않습니다.");
+                         } else if (!v.isEmpty() &&
+                                    (acc.best_index < 0 || is_newer_version(v, acc.version))) {
+                             acc.version = v;
+                             acc.best_index = index;
+                         }
+                     }
+                     fetch_newest(candidates, index + 1, acc, done);
+                 });
+}
+
+void AutoUpdater::on_newest(const Newest& n) {
+    if (n.best_index < 0 && !n.last_failure.isEmpty()) {
+        if (force_) ui_->warning(parent_, TITLE, QStringLiteral("업데이트 확인에 실패했습니다."));
+        return end();
+    }
+    const QString version = n.version;
+    if (version.isEmpty()) {
+        if (force_) ui_->warning(parent_, TITLE, QStringLiteral("업데이트 정보를 읽지 못했습니다."));
+        return end();
+    }
+    if (!is_newer_version(version, local_version_)) {
+        if (force_) ui_->information(parent_, TITLE, QStringLiteral("이미 최신 버전입니다."));
+        return end();
+    }
+    if (!force_) {
+        PromptSettings s;
+        s.skip_version = cfg_text(QStringLiteral("update_skip_version"));
+        s.postpone_version = cfg_text(QStringLiteral("update_postpone_version"));
+        s.postpone_until_s = qint64(cfg_number(QStringLiteral("update_postpone_until"), 0));
+        if (!should_prompt_automatically(version, local_version_, s, clock::wall_ms() / 1000))
+            return end();
+    }
+    fetch_changelog(update_candidates(base_url_, base_urls_), 0,
+                    [this, version](const QString& notes) { show_prompt(version, notes); });
+}
+
+void AutoUpdater::fetch_changelog(const QStringList& order, int index,
+                                  std::function<void(const QString&)> done) {
+    if (index >= order.size()) return done(QString());
+    http_->fetch(order[index] + QStringLiteral("changelog.txt"), text_timeout_ms_,
+                 MAX_CHANGELOG_BYTES, [this, order, index, done](const FetchResult& r) {
+                     if (r.ok) return done(decode_text(r.body));
+                     fetch_changelog(order, index + 1, done);
+                 });
+}
+
+void AutoUpdater::show_prompt(const QString& version, const QString& changelog) {
+    const QString choice = ui_->prompt(parent_, version, !force_, changelog);
+    if (choice == QLatin1String("later")) {
+        CFG["update_postpone_version"] = ss(version);
+        CFG["update_postpone_until"] = clock::wall_ms() / 1000 + UPDATE_POSTPONE_SECONDS;
+        save_cfg_logged(CFG);
+        return end();
+    }
+    if (choice != QLatin1String("update")) return end();
+    UpdateInstaller::Options o;
+    o.text_timeout_ms = text_timeout_ms_;
+    o.archive_idle_timeout_ms = archive_idle_timeout_ms_;
+    o.running_executable = running_executable_;
+    o.public_key = public_key_;
+    delete installer_;
+    installer_ = new UpdateInstaller(http_, ui_.get(), o, this);
+    installer_->_download_and_apply(parent_, version, update_candidates(base_url_, base_urls_),
+                                    [this](const QString& server) {
+                                        if (!server.isEmpty()) base_url_ = server;
+                                        end();
+                                    });
+}
+
+void AutoUpdater::end() {
+    running_ = false;
+    emit finished();
+}
+
+}  // namespace velmora

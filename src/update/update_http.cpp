@@ -1,0 +1,131 @@
+#include "update/update_http.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <memory>
+
+namespace velmora {
+
+UpdateHttp::UpdateHttp(QObject* parent) : QObject(parent), nam_(new QNetworkAccessManager(this)) {}
+
+UpdateHttp::~UpdateHttp() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+}
+
+QNetworkReply* UpdateHttp::start(const QString& url, int idle_timeout_ms) {
+    QNetworkRequest req{QUrl(url)};
+    // Qt ends the request after this long without any data.
+    req.setTransferTimeout(idle_timeout_ms);
+    req.setRawHeader("User-Agent", "VelmoraUpdater/1.0");
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setMaximumRedirectsAllowed(5);
+    abort_reason_.clear();
+    QNetworkReply* reply = nam_->get(req);
+    reply_ = reply;
+    return reply;
+}
+
+void UpdateHttp::abort(const QString& reason) {
+    if (!reply_) return;
+    abort_reason_ = reason;
+    reply_->abort();
+}
+
+namespace {
+QString reply_error(QNetworkReply* reply) {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 400) return QStringLiteral("서버 응답 오류 (HTTP %1)").arg(status);
+    if (reply->error() == QNetworkReply::TooManyRedirectsError ||
+        reply->error() == QNetworkReply::InsecureRedirectError)
+        return QStringLiteral("서버가 잘못된 곳으로 넘겨주었습니다.");
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("서버가 응답하지 않습니다.");
+    return reply->errorString();
+}
+}  // namespace
+
+void UpdateHttp::fetch(const QString& url, int timeout_ms, qint64 max_bytes, Done done) {
+    QNetworkReply* reply = start(url, timeout_ms);
+    auto body = std::make_shared<QByteArray>();
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this,
+            [this] { abort(QStringLiteral("서버가 응답하지 않습니다.")); });
+    timer->start(timeout_ms);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, body, max_bytes] {
+        body->append(reply->read(max_bytes + 1 - body->size()));
+        if (body->size() > max_bytes) abort(QStringLiteral("서버 응답이 너무 큽니다."));
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body, max_bytes, done] {
+        reply->deleteLater();
+        FetchResult r;
+        if (!abort_reason_.isEmpty()) {
+            r.error = abort_reason_;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            r.error = reply_error(reply);
+        } else {
+            body->append(reply->read(max_bytes + 1 - body->size()));
+            if (body->size() > max_bytes) {
+                r.error = QStringLiteral("서버 응답이 너무 큽니다.");
+            } else {
+                r.ok = true;
+                r.body = *body;
+            }
+        }
+        done(r);
+    });
+}
+
+void UpdateHttp::download(const QString& url, const QString& path, int idle_timeout_ms,
+                          qint64 max_bytes, Progress progress, Done done) {
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        FetchResult r;
+        r.error = QStringLiteral("다운로드 파일을 만들지 못했습니다: ") + file->errorString();
+        QTimer::singleShot(0, this, [done, r] { done(r); });
+        return;
+    }
+    QNetworkReply* reply = start(url, idle_timeout_ms);
+    auto written = std::make_shared<qint64>(0);
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, file, written, max_bytes] {
+        const QByteArray chunk = reply->readAll();
+        *written += chunk.size();
+        if (*written > max_bytes) {
+            abort(QStringLiteral("업데이트 파일이 너무 큽니다."));
+            return;
+        }
+        if (file->write(chunk) != chunk.size())
+            abort(QStringLiteral("다운로드 파일을 저장하지 못했습니다: ") + file->errorString());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [progress](qint64 got, qint64 total) {
+                if (progress) progress(got, total);
+            });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, file, done] {
+        reply->deleteLater();
+        FetchResult r;
+        if (!abort_reason_.isEmpty()) {
+            r.error = abort_reason_;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            r.error = reply_error(reply);
+        } else {
+            const QByteArray rest = reply->readAll();
+            if (file->write(rest) != rest.size() || !file->flush())
+                r.error = QStringLiteral("다운로드 파일을 저장하지 못했습니다: ") + file->errorString();
+            else
+                r.ok = true;
+        }
+        file->close();
+        done(r);
+    });
+}
+
+}  // namespace velmora

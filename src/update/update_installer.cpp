@@ -1,0 +1,172 @@
+#include "update/update_installer.h"
+
+#include "app/app_paths.h"
+#include "app/constants.h"
+#include "config/config.h"
+#include "update/archive_extractor.h"
+#include "update/signature_check.h"
+#include "update/update_files.h"
+#include "update/update_http.h"
+#include "update/update_ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+namespace velmora {
+
+namespace {
+const QString TITLE = QStringLiteral("자동 업데이트");
+constexpr qint64 MAX_SIGNATURE_BYTES = 1024;
+}  // namespace
+
+UpdateInstaller::UpdateInstaller(UpdateHttp* http, UpdateUi* ui, Options options, QObject* parent)
+    : QObject(parent), http_(http), ui_(ui), options_(std::move(options)) {}
+
+void UpdateInstaller::_download_and_apply(QWidget* parent, const QString& version,
+                                          const QStringList& candidates,
+                                          std::function<void(const QString&)> done) {
+    parent_ = parent;
+    version_ = version;
+    candidates_ = candidates;
+    done_ = std::move(done);
+    cancelled_ = false;
+    if (!paths().packaged) {
+        ui_->information(parent_, TITLE,
+                         QStringLiteral("자동 업데이트는 exe 배포본에서만 동작합니다."));
+        end({});
+        return;
+    }
+    // Qt answers an empty path for a temporary folder that does not exist, and
+    // a relative name would land in the working folder.
+    const QString tmp_base = QDir::tempPath();
+    if (tmp_base.isEmpty() || !QFileInfo(tmp_base).isDir()) {
+        fail(QStringLiteral("임시 폴더를 만들지 못했습니다: ") + tmp_base);
+        return;
+    }
+    QTemporaryDir tmp(QDir(tmp_base).filePath(QStringLiteral("velmora_update_XXXXXX")));
+    if (!tmp.isValid()) {
+        fail(QStringLiteral("임시 폴더를 만들지 못했습니다: ") + tmp.errorString());
+        return;
+    }
+    tmp.setAutoRemove(false);
+    temp_dir_ = tmp.path();
+    archive_path_ = QDir(temp_dir_).filePath(QStringLiteral("update.zip"));
+
+    progress_ = new QProgressDialog(QStringLiteral("새 버전 %1 다운로드 중...").arg(version_),
+                                    QStringLiteral("취소"), 0, 0, parent_);
+    progress_->setObjectName(QStringLiteral("update_progress"));
+    progress_->setWindowTitle(TITLE);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    connect(progress_, &QProgressDialog::canceled, this, [this] {
+        cancelled_ = true;
+        http_->abort(QStringLiteral("취소했습니다."));
+    });
+    progress_->show();
+    try_candidate(0, {});
+}
+
+void UpdateInstaller::try_candidate(int index, const QString& last_failure) {
+    if (cancelled_) {
+        end({});
+        return;
+    }
+    if (index >= candidates_.size()) {
+        fail(last_failure.isEmpty() ? QStringLiteral("업데이트 서버가 없습니다.") : last_failure);
+        return;
+    }
+    QFile::remove(archive_path_);
+    const QString url = candidates_[index] + QStringLiteral("Velmora.zip");
+    http_->download(
+        url, archive_path_, options_.archive_idle_timeout_ms, options_.max_archive_bytes,
+        [this](qint64 got, qint64 total) {
+            if (!progress_) return;
+            if (total > 0) {
+                progress_->setMaximum(1000);
+                progress_->setValue(int(got * 1000 / total));
+            }
+        },
+        [this, index](const FetchResult& r) {
+            if (cancelled_) {
+                end({});
+            } else if (r.ok) {
+                fetch_signature(index);
+            } else {
+                try_candidate(index + 1, r.error);
+            }
+        });
+}
+
+void UpdateInstaller::fetch_signature(int index) {
+    const QString server = candidates_[index];
+    http_->fetch(server + QStringLiteral("Velmora.zip.sig"), options_.text_timeout_ms,
+                 MAX_SIGNATURE_BYTES, [this, index, server](const FetchResult& r) {
+                     if (cancelled_) {
+                         end({});
+                     } else if (r.ok) {
+                         finish_download(server, r.body);
+                     } else {
+                         try_candidate(index + 1, QStringLiteral("서명 파일을 받지 못했습니다: ") + r.error);
+                     }
+                 });
+}
+
+void UpdateInstaller::finish_download(const QString& server, const QByteArray& signature) {
+    close_progress();
+    // Nothing from the archive is unpacked, let alone started, before it verifies.
+    QString err = verify_archive_signature(archive_path_, signature, options_.public_key);
+    if (!err.isEmpty()) return fail(err);
+    const QString extracted = QDir(temp_dir_).filePath(QStringLiteral("extracted"));
+    err = extract_update_archive(archive_path_, extracted);
+    if (!err.isEmpty()) return fail(err);
+    const UpdateFiles files = find_update_files(
+        extracted, QFileInfo(options_.running_executable).fileName(), IS_WINDOWS);
+    if (!files.error.isEmpty()) return fail(files.error);
+
+    CFG["update_skip_version"] = "";
+    CFG["update_postpone_version"] = "";
+    CFG["update_postpone_until"] = 0;
+    save_cfg_logged(CFG);
+    ui_->information(parent_, TITLE,
+                     QStringLiteral("새 버전 ") + version_ +
+                         QStringLiteral(" 다운로드 완료\n\n확인을 누르면 프로그램이 종료되고\n"
+                                        "업데이트 후 다시 실행됩니다."));
+    const QStringList args{QFileInfo(options_.running_executable).absoluteFilePath(),
+                           files.new_program};
+    if (!ui_->start_detached(files.updater, args, QFileInfo(files.updater).absolutePath()))
+        return fail(QStringLiteral("업데이트 프로그램을 시작하지 못했습니다."));
+    // The temporary folder now belongs to the updater.
+    temp_dir_.clear();
+    end(server);
+    ui_->quit_application();
+}
+
+void UpdateInstaller::fail(const QString& text) {
+    close_progress();
+    ui_->warning(parent_, TITLE, QStringLiteral("업데이트에 실패했습니다.\n") + text);
+    end({});
+}
+
+void UpdateInstaller::end(const QString& server) {
+    close_progress();
+    if (!temp_dir_.isEmpty()) QDir(temp_dir_).removeRecursively();
+    temp_dir_.clear();
+    if (auto done = std::move(done_)) {
+        done_ = nullptr;
+        done(server);
+    }
+}
+
+void UpdateInstaller::close_progress() {
+    if (!progress_) return;
+    progress_->disconnect(this);
+    progress_->close();
+    progress_->deleteLater();
+}
+
+}  // namespace velmora

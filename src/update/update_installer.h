@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+namespace velmora {
+
+class UpdateHttp;
+class UpdateUi;
+
+// Downloads, verifies and unpacks one version and hands it to the updater.
+// Every failure shows its reason and removes the temporary folder.
+class UpdateInstaller : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        int text_timeout_ms = 5000;
+        int archive_idle_timeout_ms = 30000;
+        qint64 max_archive_bytes = qint64(512) << 20;
+        QString running_executable;  // absolute path of the program being replaced
+        QByteArray public_key;       // the publisher key archives must be signed with
+    };
+
+    UpdateInstaller(UpdateHttp* http, UpdateUi* ui, Options options, QObject* parent = nullptr);
+
+    // `candidates` in the order to try; `done(base_url)` gets the server that
+    // delivered the archive, or an empty text when nothing was installed.
+    void _download_and_apply(QWidget* parent, const QString& version, const QStringList& candidates,
+                             std::function<void(const QString&)> done);
+
+    // The folder of the install in progress (empty when none); for tests.
+    QString temp_folder() const { return temp_dir_; }
+
+private:
+    void try_candidate(int index, const QString& last_failure);
+    void fetch_signature(int index);
+    void finish_download(const QString& server, const QByteArray& signature);
+    void fail(const QString& text);
+    void end(const QString& server);
+    void close_progress();
+
+    UpdateHttp* http_;
+    UpdateUi* ui_;
+    Options options_;
+    QPointer<QWidget> parent_;
+    QString version_;
+    QStringList candidates_;
+    QString temp_dir_;
+    QString archive_path_;
+    bool cancelled_ = false;
+    QPointer<QProgressDialog> progress_;
+    std::function<void(const QString&)> done_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,92 @@
+#include "update/version_logic.h"
+
+#include "config/config_defaults.h"
+
+#include <QRegularExpression>
+
+namespace velmora {
+
+VersionNumber parse_version(const QString& text) {
+    VersionNumber v{0, 0, 0, 0};
+    const QStringList pieces = text.trimmed().split(QLatin1Char('.'));
+    for (int i = 0; i < pieces.size() && i < 4; ++i) {
+        const QString piece = pieces[i].trimmed();
+        bool ok = false;
+        const qint64 whole = piece.toLongLong(&ok);
+        if (ok) {
+            v[i] = whole;
+            continue;
+        }
+        // Only the digits count; a long run of them saturates instead of overflowing.
+        qint64 n = 0;
+        for (const QChar c : piece) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
+            n = n > (Q_INT64_C(922337203685477579)) ? n : n * 10 + (c.unicode() - '0');
+        }
+        v[i] = n;
+    }
+    return v;
+}
+
+bool is_newer_version(const QString& remote, const QString& local) {
+    return parse_version(remote) > parse_version(local);
+}
+
+bool plausible_version_text(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z][0-9A-Za-z.+_\\- ]{0,63}$"));
+    return re.match(text).hasMatch();
+}
+
+QString normalize_base_url(const QString& url) {
+    QString u = url.trimmed();
+    if (!u.isEmpty() && !u.endsWith(QLatin1Char('/'))) u += QLatin1Char('/');
+    return u;
+}
+
+namespace {
+QStringList raw_url_list(const Json& value) {
+    QStringList out;
+    if (value.is_array()) {
+        for (const Json& e : value)
+            if (e.is_string()) out << qs(e.get<std::string>());
+    } else if (value.is_string()) {
+        static const QRegularExpression sep(QStringLiteral("[\\r\\n,]"));
+        out = qs(value.get<std::string>()).split(sep);
+    }
+    return out;
+}
+}  // namespace
+
+QStringList read_base_urls(const Json& urls_value, const Json& url_value) {
+    QStringList urls;
+    for (const QString& raw : raw_url_list(urls_value)) {
+        const QString u = normalize_base_url(raw);
+        if (!u.isEmpty() && !urls.contains(u)) urls << u;
+    }
+    const QString fallback = QString::fromLatin1(DEFAULT_UPDATE_BASE_URL);
+    if (urls.isEmpty()) urls << fallback;
+    QString single = url_value.is_string() ? normalize_base_url(qs(url_value.get<std::string>()))
+                                           : QString();
+    if (single.isEmpty()) single = fallback;
+    if (!urls.contains(single)) urls.prepend(single);
+    return urls;
+}
+
+QStringList update_candidates(const QString& base_url, const QStringList& base_urls) {
+    QStringList out;
+    if (!base_url.isEmpty()) out << base_url;
+    for (const QString& u : base_urls)
+        if (!out.contains(u)) out << u;
+    return out;
+}
+
+bool should_prompt_automatically(const QString& remote, const QString& local,
+                                 const PromptSettings& s, qint64 now_s) {
+    const QString v = remote.trimmed();
+    if (v.isEmpty() || !is_newer_version(v, local)) return false;
+    if (v == s.skip_version.trimmed()) return false;
+    if (v == s.postpone_version.trimmed() && s.postpone_until_s > now_s) return false;
+    return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,232 @@
+#include "local_http_server.h"
+#include "update_test_ui.h"
+
+#include "config/config.h"
+#include "support/fake_clock.h"
+#include "support/temp_data_dir.h"
+#include "update/auto_updater.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+// A check against these servers (CFG points at them), answered by a recording UI.
+struct Check {
+    std::shared_ptr<RecordingUpdateUi> ui = std::make_shared<RecordingUpdateUi>();
+    std::unique_ptr<AutoUpdater> updater;
+
+    explicit Check(const QStringList& servers, int text_timeout_ms = 5000) {
+        Json urls = Json::array();
+        for (const QString& s : servers) urls.push_back(ss(s));
+        CFG["update_base_urls"] = urls;
+        CFG["update_base_url"] = ss(servers.value(0));
+        updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
+        updater->set_ui(ui);
+        updater->set_time_outs(text_timeout_ms, 30000);
+    }
+    void run(bool force) {
+        QSignalSpy done(updater.get(), &AutoUpdater::finished);
+        updater->check_and_run(nullptr, force);
+        QVERIFY(done.wait(20000));
+    }
+    QStringList box_texts() const {
+        QStringList out;
+        for (const auto& b : ui->boxes) out << b.kind + ":" + b.title + ":" + b.text;
+        return out;
+    }
+};
+}  // namespace
+
+class AutoUpdaterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void same_version_is_already_latest();
+    void newest_server_wins_and_serves_the_notes();
+    void comma_separated_servers_are_all_asked();
+    void later_silences_the_automatic_check_for_three_days();
+    void bad_version_answers_data();
+    void bad_version_answers();
+    void automatic_check_never_shows_a_box();
+    void silent_server_costs_its_time_out_while_timers_tick();
+    void redirect_loop_is_a_failure();
+    void only_one_check_at_a_time();
+};
+
+void AutoUpdaterTest::same_version_is_already_latest() {
+    TempDataDir dir(true);
+    LocalHttpServer server;
+    server.answer("/update/version.txt", "2.2.0\n");
+    Check c({server.base_url()});
+    c.run(true);
+    QCOMPARE(c.box_texts(), QStringList{"information:업데이트:이미 최신 버전입니다."});
+    QVERIFY(c.ui->prompts.isEmpty());
+    QCOMPARE(server.user_agents.value(0), QByteArray("VelmoraUpdater/1.0"));
+    c.ui->boxes.clear();
+    c.run(false);  // the automatic check stays silent
+    QVERIFY(c.ui->boxes.isEmpty());
+}
+
+void AutoUpdaterTest::newest_server_wins_and_serves_the_notes() {
+    TempDataDir dir(true);
+    LocalHttpServer a, b;
+    a.answer("/update/version.txt", "2.3.0");
+    a.answer("/update/changelog.txt", "notes of a");
+    b.answer("/update/version.txt", "2.4.0");
+    b.answer("/update/changelog.txt", "  notes of b\n- fixes  ");
+    Check c({a.base_url(), b.base_url()});
+    c.run(false);
+    QCOMPARE(c.ui->prompts.size(), 1);
+    QCOMPARE(c.ui->prompts[0].version, QStringLiteral("2.4.0"));
+    QCOMPARE(c.ui->prompts[0].changelog, QStringLiteral("notes of b\n- fixes"));
+    QVERIFY(c.ui->prompts[0].show_later);
+    QCOMPARE(c.updater->base_url(), b.base_url());
+    QVERIFY(!a.requests.contains("/update/changelog.txt"));
+    // Equal versions keep the earlier server.
+    a.answer("/update/version.txt", "2.4.0");
+    Check again({a.base_url(), b.base_url()});
+    again.run(false);
+    QCOMPARE(again.updater->base_url(), a.base_url());
+    QCOMPARE(again.ui->prompts.value(0).changelog, QStringLiteral("notes of a"));
+}
+
+void AutoUpdaterTest::comma_separated_servers_are_all_asked() {
+    TempDataDir dir(true);
+    LocalHttpServer a, b;
+    a.answer("/update/version.txt", "2.2.0");
+    b.answer("/update/version.txt", "2.5.0");
+    QString second = b.base_url();
+    second.chop(1);  // without the final "/"
+    CFG["update_base_urls"] = ss(a.base_url() + "," + second);
+    CFG["update_base_url"] = ss(a.base_url());
+    AutoUpdater updater(QCoreApplication::instance());
+    QCOMPARE(updater.base_urls(), (QStringList{a.base_url(), b.base_url()}));
+    auto ui = std::make_shared<RecordingUpdateUi>();
+    updater.set_ui(ui);
+    QSignalSpy done(&updater, &AutoUpdater::finished);
+    updater.check_and_run(nullptr, true);
+    QVERIFY(done.wait(20000));
+    QCOMPARE(ui->prompts.value(0).version, QStringLiteral("2.5.0"));
+    QCOMPARE(b.requests.value(0), QStringLiteral("/update/version.txt"));
+}
+
+void AutoUpdaterTest::later_silences_the_automatic_check_for_three_days() {
+    TempDataDir dir(true);
+    FakeClock clock;
+    LocalHttpServer server;
+    server.answer("/update/version.txt", "2.4.0");
+    Check c({server.base_url()});
+    c.ui->choice = "later";
+    c.run(false);
+    QCOMPARE(c.ui->prompts.size(), 1);
+    QCOMPARE(CFG["update_postpone_version"].get<std::string>(), std::string("2.4.0"));
+    const qint64 until = clock.wall() / 1000 + 259200;
+    QCOMPARE(CFG["update_postpone_until"].get<qint64>(), until);
+    // Saved to the file, not only in memory.
+    QVERIFY(dir.read_file(dir.paths().CFG_PATH).contains("\"update_postpone_version\": \"2.4.0\""));
+
+    clock.advance(259200 * 1000 - 1000);
+    c.run(false);
+    QCOMPARE(c.ui->prompts.size(), 1);  // still silent
+    c.run(true);                         // the button still offers it, with "닫기"
+    QCOMPARE(c.ui->prompts.size(), 2);
+    QVERIFY(!c.ui->prompts[1].show_later);
+
+    server.answer("/update/version.txt", "2.5.0");  // a newer one is offered at once
+    c.run(false);
+    QCOMPARE(c.ui->prompts.size(), 3);
+    QCOMPARE(c.ui->prompts[2].version, QStringLiteral("2.5.0"));
+
+    server.answer("/update/version.txt", "2.4.0");
+    clock.advance(1000);  // three days are over
+    c.run(false);
+    QCOMPARE(c.ui->prompts.size(), 4);
+    QVERIFY(c.ui->boxes.isEmpty());
+}
+
+void AutoUpdaterTest::bad_version_answers_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    const QString failed = "warning:업데이트:업데이트 확인에 실패했습니다.";
+    QTest::newRow("empty") << 200 << QByteArray("  \n") << "warning:업데이트:업데이트 정보를 읽지 못했습니다.";
+    QTest::newRow("huge") << 200 << QByteArray(64 * 1024, '1') << failed;
+    QTest::newRow("binary") << 200 << QByteArray("\x00\x01\x02\xff\xfe", 5) << failed;
+    QTest::newRow("html") << 200 << QByteArray("<html><body>Not here</body></html>") << failed;
+    QTest::newRow("not found") << 404 << QByteArray("2.9.0") << failed;
+}
+
+void AutoUpdaterTest::bad_version_answers() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    TempDataDir dir(true);
+    LocalHttpServer server;
+    server.answer("/update/version.txt", body, status);
+    Check c({server.base_url()});
+    c.run(true);
+    QCOMPARE(c.box_texts(), QStringList{message});
+    QVERIFY(c.ui->prompts.isEmpty());
+}
+
+void AutoUpdaterTest::automatic_check_never_shows_a_box() {
+    TempDataDir dir(true);
+    LocalHttpServer server;
+    server.answer("/update/version.txt", "<html>", 500);
+    Check c({server.base_url(), "http://127.0.0.1:1/update/"});
+    c.run(false);
+    QVERIFY(c.ui->boxes.isEmpty());
+    QVERIFY(c.ui->prompts.isEmpty());
+}
+
+void AutoUpdaterTest::silent_server_costs_its_time_out_while_timers_tick() {
+    TempDataDir dir(true);
+    LocalHttpServer silent, good;
+    silent.silent("/update/version.txt");
+    good.answer("/update/version.txt", "2.4.0");
+    Check c({silent.base_url(), good.base_url()}, 1500);
+    int ticks = 0;
+    QTimer view_timer;  // stands for the view window's timers
+    QObject::connect(&view_timer, &QTimer::timeout, [&] { ++ticks; });
+    view_timer.start(50);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    c.run(false);
+    QVERIFY(elapsed.elapsed() >= 1400);
+    QCOMPARE(c.ui->prompts.value(0).version, QStringLiteral("2.4.0"));
+    QCOMPARE(c.updater->base_url(), good.base_url());
+    // The event loop kept running while the silent server was waited for.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+}
+
+void AutoUpdaterTest::redirect_loop_is_a_failure() {
+    TempDataDir dir(true);
+    LocalHttpServer server;
+    server.redirect("/update/version.txt", server.base_url() + "loop.txt");
+    server.redirect("/update/loop.txt", server.base_url() + "version.txt");
+    Check c({server.base_url()});
+    c.run(true);
+    QCOMPARE(c.box_texts(), QStringList{"warning:업데이트:업데이트 확인에 실패했습니다."});
+}
+
+void AutoUpdaterTest::only_one_check_at_a_time() {
+    TempDataDir dir(true);
+    LocalHttpServer server;
+    server.answer("/update/version.txt", "2.2.0");
+    Check c({server.base_url()});
+    QSignalSpy done(c.updater.get(), &AutoUpdater::finished);
+    c.updater->check_and_run(nullptr, true);
+    c.updater->check_and_run(nullptr, true);
+    QVERIFY(done.wait(20000));
+    QTest::qWait(200);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(c.ui->boxes.size(), 1);
+}
+
+QTEST_MAIN(AutoUpdaterTest)
+#include "auto_updater_test.moc"

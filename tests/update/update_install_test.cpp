@@ -1,0 +1,281 @@
+#include "local_http_server.h"
+#include "update_test_ui.h"
+#include "zip_builder.h"
+
+#include "config/config.h"
+#include "support/temp_data_dir.h"
+#include "update/auto_updater.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+QByteArray good_archive() {
+    return build_zip({{ZipEntry::Dir, "Velmora/"},
+                      {ZipEntry::File, "Velmora/velmora", "new program", {}, true},
+                      {ZipEntry::File, "Velmora/updater", "updater", {}, true},
+                      {ZipEntry::File, "Velmora/resources/a.txt", "resource"}});
+}
+
+// One install against local servers, in a private temporary folder.
+struct Install {
+    TempDataDir dir;
+    QTemporaryDir tmp_root;
+    QByteArray saved_tmpdir = qgetenv("TMPDIR");
+    TestKeys keys;
+    LocalHttpServer server;
+    std::shared_ptr<RecordingUpdateUi> ui = std::make_shared<RecordingUpdateUi>();
+    std::unique_ptr<AutoUpdater> updater;
+
+    explicit Install(bool packaged = true, QStringList servers = {}) : dir(packaged) {
+        qputenv("TMPDIR", QFile::encodeName(tmp_root.path()));
+        if (servers.isEmpty()) servers << server.base_url();
+        Json urls = Json::array();
+        for (const QString& s : servers) urls.push_back(ss(s));
+        CFG["update_base_urls"] = urls;
+        CFG["update_base_url"] = ss(servers[0]);
+        CFG["update_skip_version"] = "2.3.0";
+        CFG["update_postpone_version"] = "2.4.0";
+        CFG["update_postpone_until"] = 5;
+        server.answer("/update/version.txt", "2.4.0");
+        server.answer("/update/changelog.txt", "notes");
+        ui->choice = "update";
+        updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
+        updater->set_ui(ui);
+        updater->set_public_key(keys.public_key);
+        updater->set_running_executable(QDir(dir.paths().BASE).filePath("velmora"));
+    }
+    ~Install() {
+        if (saved_tmpdir.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", saved_tmpdir);
+    }
+    void offer(LocalHttpServer& s, const QByteArray& zip, const QByteArray& sig) {
+        s.answer("/update/Velmora.zip", zip);
+        s.answer("/update/Velmora.zip.sig", sig);
+    }
+    void offer_signed(const QByteArray& zip) { offer(server, zip, keys.sign(zip)); }
+    void run() {
+        QSignalSpy done(updater.get(), &AutoUpdater::finished);
+        updater->check_and_run(nullptr, true);
+        QVERIFY(done.wait(30000));
+    }
+    QStringList leftovers() const {
+        return QDir(tmp_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    QString last_box() const { return ui->boxes.isEmpty() ? QString() : ui->boxes.last().text; }
+};
+}  // namespace
+
+class UpdateInstallTest : public QObject {
+    Q_OBJECT
+private slots:
+    void verified_archive_is_handed_to_the_updater();
+    void archive_comes_from_the_server_with_the_newest_version();
+    void refused_installs_data();
+    void refused_installs();
+    void silent_archive_server_falls_through_to_the_next();
+    void cancel_in_the_progress_dialog_stops_quietly();
+    void development_run_does_not_install();
+    void updater_that_cannot_start_is_a_failure();
+};
+
+void UpdateInstallTest::verified_archive_is_handed_to_the_updater() {
+    Install in;
+    in.offer_signed(good_archive());
+    in.run();
+    QCOMPARE(in.ui->prompts.size(), 1);
+    QCOMPARE(in.ui->boxes.size(), 1);
+    QCOMPARE(in.ui->boxes[0].title, QStringLiteral("자동 업데이트"));
+    QCOMPARE(in.ui->boxes[0].text, QStringLiteral("새 버전 2.4.0 다운로드 완료\n\n확인을 누르면 프로그램이 "
+                                                  "종료되고\n업데이트 후 다시 실행됩니다."));
+    QCOMPARE(in.ui->starts.size(), 1);
+    const auto& start = in.ui->starts[0];
+    QCOMPARE(in.leftovers().size(), 1);  // the folder now belongs to the updater
+    const QString extracted =
+        QDir(in.tmp_root.path()).filePath(in.leftovers()[0] + "/extracted/Velmora");
+    QVERIFY(in.leftovers()[0].startsWith("velmora_update_"));
+    QCOMPARE(start.program, extracted + "/updater");
+    QCOMPARE(start.working_dir, extracted);
+    QCOMPARE(start.args, (QStringList{QDir(in.dir.paths().BASE).filePath("velmora"),
+                                      extracted + "/velmora"}));
+    QCOMPARE(in.ui->quits, 1);
+    QCOMPARE(CFG["update_skip_version"].get<std::string>(), std::string());
+    QCOMPARE(CFG["update_postpone_version"].get<std::string>(), std::string());
+    QCOMPARE(CFG["update_postpone_until"].get<qint64>(), qint64(0));
+    QVERIFY(in.dir.read_file(in.dir.paths().CFG_PATH).contains("\"update_postpone_until\": 0"));
+}
+
+void UpdateInstallTest::archive_comes_from_the_server_with_the_newest_version() {
+    LocalHttpServer older;
+    Install in(true, {older.base_url()});
+    older.answer("/update/version.txt", "2.3.0");
+    older.answer("/update/Velmora.zip", "not this one");
+    Json urls = Json::array({ss(older.base_url()), ss(in.server.base_url())});
+    CFG["update_base_urls"] = urls;
+    in.updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
+    in.updater->set_ui(in.ui);
+    in.updater->set_public_key(in.keys.public_key);
+    in.updater->set_running_executable(QDir(in.dir.paths().BASE).filePath("velmora"));
+    in.offer_signed(good_archive());
+    in.run();
+    QCOMPARE(in.ui->starts.size(), 1);
+    QVERIFY(!older.requests.contains("/update/Velmora.zip"));
+    QVERIFY(in.server.requests.contains("/update/Velmora.zip"));
+    QCOMPARE(in.updater->base_url(), in.server.base_url());
+}
+
+void UpdateInstallTest::refused_installs_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a zip") << "not a zip" << "압축 파일이 올바르지 않습니다";
+    QTest::newRow("truncated download") << "truncated" << "";
+    QTest::newRow("truncated file, whole signature") << "cut file" << "서명이 올바르지 않습니다";
+    QTest::newRow("another key") << "other key" << "서명이 올바르지 않습니다";
+    QTest::newRow("signature missing") << "no sig" << "서명 파일을 받지 못했습니다";
+    QTest::newRow("signature wrong length") << "short sig" << "서명 파일이 올바르지 않습니다";
+    QTest::newRow("build without a key") << "no key" << "서명 확인 키가 없어";
+    QTest::newRow("no updater inside") << "no updater" << "updater 파일을 찾지 못했습니다";
+    QTest::newRow("no program inside") << "no program" << "velmora 파일을 찾지 못했습니다";
+    QTest::newRow("escaping entry") << "escape" << "허용되지 않는 경로";
+    QTest::newRow("link entry") << "link" << "링크는 허용되지 않습니다";
+    QTest::newRow("temporary folder not writable") << "no temp" << "임시 폴더를 만들지 못했습니다";
+    QTest::newRow("archive server stalls") << "stall" << "응답하지 않습니다";
+}
+
+void UpdateInstallTest::refused_installs() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    Install in;
+    in.updater->set_time_outs(5000, 1000);
+    const QByteArray zip = good_archive();
+    if (fault == "not a zip") {
+        in.offer_signed("PK\x03\x04 this is not really a zip archive");
+    } else if (fault == "truncated") {
+        in.server.truncate("/update/Velmora.zip", zip);
+        in.server.answer("/update/Velmora.zip.sig", in.keys.sign(zip));
+    } else if (fault == "cut file") {
+        in.offer(in.server, zip.left(zip.size() - 40), in.keys.sign(zip));
+    } else if (fault == "other key") {
+        in.offer(in.server, zip, TestKeys().sign(zip));
+    } else if (fault == "no sig") {
+        in.server.answer("/update/Velmora.zip", zip);
+    } else if (fault == "short sig") {
+        in.offer(in.server, zip, in.keys.sign(zip).left(63));
+    } else if (fault == "no key") {
+        in.offer_signed(zip);
+        in.updater->set_public_key({});
+    } else if (fault == "no updater") {
+        in.offer_signed(build_zip({{ZipEntry::File, "Velmora/velmora", "p", {}, true}}));
+    } else if (fault == "no program") {
+        in.offer_signed(build_zip({{ZipEntry::File, "Velmora/updater", "u", {}, true}}));
+    } else if (fault == "escape") {
+        in.offer_signed(build_zip({{ZipEntry::File, "velmora", "p"},
+                                   {ZipEntry::File, "updater", "u"},
+                                   {ZipEntry::File, "../../escaped.txt", "x"}}));
+    } else if (fault == "link") {
+        in.offer_signed(build_zip({{ZipEntry::File, "velmora", "p"},
+                                   {ZipEntry::Symlink, "updater", {}, "/bin/sh"}}));
+    } else if (fault == "no temp") {
+        in.offer_signed(zip);
+        // A temporary folder under a plain file cannot be created, even by root.
+        QFile blocker(in.tmp_root.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("TMPDIR", QFile::encodeName(in.tmp_root.filePath("file/sub")));
+    } else if (fault == "stall") {
+        in.server.stall("/update/Velmora.zip", zip);
+        in.server.answer("/update/Velmora.zip.sig", in.keys.sign(zip));
+    }
+    in.run();
+    QCOMPARE(in.ui->starts.size(), 0);
+    QCOMPARE(in.ui->quits, 0);
+    QCOMPARE(in.ui->boxes.size(), 1);
+    QCOMPARE(in.ui->boxes[0].kind, QStringLiteral("warning"));
+    QCOMPARE(in.ui->boxes[0].title, QStringLiteral("자동 업데이트"));
+    QVERIFY2(in.last_box().startsWith(QStringLiteral("업데이트에 실패했습니다.\n")), qPrintable(in.last_box()));
+    QVERIFY2(in.last_box().contains(reason), qPrintable(in.last_box()));
+    const QStringList left = fault == "no temp" ? QStringList{"file"} : QStringList{};
+    QCOMPARE(in.leftovers(), left);
+    QCOMPARE(QDir::current().entryList({"velmora_update_*"}, QDir::Dirs), QStringList());
+    QVERIFY(!QFileInfo::exists(in.tmp_root.filePath("escaped.txt")));
+    // The installed program folder was not touched and the settings were kept.
+    QCOMPARE(CFG["update_skip_version"].get<std::string>(), std::string("2.3.0"));
+}
+
+void UpdateInstallTest::silent_archive_server_falls_through_to_the_next() {
+    LocalHttpServer stalling;
+    Install in(true, {stalling.base_url()});
+    stalling.answer("/update/version.txt", "2.4.0");
+    const QByteArray zip = good_archive();
+    stalling.stall("/update/Velmora.zip", zip);
+    Json urls = Json::array({ss(stalling.base_url()), ss(in.server.base_url())});
+    CFG["update_base_urls"] = urls;
+    in.updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
+    in.updater->set_ui(in.ui);
+    in.updater->set_public_key(in.keys.public_key);
+    in.updater->set_running_executable(QDir(in.dir.paths().BASE).filePath("velmora"));
+    in.updater->set_time_outs(5000, 1000);
+    in.offer_signed(zip);
+    in.run();
+    QCOMPARE(in.ui->starts.size(), 1);
+    QCOMPARE(in.updater->base_url(), in.server.base_url());
+}
+
+void UpdateInstallTest::cancel_in_the_progress_dialog_stops_quietly() {
+    Install in;
+    const QByteArray zip = good_archive();
+    in.server.stall("/update/Velmora.zip", zip);
+    QSignalSpy done(in.updater.get(), &AutoUpdater::finished);
+    in.updater->check_and_run(nullptr, true);
+    QProgressDialog* progress = nullptr;
+    const auto visible_progress = [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) progress = p;
+        return progress != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(visible_progress(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(in.server.requests.contains("/update/Velmora.zip"), 10000);
+    QCOMPARE(in.leftovers().size(), 1);
+    QPushButton* cancel = nullptr;
+    for (auto* b : progress->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("취소")) cancel = b;
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    QVERIFY(in.ui->boxes.isEmpty());
+    QVERIFY(in.ui->starts.isEmpty());
+    QCOMPARE(in.leftovers(), QStringList());
+}
+
+void UpdateInstallTest::development_run_does_not_install() {
+    Install in(false);
+    in.offer_signed(good_archive());
+    in.run();
+    QCOMPARE(in.ui->boxes.size(), 1);
+    QCOMPARE(in.ui->boxes[0].title, QStringLiteral("자동 업데이트"));
+    QCOMPARE(in.last_box(), QStringLiteral("자동 업데이트는 exe 배포본에서만 동작합니다."));
+    QVERIFY(!in.server.requests.contains("/update/Velmora.zip"));
+    QCOMPARE(in.leftovers(), QStringList());
+}
+
+void UpdateInstallTest::updater_that_cannot_start_is_a_failure() {
+    Install in;
+    in.ui->start_ok = false;
+    in.offer_signed(good_archive());
+    in.run();
+    QCOMPARE(in.ui->quits, 0);
+    QVERIFY(in.last_box().contains("업데이트 프로그램을 시작하지 못했습니다."));
+    QCOMPARE(in.leftovers(), QStringList());
+}
+
+QTEST_MAIN(UpdateInstallTest)
+#include "update_install_test.moc"
