@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -95,6 +96,14 @@ class Desktop {
     virtual bool relaunch_elevated(const QStringList& argv) = 0;
     // Registers the application user model id; failures are ignored.
     virtual void set_app_user_model_id(const QString& id) = 0;
+
+    // A copy of the window's client area as shown on screen (Format_RGB32), the
+    // parts outside the screen black; nothing when the window is gone,
+    // minimised, or the platform cannot capture.
+    virtual std::optional<QImage> capture_client_area(WindowId window) {
+        (void)window;
+        return std::nullopt;
+    }
 };
 
 // Builds the implementation for this process: Win32Desktop on Windows,

@@ -13,6 +13,7 @@ struct _XDisplay;
 
 namespace velmora::platform::x11 {
 class X11WheelSource;
+class X11WindowCapture;
 }
 
 namespace velmora::platform {
@@ -58,6 +59,8 @@ class X11Desktop : public Desktop {
     bool relaunch_elevated(const QStringList&) override { return false; }
     void set_app_user_model_id(const QString&) override {}
 
+    std::optional<QImage> capture_client_area(WindowId window) override;
+
   private:
     unsigned long atom(const char* name);
     bool window_exists(WindowId window);
@@ -71,6 +74,7 @@ class X11Desktop : public Desktop {
     bool shape_available_ = false;
     bool wheel_available_ = false;
     std::unique_ptr<x11::X11WheelSource> wheel_;
+    std::unique_ptr<x11::X11WindowCapture> capture_;
     char keymap_[32] = {};
     std::chrono::steady_clock::time_point keymap_time_{};
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;
