@@ -28,12 +28,16 @@ X11WindowCapture::X11WindowCapture(_XDisplay* display) : display_(display) {
     shm_available_ = display_ && XShmQueryExtension(display_);
 }
 
-X11WindowCapture::~X11WindowCapture() { release_segment(); }
+// The desktop outlives Qt's connection (it is torn down at exit), so no request
+// goes out here: the server lets go of the segment when the connection closes.
+X11WindowCapture::~X11WindowCapture() { release_segment(false); }
 
-void X11WindowCapture::release_segment() {
+void X11WindowCapture::release_segment(bool detach_from_server) {
     if (!segment_) return;
-    XShmDetach(display_, &segment_->info);
-    XSync(display_, False);
+    if (detach_from_server) {
+        XShmDetach(display_, &segment_->info);
+        XSync(display_, False);
+    }
     shmdt(segment_->info.shmaddr);
     delete segment_;
     segment_ = nullptr;
@@ -41,7 +45,7 @@ void X11WindowCapture::release_segment() {
 
 bool X11WindowCapture::ensure_segment(size_t bytes) {
     if (segment_ && segment_->bytes >= bytes) return true;
-    release_segment();
+    release_segment(true);
     auto* s = new Segment;
     s->bytes = bytes;
     s->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

@@ -25,7 +25,7 @@ class X11WindowCapture {
 
   private:
     bool ensure_segment(size_t bytes);
-    void release_segment();
+    void release_segment(bool detach_from_server);
     _XImage* grab_shm(unsigned long window, void* visual, int depth, int x, int y, int w, int h);
 
     _XDisplay* display_;
