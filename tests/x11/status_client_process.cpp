@@ -7,7 +7,8 @@ namespace velmora::testing {
 
 StatusClientProcess::StatusClientProcess(const QStringList& args) {
     const QDir tests(QCoreApplication::applicationDirPath());
-    process_.setProgram(tests.filePath("status_client/Ragexe.exe"));
+    process_.setProgram(qEnvironmentVariable("VELMORA_STATUS_CLIENT",
+                                             tests.filePath("status_client/Ragexe.exe")));
     process_.setArguments(QStringList{"--resources",
                                       QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources")} +
                           args);

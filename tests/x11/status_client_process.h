@@ -7,7 +7,7 @@
 namespace velmora::testing {
 
 // Runs the stand-in game client that shows a status window
-// (tests/status_client/Ragexe.exe) and sends it commands. Killed on destruction.
+// (tests/status_client/Ragexe.exe, or $VELMORA_STATUS_CLIENT) and sends it commands. Killed on destruction.
 class StatusClientProcess {
   public:
     explicit StatusClientProcess(const QStringList& args = {});

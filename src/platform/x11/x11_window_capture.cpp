@@ -120,7 +120,7 @@ std::optional<QImage> X11WindowCapture::capture(unsigned long window) {
         image->green_mask == 0xff00 && image->blue_mask == 0xff &&
         image->byte_order == LSBFirst) {
         QImage result(a.width, a.height, QImage::Format_RGB32);
-        result.fill(Qt::black);
+        if (part.size() != result.size()) result.fill(0xff000000u);
         for (int y = 0; y < part.height(); ++y) {
             auto* dst = reinterpret_cast<quint32*>(result.scanLine(part.y() + y)) + part.x();
             const auto* src =
