@@ -71,6 +71,17 @@ class X11StatusReaderTest : public QObject {
         QCOMPARE(shot->pixel(45, 70) & 0xffffff, 0x3a5ca0u);  // the status window's title bar
         QVERIFY(!platform::desktop().capture_client_area(0));
         QVERIFY(!platform::desktop().capture_client_area(0x7fffff0));  // no such window
+
+        // Partly off the screen: the visible part is read, the rest is black.
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "1000", "500"}));
+        QTRY_VERIFY((shot = platform::desktop().capture_client_area(game.window())) &&
+                    (shot->pixel(499, 359) & 0xffffff) == 0);
+        QCOMPARE(shot->size(), QSize(500, 360));
+        QCOMPARE(shot->pixel(45, 70) & 0xffffff, 0x3a5ca0u);
+
+        // Minimised: nothing to read.
+        QVERIFY(xdotool({"windowminimize", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY(!platform::desktop().capture_client_area(game.window()));
     }
 
     void reads_the_game_and_pauses_end_to_end() {
