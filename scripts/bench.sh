@@ -16,8 +16,14 @@ if [ -x build/bench/view_window_bench ]; then
   scripts/x11-session.sh env VELMORA_GAME_CLIENT="$client" build/bench/view_window_bench idle \
     "${IDLE_SECONDS:-60}" || true
 fi
+if [ -x build/bench/status_tracking_bench ]; then
+  echo "== status_tracking_bench"
+  scripts/x11-session.sh env VELMORA_BIN_DIR="$PWD/build/bin" \
+    VELMORA_STATUS_CLIENT="$PWD/build/tests/status_client/Ragexe.exe" build/bench/status_tracking_bench \
+    "${STATUS_SECONDS:-10}" || true
+fi
 for b in build/bench/*; do
-  case "$(basename "$b")" in save_cfg_bench|bench_card_drift|view_window_bench) continue ;; esac
+  case "$(basename "$b")" in save_cfg_bench|bench_card_drift|view_window_bench|status_tracking_bench) continue ;; esac
   [ -x "$b" ] && [ -f "$b" ] || continue
   echo "== $(basename "$b")"; "$b" || true
 done

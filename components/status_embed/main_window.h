@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "digit_templates.h"
 #include "integration/status_component.h"
 #include "status_settings.h"
 
@@ -13,10 +14,11 @@ class QLineEdit;
 namespace velmora::status_embed {
 
 class StatusViewWindow;
+class StatusTracker;
 
-// The component's window. This build reads no screen pixels: it tracks which
-// game window is fixed or in front and the chat state, and never reports an
-// identity.
+// The component's window: tracks the fixed game window or the one in front,
+// reads its status window (StatusTracker) and the chat state, and shows the
+// readout in its tab and its view window.
 class MainWindow : public QMainWindow, public StatusMainWindow {
     Q_OBJECT
   public:
@@ -53,10 +55,12 @@ class MainWindow : public QMainWindow, public StatusMainWindow {
     std::optional<bool> _view_visible_by_fg;
     std::optional<bool> _tracking_enabled_by_view_state;
 
+    StatusTracker* tracker() const { return tracker_; }
+
   private:
-    bool is_game_window(quint64 window) const;
-    quint64 tracked_window() const;
     void refresh_texts();
+    QString readout_text() const;
+    void report_templates();
 
     StatusHostContext context_;
     StatusSettings settings_;
@@ -65,8 +69,11 @@ class MainWindow : public QMainWindow, public StatusMainWindow {
     QLineEdit* key_edit_ = nullptr;
     QLabel* state_label_ = nullptr;
     QLabel* templates_label_ = nullptr;
+    QLabel* readout_label_ = nullptr;
+    StatusTracker* tracker_ = nullptr;
+    QList<TemplateSetReport> template_reports_, wt_template_reports_;
+    QStringList rejected_templates_;
     quint64 owner_hwnd_ = 0;
-    quint64 fixed_target_ = 0;
     bool paused_ = false;
     bool chat_mode_enabled_ = true;
     bool chat_active_ = false;

@@ -32,6 +32,7 @@ void StatusViewWindow::show_view(quint64 owner_hwnd) {
 }
 
 void StatusViewWindow::set_state_text(const QString& text) {
+    if (text == text_->text()) return;  // refreshed a few times a second
     text_->setText(text);
     adjustSize();
 }

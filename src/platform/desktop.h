@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -104,6 +105,14 @@ class Desktop {
         (void)window;
         (void)on_destroyed;
         return false;
+    }
+
+    // A copy of the window's client area as shown on screen (Format_RGB32), the
+    // parts outside the screen black; nothing when the window is gone,
+    // minimised, or the platform cannot capture.
+    virtual std::optional<QImage> capture_client_area(WindowId window) {
+        (void)window;
+        return std::nullopt;
     }
 };
 

@@ -207,6 +207,34 @@ class StatusTabTest : public QObject {
         QCOMPARE(again.findChild<QLineEdit*>("track_toggle_key")->text(), QString("CapsLock"));
     }
 
+    // The player's own digit images in the data folder win; a broken set is
+    // reported and the shipped one used, without a crash.
+    void tab_reports_where_digit_images_come_from() {
+        const QString data = data_->paths().DATA_DIR;
+        const QString shipped = QDir(data_->paths().RES_BASE).filePath("templates");
+        copy_tree(QDir(shipped).filePath("2k"), QDir(data).filePath("templates/2k"));
+        QDir().mkpath(QDir(data).filePath("templates_wt/4k"));
+        QFile broken(QDir(data).filePath("templates_wt/4k/slash.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("garbage");
+        broken.close();
+
+        StatusTab tab;
+        QVERIFY(tab.is_loaded());
+        auto* label = tab.findChild<QLabel*>("templates_label");
+        QVERIFY(label);
+        const QString text = label->text();
+        QVERIFY2(text.contains(QString::fromUtf8("숫자 2k: 10개 — 데이터 폴더 ") +
+                               QDir::toNativeSeparators(QDir(data).filePath("templates/2k"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("숫자 4k: 10개 — 기본")), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("무게 4k: 11개 — 기본")), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("읽기 실패(0.png, 1.png, 2.png")), qPrintable(text));
+        save_shot(tab, "status_tab_templates.png");
+        QDir(QDir(data).filePath("templates")).removeRecursively();
+        QDir(QDir(data).filePath("templates_wt")).removeRecursively();
+    }
+
     void missing_or_broken_component_data() {
         QTest::addColumn<QByteArray>("content");  // empty = no file at all
         QTest::newRow("missing") << QByteArray();

@@ -20,6 +20,7 @@ void FakeDesktop::add_window(WindowId id, quint32 pid, const QString& image_name
 void FakeDesktop::remove_window(WindowId id) {
     windows_.remove(id);
     rects_.remove(id);
+    images_.remove(id);
 }
 
 void FakeDesktop::set_process_image_name(quint32 pid, const QString& name) {
@@ -69,6 +70,13 @@ bool FakeDesktop::set_topmost(WindowId window) {
     if (!window) return false;
     topmost.insert(window);
     return true;
+}
+
+std::optional<QImage> FakeDesktop::capture_client_area(WindowId window) {
+    ++captures;
+    const QImage image = images_.value(window);
+    if (image.isNull() || !windows_.contains(window)) return std::nullopt;
+    return image.convertToFormat(QImage::Format_RGB32);
 }
 
 std::optional<platform::ScreenRect> FakeDesktop::client_rect_on_screen(WindowId window) {

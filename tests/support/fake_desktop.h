@@ -47,6 +47,8 @@ class FakeDesktop : public platform::Desktop {
     void set_cursor(int x, int y) { cursor_ = platform::ScreenPoint{x, y}; }
     void clear_cursor() { cursor_.reset(); }
     void set_client_rect(WindowId id, const platform::ScreenRect& rect) { rects_[id] = rect; }
+    // What capture_client_area() answers for the window (a null image: nothing).
+    void set_client_image(WindowId id, const QImage& image) { images_[id] = image; }
     void set_elevated(bool elevated) { elevated_ = elevated; }
     // Calls the wheel callback now (as the platform would on the UI thread);
     // false when no wheel source is running.
@@ -59,6 +61,7 @@ class FakeDesktop : public platform::Desktop {
     QList<WindowId> brought_to_front;     // in call order
     QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
     QString app_user_model_id;
+    int captures = 0;  // capture_client_area() calls
     bool wheel_running() const { return static_cast<bool>(wheel_); }
 
     // --- platform::Desktop ---
@@ -91,10 +94,13 @@ class FakeDesktop : public platform::Desktop {
     bool relaunch_elevated(const QStringList& argv) override;
     void set_app_user_model_id(const QString& id) override { app_user_model_id = id; }
 
+    std::optional<QImage> capture_client_area(WindowId window) override;
+
   private:
     QHash<WindowId, Window> windows_;
     QHash<quint32, QString> image_names_;
     QHash<WindowId, platform::ScreenRect> rects_;
+    QHash<WindowId, QImage> images_;
     QSet<int> held_;
     WindowId foreground_ = 0;
     std::optional<platform::ScreenPoint> cursor_;

@@ -36,6 +36,8 @@ public:
     bool is_elevated() override { return true; }
     bool relaunch_elevated(const QStringList&) override { return false; }
     void set_app_user_model_id(const QString&) override {}
+
+    std::optional<QImage> capture_client_area(WindowId) override { return std::nullopt; }
 };
 
 }  // namespace velmora::platform

@@ -1,8 +1,11 @@
 #include "platform/win32/win32_desktop.h"
 
 #include "platform/win32/raw_wheel.h"
+#include "platform/win32/win32_capture.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_windows.h"
+
+#include <algorithm>
 
 namespace velmora::platform {
 
@@ -82,6 +85,16 @@ bool Win32Desktop::relaunch_elevated(const QStringList& argv) {
 
 void Win32Desktop::set_app_user_model_id(const QString& id) {
     win32::set_app_user_model_id(id.toStdWString());
+}
+
+std::optional<QImage> Win32Desktop::capture_client_area(WindowId window) {
+    win32::CapturedPixels captured;
+    if (!win32::capture_client_area(to_hwnd(window), captured)) return std::nullopt;
+    QImage image(captured.width, captured.height, QImage::Format_RGB32);
+    for (int y = 0; y < captured.height; ++y)
+        std::copy_n(captured.pixels.data() + size_t(y) * size_t(captured.width), captured.width,
+                    reinterpret_cast<quint32*>(image.scanLine(y)));
+    return image;
 }
 
 }  // namespace velmora::platform

@@ -45,6 +45,8 @@ class Win32Desktop : public Desktop {
     bool relaunch_elevated(const QStringList& argv) override;
     void set_app_user_model_id(const QString& id) override;
 
+    std::optional<QImage> capture_client_area(WindowId window) override;
+
   private:
     std::unique_ptr<win32::RawWheelSink> wheel_;
 };

@@ -4,6 +4,7 @@
 #include "platform/x11/x11_key_table.h"
 #include "platform/x11/x11_destroy_watch.h"
 #include "platform/x11/x11_wheel_source.h"
+#include "platform/x11/x11_window_capture.h"
 
 #include <QGuiApplication>
 
@@ -79,6 +80,7 @@ X11Desktop::X11Desktop(_XDisplay* display) : display_(display) {
     shape_available_ = XShapeQueryExtension(display_, &event, &error);
     wheel_available_ = x11::X11WheelSource::available(display_);
     wheel_ = std::make_unique<x11::X11WheelSource>(QByteArray(DisplayString(display_)));
+    capture_ = std::make_unique<x11::X11WindowCapture>(display_);
 }
 
 X11Desktop::~X11Desktop() = default;
@@ -328,5 +330,10 @@ bool X11Desktop::start_wheel_source(WheelCallback callback) {
 }
 
 void X11Desktop::stop_wheel_source() { wheel_->stop(); }
+
+std::optional<QImage> X11Desktop::capture_client_area(WindowId window) {
+    // The client window is the client area: the frame belongs to the WM's parent.
+    return capture_->capture(window);
+}
 
 }  // namespace velmora::platform

@@ -14,6 +14,7 @@ struct _XDisplay;
 namespace velmora::platform::x11 {
 class X11WheelSource;
 class X11DestroyWatch;
+class X11WindowCapture;
 }
 
 namespace velmora::platform {
@@ -60,6 +61,7 @@ class X11Desktop : public Desktop {
     void set_app_user_model_id(const QString&) override {}
 
     bool watch_destroyed(WindowId window, std::function<void()> on_destroyed) override;
+    std::optional<QImage> capture_client_area(WindowId window) override;
 
   private:
     unsigned long atom(const char* name);
@@ -75,6 +77,7 @@ class X11Desktop : public Desktop {
     bool wheel_available_ = false;
     std::unique_ptr<x11::X11WheelSource> wheel_;
     std::unique_ptr<x11::X11DestroyWatch> destroy_watch_;
+    std::unique_ptr<x11::X11WindowCapture> capture_;
     char keymap_[32] = {};
     std::chrono::steady_clock::time_point keymap_time_{};
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;

@@ -1,0 +1,173 @@
+// The component's capture loop on a scripted desktop: it reads only while a
+// game window is in front (or the fixed one is), and a vanished or minimised
+// window gives a lost readout. The player's digit images override the shipped
+// ones per resolution, and a broken set falls back and is named.
+#include <QDir>
+#include <QtTest>
+
+#include "digit_templates.h"
+#include "status_tracker.h"
+#include "support/fake_desktop.h"
+#include "support/temp_data_dir.h"
+
+using namespace velmora;
+using namespace velmora::status_embed;
+using namespace velmora::testing;
+
+namespace {
+
+constexpr quint64 GAME = 0x100, NOTEPAD = 0x200, OTHER_GAME = 0x300;
+
+QImage fixture(const QString& file) { return QImage(QDir(VELMORA_STATUS_FIXTURES).filePath(file)); }
+
+void use_shipped_templates(StatusTracker& tracker) {
+    const QDir res(VELMORA_SOURCE_RESOURCES);
+    tracker.set_templates(read_digit_templates(res.filePath("templates")),
+                          read_digit_templates(res.filePath("templates_wt")));
+}
+
+QStringList digit_names() {
+    QStringList n;
+    for (int d = 0; d <= 9; ++d) n << QString::number(d);
+    return n;
+}
+
+}  // namespace
+
+class StatusTrackerTest : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<ScopedFakeDesktop> fake_;
+
+  private slots:
+    void init() {
+        fake_ = std::make_unique<ScopedFakeDesktop>();
+        (*fake_)->add_window(GAME, 11, "ragexe.exe", "Ragnarok");
+        (*fake_)->add_window(OTHER_GAME, 12, "ragexe.exe", "Ragnarok");
+        (*fake_)->add_window(NOTEPAD, 13, "notepad.exe", "Notepad");
+        (*fake_)->set_client_image(GAME, fixture("2k_window.png"));
+        (*fake_)->set_client_image(OTHER_GAME, fixture("4k_window.png"));
+    }
+    void cleanup() { fake_.reset(); }
+
+    void reads_only_while_a_game_is_in_front() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        QSignalSpy changed(&tracker, &StatusTracker::readout_changed);
+
+        d.set_foreground(NOTEPAD);
+        tracker.tick();
+        QCOMPARE(d.captures, 0);
+        QVERIFY(!tracker.readout().found);
+        QCOMPARE(tracker.tracked_window(), 0ull);
+
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(tracker.tracked_window(), GAME);
+        QCOMPARE(tracker.readout().hp, QString("1234/5678"));
+        QVERIFY(tracker.readout().identity_ready());
+
+        // Away from the game: no captures, the last readout stays.
+        d.set_foreground(NOTEPAD);
+        for (int i = 0; i < 5; ++i) tracker.tick();
+        QCOMPARE(d.captures, 1);
+        QVERIFY(tracker.readout().identity_ready());
+    }
+
+    void fixed_target_is_read_only_while_in_front() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        tracker.set_fixed_target(GAME);
+        d.set_foreground(OTHER_GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 0);
+        QCOMPARE(tracker.tracked_window(), GAME);
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(tracker.readout().zeny, QString("1234567"));
+        tracker.set_fixed_target(0);
+        d.set_foreground(OTHER_GAME);
+        tracker.tick();
+        QCOMPARE(tracker.readout().zeny, QString("98765"));  // the 4k client
+    }
+
+    void tracking_off_reads_nothing() {
+        FakeDesktop& d = **fake_;
+        bool on = false;
+        StatusTracker tracker(&d, [&] { return on; });
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 0);
+        on = true;
+        tracker.tick();
+        QCOMPARE(d.captures, 1);
+    }
+
+    // A window that vanishes or cannot be captured (minimised) loses the readout.
+    void failed_capture_loses_the_readout() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        d.set_foreground(GAME);
+        tracker.tick();
+        QVERIFY(tracker.readout().identity_ready());
+        d.set_client_image(GAME, QImage());
+        tracker.tick();
+        QVERIFY(!tracker.readout().found);
+        QCOMPARE(tracker.readout().hp, QString("-"));
+    }
+
+    void the_timer_runs_a_few_times_a_second() {
+        StatusTracker tracker(&**fake_, nullptr);
+        QVERIFY(!tracker.running());
+        tracker.start();
+        QVERIFY(tracker.running());
+        QVERIFY(StatusTracker::CAPTURE_INTERVAL_MS >= 200 && StatusTracker::CAPTURE_INTERVAL_MS <= 500);
+        tracker.stop();
+        QVERIFY(!tracker.running());
+    }
+
+    void players_images_take_precedence() {
+        TempDataDir dir;
+        const QDir res(VELMORA_SOURCE_RESOURCES);
+        const QString own = QDir(dir.root()).filePath("own");
+        // A complete 2k set of the player's own (copies of the shipped ones),
+        // and a 4k set with a broken and a missing image.
+        QDir().mkpath(own + "/2k");
+        QDir().mkpath(own + "/4k");
+        for (const QString& n : digit_names()) {
+            QFile::copy(res.filePath("templates/2k/" + n + ".png"), own + "/2k/" + n + ".png");
+            if (n != "3" && n != "7")
+                QFile::copy(res.filePath("templates/4k/" + n + ".png"), own + "/4k/" + n + ".png");
+        }
+        QFile broken(own + "/4k/3.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+
+        const TemplateLoad load = load_digit_templates(res.filePath("templates"), own, digit_names());
+        QCOMPARE(load.sets.size(), 2);
+        QCOMPARE(load.sets[0].resolution, QString("2k"));
+        QVERIFY(load.sets[0].from_data);
+        QCOMPARE(load.sets[0].folder, QDir(own + "/2k").absolutePath());
+        QCOMPARE(load.sets[0].loaded, 10);
+        QVERIFY(!load.sets[1].from_data);
+        QCOMPARE(load.sets[1].failed, (QStringList{"3.png", "7.png"}));
+        QCOMPARE(load.sets[1].folder, QDir(res.filePath("templates/4k")).absolutePath());
+        QCOMPARE(load.sets[1].loaded, 10);
+        QCOMPARE(load.templates.size(), 20);
+
+        // No data folder images: the shipped ones, all of them.
+        const TemplateLoad shipped =
+            load_digit_templates(res.filePath("templates"), QDir(dir.root()).filePath("none"), digit_names());
+        QVERIFY(!shipped.sets[0].from_data && !shipped.sets[1].from_data);
+        QCOMPARE(shipped.templates.size(), 20);
+    }
+};
+
+QTEST_MAIN(StatusTrackerTest)
+#include "test_status_tracker.moc"
