@@ -74,6 +74,21 @@ class Desktop {
     // Keeps the window above normal windows without activating it; false on failure.
     virtual bool set_topmost(WindowId window) = 0;
 
+    // --- cursor layer support ---
+    // Whether pointer_motion_serial() sees pointer moves without asking the
+    // window system (then a still pointer costs no server round trips).
+    virtual bool can_watch_pointer() const { return false; }
+    // A count that grows whenever the pointer moved since the previous call
+    // (it reads only what the platform already delivered); nothing when the
+    // platform cannot tell. The first call starts the watch.
+    virtual std::optional<quint64> pointer_motion_serial() { return std::nullopt; }
+    // Keeps a window off the taskbar and pager while capture software still
+    // lists it among the desktop's windows; false on failure.
+    virtual bool set_skip_taskbar(WindowId window) {
+        (void)window;
+        return false;
+    }
+
     // The cursor position in physical screen pixels; nothing on failure.
     virtual std::optional<ScreenPoint> cursor_pos() = 0;
     // The client area of a window in physical screen pixels; nothing on failure.

@@ -71,7 +71,14 @@ bool FakeDesktop::set_topmost(WindowId window) {
     return true;
 }
 
+bool FakeDesktop::set_skip_taskbar(WindowId window) {
+    if (!window) return false;
+    skip_taskbar.insert(window);
+    return true;
+}
+
 std::optional<platform::ScreenRect> FakeDesktop::client_rect_on_screen(WindowId window) {
+    ++client_rect_queries;
     auto it = rects_.constFind(window);
     if (it == rects_.constEnd()) return std::nullopt;
     return *it;

@@ -48,6 +48,11 @@ class FakeDesktop : public platform::Desktop {
     void clear_cursor() { cursor_.reset(); }
     void set_client_rect(WindowId id, const platform::ScreenRect& rect) { rects_[id] = rect; }
     void set_elevated(bool elevated) { elevated_ = elevated; }
+    // Counts a pointer move for pointer_motion_serial(); set_cursor() does not,
+    // so a test can also move the pointer behind the watch's back.
+    void note_pointer_motion() { ++pointer_moves_; }
+    // Whether pointer_motion_serial() answers (off: the platform cannot tell).
+    void set_pointer_watch(bool available) { pointer_watch_ = available; }
     // Calls the wheel callback now (as the platform would on the UI thread);
     // false when no wheel source is running.
     bool emit_wheel(int delta, bool horizontal = false);
@@ -56,6 +61,9 @@ class FakeDesktop : public platform::Desktop {
     QHash<WindowId, WindowId> owners;     // window → owner (0 = cleared)
     QHash<WindowId, bool> click_through;  // window → last state set
     QSet<WindowId> topmost;               // windows made top-most
+    QSet<WindowId> skip_taskbar;          // windows kept off the taskbar
+    int cursor_queries = 0;               // cursor_pos() calls
+    int client_rect_queries = 0;          // client_rect_on_screen() calls
     QList<WindowId> brought_to_front;     // in call order
     QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
     QString app_user_model_id;
@@ -79,7 +87,16 @@ class FakeDesktop : public platform::Desktop {
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
 
-    std::optional<platform::ScreenPoint> cursor_pos() override { return cursor_; }
+    bool can_watch_pointer() const override { return pointer_watch_; }
+    std::optional<quint64> pointer_motion_serial() override {
+        return pointer_watch_ ? std::optional<quint64>(pointer_moves_) : std::nullopt;
+    }
+    bool set_skip_taskbar(WindowId window) override;
+
+    std::optional<platform::ScreenPoint> cursor_pos() override {
+        ++cursor_queries;
+        return cursor_;
+    }
     std::optional<platform::ScreenRect> client_rect_on_screen(WindowId window) override;
 
     bool is_key_down(int vk) override { return held_.contains(vk); }
@@ -100,6 +117,8 @@ class FakeDesktop : public platform::Desktop {
     std::optional<platform::ScreenPoint> cursor_;
     platform::WheelCallback wheel_;
     bool elevated_ = true;
+    bool pointer_watch_ = false;
+    quint64 pointer_moves_ = 0;
 };
 
 // Installs a fresh FakeDesktop as the process's platform::desktop() and puts

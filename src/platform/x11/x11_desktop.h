@@ -13,6 +13,7 @@ struct _XDisplay;
 
 namespace velmora::platform::x11 {
 class X11WheelSource;
+class X11PointerWatch;
 }
 
 namespace velmora::platform {
@@ -45,6 +46,10 @@ class X11Desktop : public Desktop {
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
 
+    bool can_watch_pointer() const override { return wheel_available_; }
+    std::optional<quint64> pointer_motion_serial() override;
+    bool set_skip_taskbar(WindowId window) override;
+
     std::optional<ScreenPoint> cursor_pos() override;
     std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
 
@@ -66,11 +71,14 @@ class X11Desktop : public Desktop {
     // Every key code that carries the keysym in the current keyboard mapping.
     const std::vector<unsigned char>& keycodes_for(unsigned long keysym);
     WindowId query_root_window(WindowId window);
+    // Adds _NET_WM_STATE atoms: through the WM once mapped, as a property before.
+    bool add_wm_states(WindowId window, const char* first, const char* second);
 
     _XDisplay* display_;
     bool shape_available_ = false;
     bool wheel_available_ = false;
     std::unique_ptr<x11::X11WheelSource> wheel_;
+    std::unique_ptr<x11::X11PointerWatch> pointer_watch_;
     char keymap_[32] = {};
     std::chrono::steady_clock::time_point keymap_time_{};
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;
