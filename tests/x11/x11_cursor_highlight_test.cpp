@@ -92,7 +92,7 @@ private slots:
         const QRgb stroke = image.pixel(centre + QPoint(26, 0));
         QVERIFY2(qRed(stroke) > 200 && qGreen(stroke) < 80 && qBlue(stroke) < 80,
                  qPrintable(describe(stroke)));
-        const QRgb white = image.pixel(centre + QPoint(29, 0));
+        const QRgb white = image.pixel(centre + QPoint(28, 0));
         QVERIFY2(qRed(white) > 200 && qGreen(white) > 200, qPrintable(describe(white)));
         QVERIFY2(is_game_blue(image.pixel(centre + QPoint(45, 0))),
                  qPrintable(describe(image.pixel(centre + QPoint(45, 0)))));
