@@ -19,10 +19,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
 
 using namespace velmora;
 
@@ -43,9 +47,44 @@ void activate(quint64 window) {
     }
 }
 
-void move_pointer(const QPoint& p) {
-    QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+// Pointer moves as a mouse makes them. xdotool warps the pointer, which the X
+// server reports to nobody as motion; the XTest extension's fake motion goes
+// through the input path like a real device. Loaded at run time so the build
+// needs no XTest development files.
+class FakeMouse {
+  public:
+    FakeMouse() {
+        lib_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (lib_) motion_ = reinterpret_cast<Motion>(dlsym(lib_, "XTestFakeMotionEvent"));
+        display_ = XOpenDisplay(nullptr);
+    }
+    ~FakeMouse() {
+        if (display_) XCloseDisplay(display_);
+        if (lib_) dlclose(lib_);
+    }
+    bool available() const { return motion_ && display_; }
+    void move(const QPoint& p) {
+        if (available()) {
+            motion_(display_, -1, p.x(), p.y(), 0);
+            XFlush(display_);
+        } else {
+            QProcess::execute("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+        }
+    }
+
+  private:
+    using Motion = int (*)(Display*, int, int, int, unsigned long);
+    void* lib_ = nullptr;
+    Motion motion_ = nullptr;
+    Display* display_ = nullptr;
+};
+
+FakeMouse& mouse() {
+    static FakeMouse m;
+    return m;
 }
+
+void move_pointer(const QPoint& p) { mouse().move(p); }
 
 double cpu_share(int seconds) {
     QTest::qWait(500);
@@ -56,19 +95,16 @@ double cpu_share(int seconds) {
     return 100.0 * (cpu_seconds() - cpu0) / (wall.elapsed() / 1000.0);
 }
 
-// One xdotool process moving the pointer in a small circle every 10 ms, so the
-// cost of starting processes stays out of this process's figures.
-QProcess* start_mover(const QPoint& centre, int seconds) {
-    QStringList args;
-    for (int i = 0; i < seconds * 100; ++i) {
-        const int dx = (i % 40) - 20, dy = ((i / 40) % 2) ? 10 : -10;
-        args << "mousemove" << QString::number(centre.x() + dx) << QString::number(centre.y() + dy)
-             << "sleep" << "0.01";
-    }
-    auto* p = new QProcess();
-    p->start("xdotool", args);
-    p->waitForStarted();
-    return p;
+// Moves the pointer in a small zigzag every 10 ms while running.
+double cpu_share_moving(const QPoint& centre, int seconds) {
+    QTimer timer;
+    int i = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        move_pointer(centre + QPoint((i % 40) - 20, ((i / 40) % 2) ? 10 : -10));
+        ++i;
+    });
+    timer.start(10);
+    return cpu_share(seconds);
 }
 
 class PaintProbe : public QObject {
@@ -98,11 +134,8 @@ int cpu(CursorHighlightOverlay& layer, quint64 game, const QRect& client, int se
     const double off = cpu_share(seconds);
     layer.set_enabled(true);
     const double still = cpu_share(seconds);
-    QProcess* mover = start_mover(centre, seconds + 2);
-    const double moving = cpu_share(seconds);
-    mover->kill();
-    mover->waitForFinished();
-    delete mover;
+    const double moving = cpu_share_moving(centre, seconds);
+    move_pointer(centre);
     other.show();
     QTest::qWaitForWindowExposed(&other);
     activate(other.winId());
@@ -125,10 +158,9 @@ int delay(CursorHighlightOverlay& layer, quint64 game, const QRect& client) {
     for (int i = 0; i < 100; ++i) {
         const QPoint target = centre + QPoint((i % 2) ? 30 : -30, (i % 7) - 3);
         const QPoint relative = target - client.topLeft();
-        QProcess mover;
-        mover.start("xdotool", {"mousemove", QString::number(target.x()), QString::number(target.y())});
         QElapsedTimer t;
         t.start();
+        move_pointer(target);
         qint64 moved_ns = -1;
         while (t.elapsed() < 2000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -138,7 +170,6 @@ int delay(CursorHighlightOverlay& layer, quint64 game, const QRect& client) {
             }
             if (probe.last_painted == relative && moved_ns >= 0) break;
         }
-        mover.waitForFinished();
         if (probe.last_painted != relative || moved_ns < 0) {
             ++missed;
             continue;
@@ -151,6 +182,7 @@ int delay(CursorHighlightOverlay& layer, quint64 game, const QRect& client) {
         return 0;
     }
     std::sort(ms.begin(), ms.end());
+    std::printf("%s", mouse().available() ? "" : "(XTest missing: moves by warping) ");
     std::printf("pointer move to ring drawn, %lld moves: p50 %.1f ms, p90 %.1f ms, max %.1f ms "
                 "(missed %d)\n",
                 static_cast<long long>(ms.size()), ms[ms.size() / 2],
