@@ -7,6 +7,7 @@
 #include "cursor_overlay/value_slider_widget.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +67,9 @@ private slots:
         QCOMPARE(dialog.thickness_label->text(), QStringLiteral("굵기  5px"));
         QCOMPARE(dialog.alpha_label->text(), QStringLiteral("투명도  150"));
         QCOMPARE(r.layer.snapshot()["size"].toInt(), 200);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(screenshot_path("cursor_settings_dialog.png")));
 
         // The first change applies every slider value and an opaque colour.
         dialog.thickness_slider->setValue(6);
@@ -97,6 +101,9 @@ private slots:
             QVERIFY(s->styleSheet().contains("#2a2a2a"));
         }
         QCOMPARE(dialog.size_label->styleSheet(), QStringLiteral("color: #6f6f6f;"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.grab().save(screenshot_path("cursor_settings_dialog_arrow.png")));
         dialog.value_bar->set_value(100);
         emit dialog.value_bar->valueChanged(100);
         QCOMPARE(r.layer.cursor_style().ring_size, dialog.size_slider->value());
