@@ -44,19 +44,61 @@ CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
         }
     });
     timer_->start();
+    motion_timer_ = new QTimer(this);
+    motion_timer_->setTimerType(Qt::PreciseTimer);
+    motion_timer_->setSingleShot(true);
+    connect(motion_timer_, &QTimer::timeout, this, [this] {
+        try {
+            _tick();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
+        }
+    });
 
     set_owner_window();
     apply_click_through();
 }
 
-CursorHighlightOverlay::~CursorHighlightOverlay() { delete owner_; }
+CursorHighlightOverlay::~CursorHighlightOverlay() {
+    _update_pointer_watch(false);
+    delete owner_;
+}
+
+int CursorHighlightOverlay::poll_interval() const { return timer_->interval(); }
+
+void CursorHighlightOverlay::_apply_poll_interval() {
+    const int wanted = (interval_ == CURSOR_ACTIVE_INTERVAL_MS && watching_pointer_)
+                           ? CURSOR_STILL_RECHECK_MS
+                           : interval_;
+    if (timer_->interval() != wanted) timer_->setInterval(wanted);
+}
+
+void CursorHighlightOverlay::_update_pointer_watch(bool drawing) {
+    auto& desktop = platform::desktop();
+    if (drawing && !watching_pointer_ && desktop.can_watch_pointer()) {
+        watching_pointer_ = desktop.watch_pointer([this] { _on_pointer_moved(); });
+    } else if (!drawing && watching_pointer_) {
+        desktop.watch_pointer({});
+        watching_pointer_ = false;
+        motion_timer_->stop();
+    }
+    _apply_poll_interval();
+}
+
+void CursorHighlightOverlay::_on_pointer_moved() {
+    // One tick per move batch, never closer than the drawing interval.
+    if (closed_ || motion_timer_->isActive()) return;
+    const qint64 since = clock::monotonic_ms() - last_tick_ms_;
+    motion_timer_->start(int(std::clamp<qint64>(CURSOR_ACTIVE_INTERVAL_MS - since, 0,
+                                                CURSOR_ACTIVE_INTERVAL_MS)));
+}
 
 void CursorHighlightOverlay::_set_interval(int ms) {
     const int wanted = std::max(1, ms);
     if (wanted == interval_) return;
     interval_ = wanted;
     // QTimer takes a new interval in place; a stopped timer (closed layer) stays stopped.
-    timer_->setInterval(wanted);
+    _apply_poll_interval();
 }
 
 void CursorHighlightOverlay::_forget_pointer() {
@@ -70,6 +112,7 @@ void CursorHighlightOverlay::set_enabled(bool enabled) {
         if (isVisible()) hide();
         _forget_pointer();
         _set_interval(CURSOR_IDLE_INTERVAL_MS);
+        _update_pointer_watch(false);
         return;
     }
     _set_interval(CURSOR_IDLE_INTERVAL_MS);
@@ -130,24 +173,9 @@ void CursorHighlightOverlay::_show_empty_layer() {
         update();
 }
 
-bool CursorHighlightOverlay::_pointer_still() {
-    auto& desktop = platform::desktop();
-    if (!desktop.can_watch_pointer() || (!enabled_ && !watching_pointer_)) return false;
-    // Read on every tick once started, so the platform's queue never grows.
-    const auto serial = desktop.pointer_motion_serial();
-    if (!serial) return false;
-    watching_pointer_ = true;
-    const qint64 now = clock::monotonic_ms();
-    const bool drawing = enabled_ && interval_ == CURSOR_ACTIVE_INTERVAL_MS && isVisible();
-    const bool still = drawing && *serial == motion_serial_ &&
-                       now - last_full_check_ms_ < CURSOR_STILL_RECHECK_MS;
-    motion_serial_ = *serial;
-    if (!still) last_full_check_ms_ = now;
-    return still;
-}
-
 void CursorHighlightOverlay::_tick() {
-    if (closed_ || _pointer_still()) return;
+    if (closed_) return;
+    last_tick_ms_ = clock::monotonic_ms();
     auto& desktop = platform::desktop();
     std::optional<QRect> mapped;
     std::optional<platform::ScreenPoint> pointer;
@@ -168,6 +196,7 @@ void CursorHighlightOverlay::_tick() {
 
     if (!mapped) {
         _set_interval(CURSOR_IDLE_INTERVAL_MS);
+        _update_pointer_watch(false);
         if (enabled_) {
             _show_empty_layer();
         } else {
@@ -178,6 +207,7 @@ void CursorHighlightOverlay::_tick() {
     }
 
     _set_interval(CURSOR_ACTIVE_INTERVAL_MS);
+    _update_pointer_watch(true);
     bool geometry_changed = false;
     if (geometry() != *mapped) {
         setGeometry(*mapped);
@@ -214,6 +244,7 @@ void CursorHighlightOverlay::closeEvent(QCloseEvent* event) {
     // Closed at exit: the timer must not show the layer again.
     closed_ = true;
     timer_->stop();
+    _update_pointer_watch(false);
     if (owner_) owner_->close();
     event->accept();
 }

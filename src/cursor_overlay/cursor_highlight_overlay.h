@@ -16,9 +16,10 @@ namespace velmora {
 
 inline constexpr int CURSOR_ACTIVE_INTERVAL_MS = 4;
 inline constexpr int CURSOR_IDLE_INTERVAL_MS = 150;
-// With a still pointer (where the platform can tell) the window queries run
-// only this often; a moved game window is followed within this time.
-inline constexpr qint64 CURSOR_STILL_RECHECK_MS = 50;
+// Where the platform reports pointer moves, a move wakes the layer at once
+// and the timer only has to notice the rest (the game window moving, another
+// window in front) this often.
+inline constexpr int CURSOR_STILL_RECHECK_MS = 50;
 // "No pointer to draw"; any coordinate below -1000 is never drawn.
 inline constexpr QPoint CURSOR_NO_POINTER{-9999, -9999};
 
@@ -51,6 +52,10 @@ class CursorHighlightOverlay : public QWidget {
     QPoint cursor_position() const { return cursor_; }
     std::optional<QRect> last_client_rect() const { return last_rect_; }
     int timer_interval() const { return interval_; }
+    // How often the timer really fires: the interval, or the recheck period
+    // while drawing with the pointer watched.
+    int poll_interval() const;
+    bool pointer_watched() const { return watching_pointer_; }
     QWidget* owner_window() const { return owner_; }
     const GameWindowProbe& probe() const { return probe_; }
 
@@ -64,10 +69,11 @@ class CursorHighlightOverlay : public QWidget {
     void _forget_pointer();
     void set_owner_window();
     void apply_click_through();
-    // Where the platform reports pointer moves: true when this tick may be
-    // skipped because neither the pointer nor (recently) anything else moved.
-    bool _pointer_still();
     void _show_layer();
+    // Watches the pointer while drawing (where the platform can), not otherwise.
+    void _update_pointer_watch(bool drawing);
+    void _on_pointer_moved();
+    void _apply_poll_interval();
 
     CursorStyle style_;
     bool enabled_ = false;
@@ -79,8 +85,8 @@ class CursorHighlightOverlay : public QWidget {
     GameWindowProbe probe_;
     bool closed_ = false;
     bool watching_pointer_ = false;
-    quint64 motion_serial_ = 0;
-    qint64 last_full_check_ms_ = 0;
+    QTimer* motion_timer_ = nullptr;
+    qint64 last_tick_ms_ = 0;
 };
 
 }  // namespace velmora

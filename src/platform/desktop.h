@@ -75,13 +75,16 @@ class Desktop {
     virtual bool set_topmost(WindowId window) = 0;
 
     // --- cursor layer support ---
-    // Whether pointer_motion_serial() sees pointer moves without asking the
-    // window system (then a still pointer costs no server round trips).
+    // Whether watch_pointer() can report pointer moves (then a still pointer
+    // needs no polling).
     virtual bool can_watch_pointer() const { return false; }
-    // A count that grows whenever the pointer moved since the previous call
-    // (it reads only what the platform already delivered); nothing when the
-    // platform cannot tell. The first call starts the watch.
-    virtual std::optional<quint64> pointer_motion_serial() { return std::nullopt; }
+    // Calls `moved` on the UI thread soon after the pointer moves anywhere on
+    // the desktop, once per batch of moves; an empty function stops the
+    // watch. False when the platform cannot tell (the caller polls instead).
+    virtual bool watch_pointer(std::function<void()> moved) {
+        (void)moved;
+        return false;
+    }
     // Keeps a window off the taskbar and pager while capture software still
     // lists it among the desktop's windows; false on failure.
     virtual bool set_skip_taskbar(WindowId window) {

@@ -188,31 +188,35 @@ private slots:
         QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
     }
 
-    void a_still_pointer_skips_the_window_queries() {
+    void a_watched_pointer_wakes_the_layer_instead_of_the_4_ms_poll() {
         Scene s;
         s.fake->set_pointer_watch(true);
         CursorHighlightOverlay layer;
         layer.set_enabled(true);
-        layer._tick();
+        QVERIFY(!s.fake->pointer_watched());  // not while idle
         layer._tick();
         QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
-        const int queries = s.fake->cursor_queries;
-        for (int i = 0; i < 10; ++i) {
-            s.clock.advance(4);
-            layer._tick();
-        }
-        QCOMPARE(s.fake->cursor_queries, queries);
-        // A move is seen on the next tick.
+        QVERIFY(layer.pointer_watched());
+        QVERIFY(s.fake->pointer_watched());
+        QCOMPARE(layer.poll_interval(), CURSOR_STILL_RECHECK_MS);
+
+        // A reported move is drawn on the next turn of the event loop.
         s.fake->set_cursor(510, 360);
-        s.fake->note_pointer_motion();
+        QVERIFY(s.fake->emit_pointer_motion());
+        QTRY_COMPARE(layer.cursor_position(), QPoint(210, 160));
+
+        // Leaving the client area stops the watch and goes back to the idle poll.
+        s.fake->set_cursor(100, 100);
         layer._tick();
-        QCOMPARE(layer.cursor_position(), QPoint(210, 160));
-        // Without any motion the window is still checked every 50 ms.
-        s.fake->set_client_rect(GAME, {320, 200, 400, 300});
-        s.clock.advance(CURSOR_STILL_RECHECK_MS);
+        QVERIFY(!s.fake->pointer_watched());
+        QCOMPARE(layer.poll_interval(), CURSOR_IDLE_INTERVAL_MS);
+
+        // Without a watch the 4 ms timer does the work.
+        s.fake->set_pointer_watch(false);
+        s.fake->set_cursor(500, 350);
         layer._tick();
-        QCOMPARE(layer.geometry(), QRect(320, 200, 400, 300));
-        QCOMPARE(layer.cursor_position(), QPoint(190, 160));
+        QVERIFY(!layer.pointer_watched());
+        QCOMPARE(layer.poll_interval(), CURSOR_ACTIVE_INTERVAL_MS);
     }
 
     void closing_stops_the_layer_for_good() {

@@ -71,6 +71,18 @@ bool FakeDesktop::set_topmost(WindowId window) {
     return true;
 }
 
+bool FakeDesktop::watch_pointer(std::function<void()> moved) {
+    if (!pointer_watch_) return false;
+    pointer_moved_ = std::move(moved);
+    return true;
+}
+
+bool FakeDesktop::emit_pointer_motion() {
+    if (!pointer_moved_) return false;
+    pointer_moved_();
+    return true;
+}
+
 bool FakeDesktop::set_skip_taskbar(WindowId window) {
     if (!window) return false;
     skip_taskbar.insert(window);

@@ -48,11 +48,12 @@ class FakeDesktop : public platform::Desktop {
     void clear_cursor() { cursor_.reset(); }
     void set_client_rect(WindowId id, const platform::ScreenRect& rect) { rects_[id] = rect; }
     void set_elevated(bool elevated) { elevated_ = elevated; }
-    // Counts a pointer move for pointer_motion_serial(); set_cursor() does not,
-    // so a test can also move the pointer behind the watch's back.
-    void note_pointer_motion() { ++pointer_moves_; }
-    // Whether pointer_motion_serial() answers (off: the platform cannot tell).
+    // Reports a pointer move to the watcher (set_cursor() does not, so a test
+    // can also move the pointer behind the watch's back); false when none.
+    bool emit_pointer_motion();
+    // Whether watch_pointer() works (off: the platform cannot tell).
     void set_pointer_watch(bool available) { pointer_watch_ = available; }
+    bool pointer_watched() const { return static_cast<bool>(pointer_moved_); }
     // Calls the wheel callback now (as the platform would on the UI thread);
     // false when no wheel source is running.
     bool emit_wheel(int delta, bool horizontal = false);
@@ -88,9 +89,7 @@ class FakeDesktop : public platform::Desktop {
     bool set_topmost(WindowId window) override;
 
     bool can_watch_pointer() const override { return pointer_watch_; }
-    std::optional<quint64> pointer_motion_serial() override {
-        return pointer_watch_ ? std::optional<quint64>(pointer_moves_) : std::nullopt;
-    }
+    bool watch_pointer(std::function<void()> moved) override;
     bool set_skip_taskbar(WindowId window) override;
 
     std::optional<platform::ScreenPoint> cursor_pos() override {
@@ -118,7 +117,7 @@ class FakeDesktop : public platform::Desktop {
     platform::WheelCallback wheel_;
     bool elevated_ = true;
     bool pointer_watch_ = false;
-    quint64 pointer_moves_ = 0;
+    std::function<void()> pointer_moved_;
 };
 
 // Installs a fresh FakeDesktop as the process's platform::desktop() and puts

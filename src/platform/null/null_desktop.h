@@ -25,7 +25,7 @@ public:
     bool set_topmost(WindowId) override { return false; }
 
     bool can_watch_pointer() const override { return false; }
-    std::optional<quint64> pointer_motion_serial() override { return std::nullopt; }
+    bool watch_pointer(std::function<void()>) override { return false; }
     bool set_skip_taskbar(WindowId) override { return false; }
 
     std::optional<ScreenPoint> cursor_pos() override { return std::nullopt; }

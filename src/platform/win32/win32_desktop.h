@@ -33,9 +33,9 @@ class Win32Desktop : public Desktop {
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
 
-    // GetCursorPos is a cheap local call here: nothing to watch.
+    // GetCursorPos is a cheap local call here: polling costs no round trips.
     bool can_watch_pointer() const override { return false; }
-    std::optional<quint64> pointer_motion_serial() override { return std::nullopt; }
+    bool watch_pointer(std::function<void()>) override { return false; }
     bool set_skip_taskbar(WindowId window) override;
 
     std::optional<ScreenPoint> cursor_pos() override;

@@ -244,8 +244,12 @@ bool X11Desktop::set_topmost(WindowId window) {
     return true;
 }
 
-std::optional<quint64> X11Desktop::pointer_motion_serial() {
-    return wheel_available_ ? pointer_watch_->serial() : std::nullopt;
+bool X11Desktop::watch_pointer(std::function<void()> moved) {
+    if (!moved) {
+        pointer_watch_->stop();
+        return true;
+    }
+    return wheel_available_ && pointer_watch_->start(std::move(moved));
 }
 
 bool X11Desktop::add_wm_states(WindowId window, const char* first, const char* second) {

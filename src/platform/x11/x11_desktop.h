@@ -47,7 +47,7 @@ class X11Desktop : public Desktop {
     bool set_topmost(WindowId window) override;
 
     bool can_watch_pointer() const override { return wheel_available_; }
-    std::optional<quint64> pointer_motion_serial() override;
+    bool watch_pointer(std::function<void()> moved) override;
     bool set_skip_taskbar(WindowId window) override;
 
     std::optional<ScreenPoint> cursor_pos() override;

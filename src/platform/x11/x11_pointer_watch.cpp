@@ -1,5 +1,7 @@
 #include "platform/x11/x11_pointer_watch.h"
 
+#include <QSocketNotifier>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -8,11 +10,14 @@ namespace velmora::platform::x11 {
 X11PointerWatch::X11PointerWatch(QByteArray display_name)
     : display_name_(std::move(display_name)) {}
 
-X11PointerWatch::~X11PointerWatch() {
-    if (display_) XCloseDisplay(display_);
-}
+X11PointerWatch::~X11PointerWatch() { stop(); }
 
-bool X11PointerWatch::start() {
+bool X11PointerWatch::start(std::function<void()> moved) {
+    if (!moved) return false;
+    if (display_) {
+        moved_ = std::move(moved);
+        return true;
+    }
     Display* d = XOpenDisplay(display_name_.isEmpty() ? nullptr : display_name_.constData());
     if (!d) return false;
     // 2.2 as for the wheel: raw events of the master pointer, whoever has a grab.
@@ -34,27 +39,41 @@ bool X11PointerWatch::start() {
     }
     XSync(d, False);
     display_ = d;
+    moved_ = std::move(moved);
+    notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(d), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11PointerWatch::drain);
     return true;
 }
 
-std::optional<quint64> X11PointerWatch::serial() {
-    if (!display_) {
-        if (failed_) return std::nullopt;
-        if (!start()) {
-            failed_ = true;
-            return std::nullopt;
-        }
+void X11PointerWatch::stop() {
+    if (notifier_) {
+        // stop() may run inside the notifier's own signal (from the callback).
+        notifier_->setEnabled(false);
+        notifier_.release()->deleteLater();
     }
-    // XPending flushes and reads what is already on the socket; it never waits
-    // for the server. Every queued event goes now, so the queue stays short.
-    while (XPending(display_) > 0) {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    moved_ = nullptr;
+}
+
+void X11PointerWatch::drain() {
+    if (!display_) return;
+    // Every queued event goes now: the notifier only fires again for new bytes.
+    bool moved = false;
+    while (display_ && XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.xcookie.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
             event.xcookie.evtype == XI_RawMotion)
-            ++moves_;
+            moved = true;
     }
-    return moves_;
+    if (moved && moved_) {
+        try {
+            moved_();
+        } catch (...) {
+            // A failing receiver must not stop the watch for good.
+        }
+    }
 }
 
 }  // namespace velmora::platform::x11
