@@ -10,7 +10,7 @@ PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav
   xvfb xauth openbox xcompmgr trayer xdotool x11-utils imagemagick
   fonts-nanum fonts-symbola sox libsox-fmt-mp3 pulseaudio
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev dpkg-dev
 )
 if [ "${VELMORA_WITH_WIN32:-1}" = 1 ]; then
   PACKAGES+=(g++-mingw-w64-x86-64 wine wine64)

@@ -18,16 +18,9 @@ cmake -S tests/win32 -B "$build" -G Ninja \
       >/dev/null || exit 1
 cmake --build "$build" -j2 || exit 1
 
-# The Qt adapter cannot be linked here (no Qt for Windows), but it must at
-# least compile for Windows against the Qt headers.
-qt_inc=/usr/include/x86_64-linux-gnu/qt6
-if [ -d "$qt_inc/QtGui" ]; then
-  for f in src/platform/win32/win32_desktop.cpp src/platform/desktop_factory.cpp; do
-    x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00 \
-      -Isrc -I"$qt_inc" -I"$qt_inc/QtCore" -I"$qt_inc/QtGui" "$f" \
-      || { echo "test-win32: $f does not compile for Windows" >&2; exit 1; }
-  done
-fi
+# Qt for Windows cannot be linked here, but every source of the Windows
+# program must at least compile for Windows against the Qt headers.
+scripts/check-win32-compile.sh || exit 1
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 # The session tears down Xvfb; wineserver belongs to this prefix and is ended with it.

@@ -7,6 +7,9 @@ namespace velmora {
 // The folder constants, fixed once at start-up (absolute, native separators not required).
 struct AppPaths {
     QString BASE;       // folder of the running executable
+    // Where the program's writable folders live: BASE, or the user's own
+    // Velmora folder when the program folder cannot be written (an install).
+    QString USER_BASE;
     QString RES_BASE;   // packaged read-only resources; BASE when not packaged separately
     bool packaged = false;  // RES_BASE is a resource folder of its own
     QString DATA_DIR;
@@ -22,9 +25,9 @@ struct AppPaths {
     QString CFG_PATH;
 };
 
-// Fills every derived constant from the three roots.
+// Fills every derived constant from the roots; an empty user_base means BASE.
 AppPaths make_app_paths(const QString& base, const QString& res_base, bool packaged,
-                        const QString& data_dir);
+                        const QString& data_dir, const QString& user_base = {});
 
 // The process's folder constants.
 const AppPaths& paths();

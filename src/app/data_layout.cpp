@@ -44,16 +44,33 @@ bool rename_file(const QString& from, const QString& to) {
 
 }  // namespace
 
+QString _user_data_root() {
+#ifdef Q_OS_WIN
+    const QString root = qEnvironmentVariable("APPDATA");
+    if (!root.trimmed().isEmpty()) return root;
+    return QDir::homePath();
+#else
+    // Relative values are invalid by the XDG rules and must be ignored.
+    const QString root = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!root.trimmed().isEmpty() && QDir::isAbsolutePath(root)) return root;
+    return join_path(join_path(QDir::homePath(), ".local"), "share");
+#endif
+}
+
 QString _pick_data_dir(const QString& base) {
     const QString candidate = join_path(base, "data");
     if (QDir().mkpath(candidate) && write_probe(candidate)) return QDir(candidate).absolutePath();
 
-    QString root = qEnvironmentVariable("APPDATA");
-    if (root.trimmed().isEmpty()) root = QDir::homePath();
-    const QString fallback = join_path(join_path(root, "Velmora"), "data");
+    const QString fallback = join_path(join_path(_user_data_root(), "Velmora"), "data");
     if (!QDir().mkpath(fallback))
         throw std::runtime_error(("cannot create the data folder " + fallback).toStdString());
     return QDir(fallback).absolutePath();
+}
+
+QString _user_base_for(const QString& base, const QString& data_dir) {
+    const QString own = QDir(join_path(base, "data")).absolutePath();
+    if (QDir(data_dir).absolutePath() == own) return QDir::cleanPath(base);
+    return QFileInfo(QDir(data_dir).absolutePath()).absolutePath();
 }
 
 QString _unique_dest_path(const QString& path) {
@@ -127,13 +144,32 @@ void ensure_dirs() {
         if (!QDir().mkpath(dir))
             throw std::runtime_error(("cannot create " + dir).toStdString());
     _copy_packaged_dir_to_base("sounds");
+    _seed_user_icons();
+}
+
+void _seed_user_icons() {
+    const AppPaths& p = paths();
+    const QString shipped = join_path(p.BASE, "icons");
+    if (QDir(shipped).absolutePath() == QDir(p.ICON_DIR).absolutePath()) return;
+    if (!QFileInfo(shipped).isDir()) return;
+    // Only what is missing: an icon the user replaced stays theirs.
+    QDirIterator it(shipped, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString target = join_path(p.ICON_DIR, QDir(shipped).relativeFilePath(from));
+        if (QFileInfo::exists(target)) continue;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) continue;
+        const QString tmp = target + ".part";
+        QFile::remove(tmp);
+        if (!QFile::copy(from, tmp) || !rename_file(tmp, target)) QFile::remove(tmp);
+    }
 }
 
 void _copy_packaged_dir_to_base(const QString& name) {
     const AppPaths& p = paths();
     if (!p.packaged) return;
     const QString src = join_path(p.RES_BASE, name);
-    const QString dst = join_path(p.BASE, name);
+    const QString dst = join_path(p.USER_BASE.isEmpty() ? p.BASE : p.USER_BASE, name);
     if (QDir(src).absolutePath() == QDir(dst).absolutePath()) return;
     if (!QFileInfo(src).isDir() || !QDir().mkpath(dst)) return;
 

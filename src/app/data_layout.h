@@ -4,9 +4,17 @@
 
 namespace velmora {
 
-// BASE/data when it can be written, else Velmora/data under APPDATA (or home); created.
+// The user's own data root: APPDATA (else home) on Windows; XDG_DATA_HOME
+// (else ~/.local/share) elsewhere.
+QString _user_data_root();
+
+// BASE/data when it can be written, else Velmora/data under _user_data_root(); created.
 // Throws std::runtime_error when even the fallback cannot be created.
 QString _pick_data_dir(const QString& base);
+
+// The folder that holds the writable folders (data, icons, sounds): BASE when
+// data_dir is BASE/data, else the parent of data_dir (the user's Velmora folder).
+QString _user_base_for(const QString& base, const QString& data_dir);
 
 // Creates the data subfolders and moves files of older layouts; never fails.
 void _prepare_data_layout();
@@ -27,7 +35,12 @@ void _merge_dir_if_exists(const QString& src, const QString& dest);
 // Creates ICON_DIR and SOUND_DIR (throws when it cannot) and refreshes the shipped sounds.
 void ensure_dirs();
 
-// Mirrors RES_BASE/<name> into BASE/<name> when the program runs from its packaged form.
+// Mirrors RES_BASE/<name> into USER_BASE/<name> (BASE unless the program
+// folder is read-only) when the program runs from its packaged form.
 void _copy_packaged_dir_to_base(const QString& name);
+
+// Copies the icons that ship beside the executable (BASE/icons) into ICON_DIR
+// when that is the user's folder; files already there are kept.
+void _seed_user_icons();
 
 }  // namespace velmora

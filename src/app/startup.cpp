@@ -32,7 +32,10 @@ void init_folder_constants(const char* argv0) {
     const bool packaged = QFileInfo(res_dir).isDir();
     const QString res_base = packaged ? res_dir : base;
     set_paths(make_app_paths(base, res_base, packaged, QString()));
-    set_paths(make_app_paths(base, res_base, packaged, _pick_data_dir(base)));
+    // A read-only program folder (an install) moves every writable folder to
+    // the user's own folder, not only the data.
+    const QString data_dir = _pick_data_dir(base);
+    set_paths(make_app_paths(base, res_base, packaged, data_dir, _user_base_for(base, data_dir)));
 }
 
 bool startup_phase_a(int argc, char** argv) {

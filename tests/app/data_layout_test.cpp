@@ -32,7 +32,8 @@ private slots:
     void time_stamped_names_with_counter();
     void merge_keeps_both_and_leaves_unmovable_entries();
     void unwritable_data_folder_falls_back();
-    void appdata_fallback_prefers_env_over_home();
+    void user_data_root_prefers_xdg_over_home();
+    void read_only_program_folder_uses_the_user_folder();
     void packaged_sounds_are_refreshed();
     void unpackaged_run_copies_nothing();
 };
@@ -117,30 +118,64 @@ void DataLayoutTest::unwritable_data_folder_falls_back() {
     const QString base = tmp.root() + "/prog";
     QDir().mkpath(base);
     tmp.write_file("prog/data", "in the way");
-    const QString appdata = tmp.root() + "/appdata";
-    qputenv("APPDATA", appdata.toUtf8());
+    const QString xdg = tmp.root() + "/xdg";
+    qputenv("XDG_DATA_HOME", xdg.toUtf8());
     const QString picked = _pick_data_dir(base);
-    qunsetenv("APPDATA");
-    QCOMPARE(picked, appdata + "/Velmora/data");
+    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(picked, xdg + "/Velmora/data");
+    QCOMPARE(_user_base_for(base, picked), xdg + "/Velmora");
     QVERIFY(QFileInfo(picked).isDir());
     QVERIFY(!QFileInfo::exists(picked + "/.__write_test__"));
 }
 
-void DataLayoutTest::appdata_fallback_prefers_env_over_home() {
+void DataLayoutTest::user_data_root_prefers_xdg_over_home() {
     TempDataDir tmp;
     const QString base = tmp.root() + "/prog";
     QDir().mkpath(base);
     QCOMPARE(_pick_data_dir(base), base + "/data");
+    QCOMPARE(_user_base_for(base, base + "/data"), base);
     QVERIFY(!QFileInfo::exists(base + "/data/.__write_test__"));
 
-    tmp.write_file("prog2/data", "x");
     const QByteArray old_home = qgetenv("HOME");
     qputenv("HOME", (tmp.root() + "/home").toUtf8());
-    qputenv("APPDATA", "");
-    const QString picked = _pick_data_dir(tmp.root() + "/prog2");
+    // Unset, empty and relative values all fall back to ~/.local/share.
+    for (const char* xdg : {"", "relative/share"}) {
+        qputenv("XDG_DATA_HOME", xdg);
+        QCOMPARE(_user_data_root(), tmp.root() + "/home/.local/share");
+    }
+    qunsetenv("XDG_DATA_HOME");
+    QCOMPARE(_user_data_root(), tmp.root() + "/home/.local/share");
+    qputenv("XDG_DATA_HOME", (tmp.root() + "/xdg").toUtf8());
+    QCOMPARE(_user_data_root(), tmp.root() + "/xdg");
+    qunsetenv("XDG_DATA_HOME");
     qputenv("HOME", old_home);
-    qunsetenv("APPDATA");
-    QCOMPARE(picked, tmp.root() + "/home/Velmora/data");
+}
+
+void DataLayoutTest::read_only_program_folder_uses_the_user_folder() {
+    TempDataDir tmp(true);
+    // An installed program: the folder holds the executable's icons and the
+    // resources, and its data folder cannot be made (a file stands in the way,
+    // which stops root as well as a user without write access).
+    tmp.write_file("inst/icons/npc.png", "npc");
+    tmp.write_file("inst/resources/sounds/bell.wav", "bell");
+    tmp.write_file("inst/data", "read-only stand-in");
+    const QString inst = tmp.root() + "/inst";
+    const QString user = tmp.root() + "/xdg/Velmora";
+    qputenv("XDG_DATA_HOME", (tmp.root() + "/xdg").toUtf8());
+    const QString data = _pick_data_dir(inst);
+    qunsetenv("XDG_DATA_HOME");
+    set_paths(make_app_paths(inst, inst + "/resources", true, data, _user_base_for(inst, data)));
+    tmp.write_file("xdg/Velmora/icons/mine.png", "mine");
+    ensure_dirs();
+
+    QCOMPARE(paths().DATA_DIR, user + "/data");
+    QCOMPARE(paths().ICON_DIR, user + "/icons");
+    QCOMPARE(paths().SOUND_DIR, user + "/sounds");
+    QCOMPARE(bytes_of(user + "/sounds/bell.wav"), QByteArray("bell"));
+    QCOMPARE(bytes_of(user + "/icons/npc.png"), QByteArray("npc"));
+    QCOMPARE(bytes_of(user + "/icons/mine.png"), QByteArray("mine"));
+    QVERIFY(!QFileInfo::exists(inst + "/sounds"));
+    QVERIFY(!QFileInfo::exists(inst + "/icons/mine.png"));
 }
 
 void DataLayoutTest::packaged_sounds_are_refreshed() {
