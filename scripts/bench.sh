@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks; they report numbers and never fail a build.
 # DRIFT_SECONDS (default 120) sets how long the card drift run counts;
-# IDLE_SECONDS (default 60) the idle measurement of the view window.
+# IDLE_SECONDS (default 60) the idle measurement of the view window;
+# CURSOR_SECONDS (default 30) each of the cursor highlight's CPU measurements.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null || exit 1
@@ -22,8 +23,18 @@ if [ -x build/bench/status_tracking_bench ]; then
     VELMORA_STATUS_CLIENT="$PWD/build/tests/status_client/Ragexe.exe" build/bench/status_tracking_bench \
     "${STATUS_SECONDS:-10}" || true
 fi
+if [ -x build/bench/cursor_highlight_bench ]; then
+  client="$PWD/build/tests/Ragexe.exe"
+  echo "== cursor_highlight_bench delay"
+  scripts/x11-session.sh env VELMORA_GAME_CLIENT="$client" build/bench/cursor_highlight_bench delay || true
+  echo "== cursor_highlight_bench cpu"
+  scripts/x11-session.sh env VELMORA_GAME_CLIENT="$client" build/bench/cursor_highlight_bench cpu \
+    "${CURSOR_SECONDS:-30}" || true
+fi
 for b in build/bench/*; do
-  case "$(basename "$b")" in save_cfg_bench|bench_card_drift|view_window_bench|status_tracking_bench) continue ;; esac
+  case "$(basename "$b")" in
+    save_cfg_bench|bench_card_drift|view_window_bench|status_tracking_bench|cursor_highlight_bench) continue ;;
+  esac
   [ -x "$b" ] && [ -f "$b" ] || continue
   echo "== $(basename "$b")"; "$b" || true
 done

@@ -3,6 +3,7 @@
 #include "app/app_style.h"
 #include "config/config.h"
 #include "config/config_access.h"
+#include "cursor_overlay/cursor_highlight_overlay.h"
 #include "overlay/cards/view_scale.h"
 #include "overlay/cards/alt_move_filter.h"
 #include "overlay/cards/drag_background_panel.h"
@@ -23,8 +24,7 @@
 namespace velmora {
 
 Overlay::Overlay() : QWidget(nullptr) {
-    // The cursor highlight layer joins here once it exists; until then there
-    // is nothing to create or configure.
+    _create_cursor_highlight();
     setWindowTitle(QStringLiteral("Velmora 뷰창"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -108,6 +108,7 @@ Overlay::Overlay() : QWidget(nullptr) {
 Overlay::~Overlay() {
     if (_alt_move_filter) qApp->removeEventFilter(_alt_move_filter);
     delete _owner_proxy;
+    delete cursor_highlight;
     if (_pause_toast) delete _pause_toast;
 }
 
@@ -159,7 +160,7 @@ void Overlay::closeEvent(QCloseEvent* event) {
 }
 
 void Overlay::_shutdown_at_quit() {
-    // The cursor settings dialog and the cursor layer close here too once they exist.
+    _close_cursor_highlight();
     if (ri_hook) ri_hook->stop();
     if (poller) poller->stop();
     if (_fx_timer) _fx_timer->stop();

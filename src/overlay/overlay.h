@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class CursorHighlightOverlay;
+class CursorSettingsDialog;
 class DragBackgroundPanel;
 class HotkeyBorderOverlay;
 class KeyPoller;
@@ -169,6 +171,14 @@ public:
     void _tick_auto_status_pause();
     StatusTab* _status_auto_pause_tab() const;
     void _clear_auto_status_pause_state();
+
+    // --- cursor highlight -------------------------------------------------
+    CursorHighlightOverlay* cursor_highlight = nullptr;  // owned; closed at exit
+    QPointer<CursorSettingsDialog> cursor_settings_dialog;
+    void open_cursor_settings();
+    void _create_cursor_highlight();
+    void _save_cursor_highlight_settings();
+    void _close_cursor_highlight();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -75,6 +75,24 @@ class Desktop {
     // Keeps the window above normal windows without activating it; false on failure.
     virtual bool set_topmost(WindowId window) = 0;
 
+    // --- cursor layer support ---
+    // Whether watch_pointer() can report pointer moves (then a still pointer
+    // needs no polling).
+    virtual bool can_watch_pointer() const { return false; }
+    // Calls `moved` on the UI thread soon after the pointer moves anywhere on
+    // the desktop, once per batch of moves; an empty function stops the
+    // watch. False when the platform cannot tell (the caller polls instead).
+    virtual bool watch_pointer(std::function<void()> moved) {
+        (void)moved;
+        return false;
+    }
+    // Keeps a window off the taskbar and pager while capture software still
+    // lists it among the desktop's windows; false on failure.
+    virtual bool set_skip_taskbar(WindowId window) {
+        (void)window;
+        return false;
+    }
+
     // The cursor position in physical screen pixels; nothing on failure.
     virtual std::optional<ScreenPoint> cursor_pos() = 0;
     // The client area of a window in physical screen pixels; nothing on failure.

@@ -79,7 +79,26 @@ std::optional<QImage> FakeDesktop::capture_client_area(WindowId window) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+bool FakeDesktop::watch_pointer(std::function<void()> moved) {
+    if (!pointer_watch_) return false;
+    pointer_moved_ = std::move(moved);
+    return true;
+}
+
+bool FakeDesktop::emit_pointer_motion() {
+    if (!pointer_moved_) return false;
+    pointer_moved_();
+    return true;
+}
+
+bool FakeDesktop::set_skip_taskbar(WindowId window) {
+    if (!window) return false;
+    skip_taskbar.insert(window);
+    return true;
+}
+
 std::optional<platform::ScreenRect> FakeDesktop::client_rect_on_screen(WindowId window) {
+    ++client_rect_queries;
     auto it = rects_.constFind(window);
     if (it == rects_.constEnd()) return std::nullopt;
     return *it;

@@ -50,6 +50,12 @@ class FakeDesktop : public platform::Desktop {
     // What capture_client_area() answers for the window (a null image: nothing).
     void set_client_image(WindowId id, const QImage& image) { images_[id] = image; }
     void set_elevated(bool elevated) { elevated_ = elevated; }
+    // Reports a pointer move to the watcher (set_cursor() does not, so a test
+    // can also move the pointer behind the watch's back); false when none.
+    bool emit_pointer_motion();
+    // Whether watch_pointer() works (off: the platform cannot tell).
+    void set_pointer_watch(bool available) { pointer_watch_ = available; }
+    bool pointer_watched() const { return static_cast<bool>(pointer_moved_); }
     // Calls the wheel callback now (as the platform would on the UI thread);
     // false when no wheel source is running.
     bool emit_wheel(int delta, bool horizontal = false);
@@ -58,6 +64,9 @@ class FakeDesktop : public platform::Desktop {
     QHash<WindowId, WindowId> owners;     // window → owner (0 = cleared)
     QHash<WindowId, bool> click_through;  // window → last state set
     QSet<WindowId> topmost;               // windows made top-most
+    QSet<WindowId> skip_taskbar;          // windows kept off the taskbar
+    int cursor_queries = 0;               // cursor_pos() calls
+    int client_rect_queries = 0;          // client_rect_on_screen() calls
     QList<WindowId> brought_to_front;     // in call order
     QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
     QString app_user_model_id;
@@ -82,7 +91,14 @@ class FakeDesktop : public platform::Desktop {
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
 
-    std::optional<platform::ScreenPoint> cursor_pos() override { return cursor_; }
+    bool can_watch_pointer() const override { return pointer_watch_; }
+    bool watch_pointer(std::function<void()> moved) override;
+    bool set_skip_taskbar(WindowId window) override;
+
+    std::optional<platform::ScreenPoint> cursor_pos() override {
+        ++cursor_queries;
+        return cursor_;
+    }
     std::optional<platform::ScreenRect> client_rect_on_screen(WindowId window) override;
 
     bool is_key_down(int vk) override { return held_.contains(vk); }
@@ -106,6 +122,8 @@ class FakeDesktop : public platform::Desktop {
     std::optional<platform::ScreenPoint> cursor_;
     platform::WheelCallback wheel_;
     bool elevated_ = true;
+    bool pointer_watch_ = false;
+    std::function<void()> pointer_moved_;
 };
 
 // Installs a fresh FakeDesktop as the process's platform::desktop() and puts

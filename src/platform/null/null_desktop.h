@@ -24,6 +24,10 @@ public:
     bool set_click_through(WindowId, bool) override { return false; }
     bool set_topmost(WindowId) override { return false; }
 
+    bool can_watch_pointer() const override { return false; }
+    bool watch_pointer(std::function<void()>) override { return false; }
+    bool set_skip_taskbar(WindowId) override { return false; }
+
     std::optional<ScreenPoint> cursor_pos() override { return std::nullopt; }
     std::optional<ScreenRect> client_rect_on_screen(WindowId) override { return std::nullopt; }
 

@@ -50,6 +50,10 @@ bool Win32Desktop::set_click_through(WindowId window, bool enabled) {
 
 bool Win32Desktop::set_topmost(WindowId window) { return win32::set_topmost(to_hwnd(window)); }
 
+bool Win32Desktop::set_skip_taskbar(WindowId window) {
+    return win32::set_skip_taskbar(to_hwnd(window));
+}
+
 std::optional<ScreenPoint> Win32Desktop::cursor_pos() {
     const auto p = win32::cursor_pos();
     if (!p) return std::nullopt;

@@ -33,6 +33,11 @@ class Win32Desktop : public Desktop {
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
 
+    // GetCursorPos is a cheap local call here: polling costs no round trips.
+    bool can_watch_pointer() const override { return false; }
+    bool watch_pointer(std::function<void()>) override { return false; }
+    bool set_skip_taskbar(WindowId window) override;
+
     std::optional<ScreenPoint> cursor_pos() override;
     std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
 

@@ -124,6 +124,20 @@ bool set_click_through(HWND window, bool enabled) {
     return set_topmost(window);
 }
 
+bool set_skip_taskbar(HWND window) {
+    if (!window) return false;
+    SetLastError(0);
+    LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    if (style == 0 && GetLastError() != 0) return false;
+    const LONG_PTR cleared = style & ~static_cast<LONG_PTR>(WS_EX_TOOLWINDOW | WS_EX_APPWINDOW);
+    if (cleared != style) {
+        SetLastError(0);
+        SetWindowLongPtrW(window, GWL_EXSTYLE, cleared);
+        if (GetLastError() != 0) return false;
+    }
+    return GetWindow(window, GW_OWNER) != nullptr;
+}
+
 std::optional<POINT> cursor_pos() {
     POINT p{};
     if (!GetCursorPos(&p)) return std::nullopt;

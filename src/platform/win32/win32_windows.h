@@ -36,6 +36,10 @@ bool set_topmost(HWND window);
 // Extended style for letting clicks through: layered, transparent, top-most,
 // neither a tool window (capture software would skip it) nor an app window.
 bool set_click_through(HWND window, bool enabled);
+// Off the taskbar but still listed for capture software: no app-window or
+// tool-window style, so the taskbar skips it only while it has an owner.
+// False when the window has no owner (it would show on the taskbar).
+bool set_skip_taskbar(HWND window);
 
 std::optional<POINT> cursor_pos();
 // Client area in screen pixels: left, top, right, bottom.

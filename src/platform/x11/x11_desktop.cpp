@@ -3,6 +3,7 @@
 #include "platform/x11/proc_process_name.h"
 #include "platform/x11/x11_key_table.h"
 #include "platform/x11/x11_destroy_watch.h"
+#include "platform/x11/x11_pointer_watch.h"
 #include "platform/x11/x11_wheel_source.h"
 #include "platform/x11/x11_window_capture.h"
 
@@ -81,6 +82,7 @@ X11Desktop::X11Desktop(_XDisplay* display) : display_(display) {
     wheel_available_ = x11::X11WheelSource::available(display_);
     wheel_ = std::make_unique<x11::X11WheelSource>(QByteArray(DisplayString(display_)));
     capture_ = std::make_unique<x11::X11WindowCapture>(display_);
+    pointer_watch_ = std::make_unique<x11::X11PointerWatch>(QByteArray(DisplayString(display_)));
 }
 
 X11Desktop::~X11Desktop() = default;
@@ -250,6 +252,40 @@ bool X11Desktop::set_topmost(WindowId window) {
                     reinterpret_cast<const unsigned char*>(&value), 1);
     XFlush(display_);
     return true;
+}
+
+bool X11Desktop::watch_pointer(std::function<void()> moved) {
+    if (!moved) {
+        pointer_watch_->stop();
+        return true;
+    }
+    return wheel_available_ && pointer_watch_->start(std::move(moved));
+}
+
+bool X11Desktop::add_wm_states(WindowId window, const char* first, const char* second) {
+    XWindowAttributes attributes;
+    if (!window || !XGetWindowAttributes(display_, window, &attributes)) return false;
+    const Atom a = atom(first);
+    const Atom b = atom(second);
+    if (attributes.map_state != IsUnmapped)
+        return send_wm_message(window, "_NET_WM_STATE", 1, static_cast<long>(a),
+                               static_cast<long>(b));
+    const Atom state = atom("_NET_WM_STATE");
+    const auto present = long_property(display_, window, state, XA_ATOM);
+    for (const Atom wanted : {a, b}) {
+        if (std::find(present.begin(), present.end(), wanted) != present.end()) continue;
+        const long value = static_cast<long>(wanted);
+        XChangeProperty(display_, window, state, XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(&value), 1);
+    }
+    XFlush(display_);
+    return true;
+}
+
+bool X11Desktop::set_skip_taskbar(WindowId window) {
+    // Still a managed window: it stays in _NET_CLIENT_LIST, where capture
+    // software looks for windows to record.
+    return add_wm_states(window, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
 }
 
 std::optional<ScreenPoint> X11Desktop::cursor_pos() {

@@ -15,6 +15,7 @@ namespace velmora::platform::x11 {
 class X11WheelSource;
 class X11DestroyWatch;
 class X11WindowCapture;
+class X11PointerWatch;
 }
 
 namespace velmora::platform {
@@ -47,6 +48,10 @@ class X11Desktop : public Desktop {
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
 
+    bool can_watch_pointer() const override { return wheel_available_; }
+    bool watch_pointer(std::function<void()> moved) override;
+    bool set_skip_taskbar(WindowId window) override;
+
     std::optional<ScreenPoint> cursor_pos() override;
     std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
 
@@ -71,6 +76,8 @@ class X11Desktop : public Desktop {
     // Every key code that carries the keysym in the current keyboard mapping.
     const std::vector<unsigned char>& keycodes_for(unsigned long keysym);
     WindowId query_root_window(WindowId window);
+    // Adds _NET_WM_STATE atoms: through the WM once mapped, as a property before.
+    bool add_wm_states(WindowId window, const char* first, const char* second);
 
     _XDisplay* display_;
     bool shape_available_ = false;
@@ -78,6 +85,7 @@ class X11Desktop : public Desktop {
     std::unique_ptr<x11::X11WheelSource> wheel_;
     std::unique_ptr<x11::X11DestroyWatch> destroy_watch_;
     std::unique_ptr<x11::X11WindowCapture> capture_;
+    std::unique_ptr<x11::X11PointerWatch> pointer_watch_;
     char keymap_[32] = {};
     std::chrono::steady_clock::time_point keymap_time_{};
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;

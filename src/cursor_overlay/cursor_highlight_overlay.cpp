@@ -1,0 +1,252 @@
+#include "cursor_overlay/cursor_highlight_overlay.h"
+
+#include "app/clock.h"
+#include "cursor_overlay/cursor_painter.h"
+#include "cursor_overlay/screen_mapping.h"
+#include "platform/desktop.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace velmora {
+
+CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
+    // The owner keeps the layer off the taskbar without the tool-window style,
+    // which would hide it from capture software.
+    owner_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    owner_->setAttribute(Qt::WA_NativeWindow);
+    owner_->setWindowTitle(QStringLiteral("_VelmoraCursorOwner"));
+    owner_->resize(1, 1);
+    owner_->winId();
+
+    setWindowTitle(QStringLiteral("마우스 커서"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Not taking the focus is what keeps the game in front under the layer.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
+    resize(1, 1);
+
+    timer_ = new QTimer(this);
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setInterval(interval_);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        try {
+            _tick();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
+        }
+    });
+    timer_->start();
+    motion_timer_ = new QTimer(this);
+    motion_timer_->setTimerType(Qt::PreciseTimer);
+    motion_timer_->setSingleShot(true);
+    connect(motion_timer_, &QTimer::timeout, this, [this] {
+        try {
+            _tick();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
+        }
+    });
+
+    set_owner_window();
+    apply_click_through();
+}
+
+CursorHighlightOverlay::~CursorHighlightOverlay() {
+    _update_pointer_watch(false);
+    delete owner_;
+}
+
+int CursorHighlightOverlay::poll_interval() const { return timer_->interval(); }
+
+void CursorHighlightOverlay::_apply_poll_interval() {
+    const int wanted = (interval_ == CURSOR_ACTIVE_INTERVAL_MS && watching_pointer_)
+                           ? CURSOR_STILL_RECHECK_MS
+                           : interval_;
+    if (timer_->interval() != wanted) timer_->setInterval(wanted);
+}
+
+void CursorHighlightOverlay::_update_pointer_watch(bool drawing) {
+    auto& desktop = platform::desktop();
+    if (drawing && !watching_pointer_ && desktop.can_watch_pointer()) {
+        watching_pointer_ = desktop.watch_pointer([this] { _on_pointer_moved(); });
+    } else if (!drawing && watching_pointer_) {
+        desktop.watch_pointer({});
+        watching_pointer_ = false;
+        motion_timer_->stop();
+    }
+    _apply_poll_interval();
+}
+
+void CursorHighlightOverlay::_on_pointer_moved() {
+    // One tick per move batch, never closer than the drawing interval.
+    if (closed_ || motion_timer_->isActive()) return;
+    const qint64 since = clock::monotonic_ms() - last_tick_ms_;
+    motion_timer_->start(int(std::clamp<qint64>(CURSOR_ACTIVE_INTERVAL_MS - since, 0,
+                                                CURSOR_ACTIVE_INTERVAL_MS)));
+}
+
+void CursorHighlightOverlay::_set_interval(int ms) {
+    const int wanted = std::max(1, ms);
+    if (wanted == interval_) return;
+    interval_ = wanted;
+    // QTimer takes a new interval in place; a stopped timer (closed layer) stays stopped.
+    _apply_poll_interval();
+}
+
+void CursorHighlightOverlay::_forget_pointer() {
+    cursor_ = CURSOR_NO_POINTER;
+    last_rect_.reset();
+}
+
+void CursorHighlightOverlay::set_enabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled) {
+        if (isVisible()) hide();
+        _forget_pointer();
+        _set_interval(CURSOR_IDLE_INTERVAL_MS);
+        _update_pointer_watch(false);
+        return;
+    }
+    _set_interval(CURSOR_IDLE_INTERVAL_MS);
+    _show_empty_layer();
+}
+
+void CursorHighlightOverlay::set_style(std::optional<int> size, std::optional<int> thickness,
+                                       std::optional<QColor> color, std::optional<int> alpha,
+                                       std::optional<bool> use_image_cursor) {
+    apply_cursor_style(style_, size, thickness, color, alpha, use_image_cursor);
+    update();
+}
+
+QVariantMap CursorHighlightOverlay::snapshot() const {
+    return {{QStringLiteral("enabled"), enabled_},
+            {QStringLiteral("size"), style_.ring_size},
+            {QStringLiteral("thickness"), style_.pen_width},
+            {QStringLiteral("alpha"), style_.fill_alpha},
+            {QStringLiteral("color"), QVariant::fromValue(QColor(style_.color))},
+            {QStringLiteral("use_image_cursor"), style_.use_image_cursor}};
+}
+
+void CursorHighlightOverlay::set_owner_window() {
+    const platform::WindowId layer = winId();
+    if (!layer || !owner_) return;
+    auto& desktop = platform::desktop();
+    desktop.set_owner(layer, owner_->winId());
+    desktop.set_topmost(layer);
+}
+
+void CursorHighlightOverlay::apply_click_through() {
+    const platform::WindowId layer = winId();
+    if (!layer) return;
+    auto& desktop = platform::desktop();
+    desktop.set_click_through(layer, true);
+    desktop.set_skip_taskbar(layer);
+}
+
+void CursorHighlightOverlay::sync_click_through() {
+    if (owner_ && owner_->winId()) set_owner_window();
+    apply_click_through();
+}
+
+void CursorHighlightOverlay::_show_layer() {
+    if (closed_) return;
+    show();
+    sync_click_through();
+    update();
+}
+
+void CursorHighlightOverlay::_show_empty_layer() {
+    cursor_ = CURSOR_NO_POINTER;
+    const QRect target = last_rect_.value_or(QRect(0, 0, 1, 1));
+    if (geometry() != target) setGeometry(target);
+    if (!isVisible())
+        _show_layer();
+    else
+        update();
+}
+
+void CursorHighlightOverlay::_tick() {
+    if (closed_) return;
+    last_tick_ms_ = clock::monotonic_ms();
+    auto& desktop = platform::desktop();
+    std::optional<QRect> mapped;
+    std::optional<platform::ScreenPoint> pointer;
+    if (enabled_) {
+        const platform::WindowId fg = desktop.foreground_window();
+        if (fg && probe_.is_game_ocr_process(fg)) {
+            pointer = desktop.cursor_pos();
+            const auto client = pointer ? desktop.client_rect_on_screen(fg) : std::nullopt;
+            if (client) {
+                const int right = client->x + client->width;
+                const int bottom = client->y + client->height;
+                const bool inside = pointer->x >= client->x && pointer->x < right &&
+                                    pointer->y >= client->y && pointer->y < bottom;
+                if (inside) mapped = screen_rect_to_qt_rect(client->x, client->y, right, bottom);
+            }
+        }
+    }
+
+    if (!mapped) {
+        _set_interval(CURSOR_IDLE_INTERVAL_MS);
+        _update_pointer_watch(false);
+        if (enabled_) {
+            _show_empty_layer();
+        } else {
+            _forget_pointer();
+            if (isVisible()) hide();
+        }
+        return;
+    }
+
+    _set_interval(CURSOR_ACTIVE_INTERVAL_MS);
+    _update_pointer_watch(true);
+    bool geometry_changed = false;
+    if (geometry() != *mapped) {
+        setGeometry(*mapped);
+        geometry_changed = true;
+    }
+    last_rect_ = *mapped;
+    const QPoint relative = screen_px_to_qt_pos(pointer->x, pointer->y) - mapped->topLeft();
+    const bool moved = relative != cursor_;
+    cursor_ = relative;
+    if (!isVisible())
+        _show_layer();
+    else if (geometry_changed || moved)
+        update();
+}
+
+void CursorHighlightOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (cursor_.x() < -1000 || cursor_.y() < -1000) return;
+    if (style_.use_image_cursor) {
+        paint_cursor_arrow(painter, cursor_ + QPoint(1, 1), style_);
+    } else {
+        const int half = style_.ring_size / 2;
+        paint_cursor_ring(painter,
+                          QRect(cursor_.x() - half, cursor_.y() - half, style_.ring_size,
+                                style_.ring_size),
+                          style_);
+    }
+}
+
+void CursorHighlightOverlay::closeEvent(QCloseEvent* event) {
+    // Closed at exit: the timer must not show the layer again.
+    closed_ = true;
+    timer_->stop();
+    _update_pointer_watch(false);
+    if (owner_) owner_->close();
+    event->accept();
+}
+
+}  // namespace velmora

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "cursor_overlay/cursor_style.h"
+#include "cursor_overlay/game_window_probe.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+class QTimer;
+
+namespace velmora {
+
+inline constexpr int CURSOR_ACTIVE_INTERVAL_MS = 4;
+inline constexpr int CURSOR_IDLE_INTERVAL_MS = 150;
+// Where the platform reports pointer moves, a move wakes the layer at once
+// and the timer only has to notice the rest (the game window moving, another
+// window in front) this often.
+inline constexpr int CURSOR_STILL_RECHECK_MS = 50;
+// "No pointer to draw"; any coordinate below -1000 is never drawn.
+inline constexpr QPoint CURSOR_NO_POINTER{-9999, -9999};
+
+// A transparent, click-through, always-on-top layer over the game's client
+// area that draws a ring or a tinted arrow at the pointer. It stays shown
+// (empty) while switched on so capture software keeps listing it.
+class CursorHighlightOverlay : public QWidget {
+    Q_OBJECT
+  public:
+    CursorHighlightOverlay();
+    ~CursorHighlightOverlay() override;
+
+    void set_enabled(bool enabled);
+    void set_style(std::optional<int> size = std::nullopt,
+                   std::optional<int> thickness = std::nullopt,
+                   std::optional<QColor> color = std::nullopt,
+                   std::optional<int> alpha = std::nullopt,
+                   std::optional<bool> use_image_cursor = std::nullopt);
+    // "enabled", "size", "thickness", "alpha", "color" (a QColor) and "use_image_cursor".
+    QVariantMap snapshot() const;
+    // Re-applies the owner and the click-through styles; failures are ignored.
+    void sync_click_through();
+
+    // One decision of the timer: draw at the pointer or show the empty layer.
+    void _tick();
+
+    bool is_enabled() const { return enabled_; }
+    const CursorStyle& cursor_style() const { return style_; }
+    // The pointer relative to the layer, or CURSOR_NO_POINTER.
+    QPoint cursor_position() const { return cursor_; }
+    std::optional<QRect> last_client_rect() const { return last_rect_; }
+    int timer_interval() const { return interval_; }
+    // How often the timer really fires: the interval, or the recheck period
+    // while drawing with the pointer watched.
+    int poll_interval() const;
+    bool pointer_watched() const { return watching_pointer_; }
+    QWidget* owner_window() const { return owner_; }
+    const GameWindowProbe& probe() const { return probe_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void _show_empty_layer();
+    void _set_interval(int ms);
+    void _forget_pointer();
+    void set_owner_window();
+    void apply_click_through();
+    void _show_layer();
+    // Watches the pointer while drawing (where the platform can), not otherwise.
+    void _update_pointer_watch(bool drawing);
+    void _on_pointer_moved();
+    void _apply_poll_interval();
+
+    CursorStyle style_;
+    bool enabled_ = false;
+    QPoint cursor_ = CURSOR_NO_POINTER;
+    std::optional<QRect> last_rect_;
+    int interval_ = CURSOR_IDLE_INTERVAL_MS;
+    QTimer* timer_ = nullptr;
+    QWidget* owner_ = nullptr;
+    GameWindowProbe probe_;
+    bool closed_ = false;
+    bool watching_pointer_ = false;
+    QTimer* motion_timer_ = nullptr;
+    qint64 last_tick_ms_ = 0;
+};
+
+}  // namespace velmora

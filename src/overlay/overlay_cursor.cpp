@@ -1,0 +1,60 @@
+// The view window's hosting of the cursor highlight layer and its dialog.
+#include "config/config.h"
+#include "cursor_overlay/cursor_config.h"
+#include "cursor_overlay/cursor_highlight_overlay.h"
+#include "cursor_overlay/cursor_settings_dialog.h"
+#include "integration/status_tab.h"
+#include "overlay/overlay.h"
+#include "overlay/view_owner_proxy.h"
+#include "settings/settings_window.h"
+
+#include <QTimer>
+
+namespace velmora {
+
+void Overlay::_create_cursor_highlight() {
+    cursor_highlight = new CursorHighlightOverlay();
+    try {
+        apply_cursor_config(*cursor_highlight);
+    } catch (...) {
+        // A broken stored value leaves the layer at its own start values.
+    }
+}
+
+void Overlay::_save_cursor_highlight_settings() {
+    if (!cursor_highlight) return;
+    store_cursor_snapshot(cursor_highlight->snapshot());
+    save_cfg_logged(CFG);
+}
+
+void Overlay::open_cursor_settings() {
+    if (!cursor_highlight) return;
+    if (!cursor_settings_dialog) {
+        QWidget* owner = _settings_win ? static_cast<QWidget*>(_settings_win.data()) : this;
+        auto* created = new CursorSettingsDialog(cursor_highlight, owner);
+        connect(created, &CursorSettingsDialog::settingsChanged, this,
+                &Overlay::_save_cursor_highlight_settings);
+        cursor_settings_dialog = created;
+    }
+    CursorSettingsDialog* dialog = cursor_settings_dialog;
+    if (dialog->isMinimized())
+        dialog->showNormal();
+    else
+        dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->sync_from_overlay();
+    if (_settings_win) _settings_win->_sync_overlay_view_checkbox();
+    _reapply_owner();
+    if (_settings_win && _settings_win->tab_status && _owner_proxy)
+        _settings_win->tab_status->set_external_owner_hwnd(_owner_proxy->hwnd());
+    if (!_startup_show_fix_done)
+        QTimer::singleShot(50, this, [this] { _startup_show_view_fix(); });
+}
+
+void Overlay::_close_cursor_highlight() {
+    if (cursor_settings_dialog) cursor_settings_dialog->close();
+    if (cursor_highlight) cursor_highlight->close();
+}
+
+}  // namespace velmora

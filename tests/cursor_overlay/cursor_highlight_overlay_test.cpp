@@ -1,0 +1,235 @@
+// The layer's states driven tick by tick with a scripted desktop: drawing over
+// the game's client area, the empty layer, switching off, style bounds and the
+// still-pointer shortcut.
+#include "cursor_overlay/cursor_highlight_overlay.h"
+#include "support/fake_clock.h"
+#include "support/fake_desktop.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+constexpr platform::WindowId GAME = 0x100;
+constexpr platform::WindowId OTHER = 0x200;
+const platform::ScreenRect CLIENT{300, 200, 400, 300};
+
+struct Scene {
+    ScopedFakeDesktop fake;
+    FakeClock clock;
+    Scene() {
+        fake->add_window(GAME, 10, "ragexe.exe", "Ragnarok");
+        fake->add_window(OTHER, 20, "notepad.exe", "Notepad");
+        fake->set_client_rect(GAME, CLIENT);
+        fake->set_foreground(GAME);
+        fake->set_cursor(500, 350);
+    }
+};
+
+QImage render(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+bool fully_transparent(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+class CursorHighlightOverlayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void starts_hidden_owned_and_click_through() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        QVERIFY(!layer.isVisible());
+        QCOMPARE(layer.size(), QSize(1, 1));
+        QCOMPARE(layer.windowTitle(), QStringLiteral("마우스 커서"));
+        QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
+        QVERIFY(layer.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(layer.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(layer.testAttribute(Qt::WA_TransparentForMouseEvents));
+        const auto id = platform::WindowId(layer.winId());
+        QCOMPARE(s.fake->owners.value(id), platform::WindowId(layer.owner_window()->winId()));
+        QCOMPARE(layer.owner_window()->windowTitle(), QStringLiteral("_VelmoraCursorOwner"));
+        QVERIFY(!layer.owner_window()->isVisible());
+        QVERIFY(s.fake->click_through.value(id));
+        QVERIFY(s.fake->topmost.contains(id));
+        QVERIFY(s.fake->skip_taskbar.contains(id));
+        const QVariantMap snap = layer.snapshot();
+        QCOMPARE(snap["enabled"].toBool(), false);
+        QCOMPARE(snap["size"].toInt(), 56);
+        QCOMPARE(snap["thickness"].toInt(), 4);
+        QCOMPARE(snap["alpha"].toInt(), 90);
+        QCOMPARE(snap["color"].value<QColor>(), QColor(120, 255, 80, 255));
+        QCOMPARE(snap["use_image_cursor"].toBool(), false);
+    }
+
+    void switching_on_away_from_the_game_shows_the_empty_layer_at_the_origin() {
+        Scene s;
+        s.fake->set_foreground(OTHER);
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        QVERIFY(layer.isVisible());
+        QCOMPARE(layer.geometry(), QRect(0, 0, 1, 1));
+        QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
+        layer._tick();
+        QVERIFY(layer.isVisible());
+        QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
+    }
+
+    void draws_the_ring_at_the_pointer_over_the_client_area() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_style(40, 4, QColor(255, 0, 0, 255), 200, false);
+        layer.set_enabled(true);
+        layer._tick();
+        QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
+        QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
+        QVERIFY(layer.last_client_rect());
+        QCOMPARE(*layer.last_client_rect(), QRect(300, 200, 400, 300));
+        QCOMPARE(layer.cursor_position(), QPoint(200, 150));
+        const QImage image = render(layer);
+        const QColor centre = image.pixelColor(200, 150);
+        QCOMPARE(centre.alpha(), 200);
+        QCOMPARE(centre.red(), 255);
+        QCOMPARE(qAlpha(image.pixel(200 + 30, 150)), 0);  // outside the 40 px ring
+        QCOMPARE(qAlpha(image.pixel(10, 10)), 0);
+
+        // Arrow mode: the tinted arrow's tip one pixel right and below the pointer.
+        layer.set_style(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
+        const QImage arrow = render(layer);
+        QCOMPARE(arrow.pixel(201, 151), qRgba(0, 0, 0, 255));
+        QCOMPARE(arrow.pixel(201 + 5, 151 + 10), qRgba(255, 0, 0, 255));  // 255 * b clamps
+        QCOMPARE(qAlpha(arrow.pixel(199, 149)), 0);
+    }
+
+    void pointer_on_the_right_or_bottom_edge_draws_nothing_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("top-left corner") << QPoint(300, 200) << true;
+        QTest::newRow("last pixel") << QPoint(699, 499) << true;
+        QTest::newRow("right edge") << QPoint(700, 300) << false;
+        QTest::newRow("bottom edge") << QPoint(400, 500) << false;
+        QTest::newRow("left of it") << QPoint(299, 300) << false;
+    }
+    void pointer_on_the_right_or_bottom_edge_draws_nothing() {
+        QFETCH(QPoint, pointer);
+        QFETCH(bool, inside);
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        s.fake->set_cursor(pointer.x(), pointer.y());
+        layer._tick();
+        QVERIFY(layer.isVisible());  // shown either way: capture software keeps it
+        QCOMPARE(layer.timer_interval(),
+                 inside ? CURSOR_ACTIVE_INTERVAL_MS : CURSOR_IDLE_INTERVAL_MS);
+        QCOMPARE(layer.cursor_position() != CURSOR_NO_POINTER, inside);
+        if (!inside) QVERIFY(fully_transparent(render(layer)));
+    }
+
+    void another_window_in_front_empties_the_layer_but_keeps_it_shown() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        layer._tick();
+        QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
+        s.fake->set_foreground(OTHER);
+        layer._tick();
+        QVERIFY(layer.isVisible());
+        QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
+        QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
+        QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));  // the last client rectangle
+        QVERIFY(fully_transparent(render(layer)));
+
+        // Failing queries are just "nothing to draw".
+        s.fake->set_foreground(GAME);
+        s.fake->clear_cursor();
+        layer._tick();
+        QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
+        s.fake->set_cursor(500, 350);
+        s.fake->set_client_rect(GAME, {300, 200, 0, 0});  // minimised
+        layer._tick();
+        QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
+        QVERIFY(layer.isVisible());
+    }
+
+    void switching_off_while_drawing_hides_at_once() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        layer._tick();
+        QVERIFY(layer.isVisible());
+        layer.set_enabled(false);
+        QVERIFY(!layer.isVisible());
+        QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
+        QVERIFY(!layer.last_client_rect());
+        QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
+        layer._tick();
+        QVERIFY(!layer.isVisible());
+    }
+
+    void styles_out_of_bounds_are_clamped() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_style(5000, -3, QColor(), 900, std::nullopt);
+        const QVariantMap snap = layer.snapshot();
+        QCOMPARE(snap["size"].toInt(), CURSOR_SIZE_MAX);
+        QCOMPARE(snap["thickness"].toInt(), 1);
+        QCOMPARE(snap["alpha"].toInt(), 255);
+        QCOMPARE(snap["color"].value<QColor>(), QColor(120, 255, 80, 255));  // invalid: kept
+        // A huge ring never makes the layer larger than the client area.
+        layer.set_enabled(true);
+        layer._tick();
+        QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
+    }
+
+    void a_watched_pointer_wakes_the_layer_instead_of_the_4_ms_poll() {
+        Scene s;
+        s.fake->set_pointer_watch(true);
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        QVERIFY(!s.fake->pointer_watched());  // not while idle
+        layer._tick();
+        QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
+        QVERIFY(layer.pointer_watched());
+        QVERIFY(s.fake->pointer_watched());
+        QCOMPARE(layer.poll_interval(), CURSOR_STILL_RECHECK_MS);
+
+        // A reported move is drawn on the next turn of the event loop.
+        s.fake->set_cursor(510, 360);
+        QVERIFY(s.fake->emit_pointer_motion());
+        QTRY_COMPARE(layer.cursor_position(), QPoint(210, 160));
+
+        // Leaving the client area stops the watch and goes back to the idle poll.
+        s.fake->set_cursor(100, 100);
+        layer._tick();
+        QVERIFY(!s.fake->pointer_watched());
+        QCOMPARE(layer.poll_interval(), CURSOR_IDLE_INTERVAL_MS);
+
+        // Without a watch the 4 ms timer does the work.
+        s.fake->set_pointer_watch(false);
+        s.fake->set_cursor(500, 350);
+        layer._tick();
+        QVERIFY(!layer.pointer_watched());
+        QCOMPARE(layer.poll_interval(), CURSOR_ACTIVE_INTERVAL_MS);
+    }
+
+    void closing_stops_the_layer_for_good() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        layer._tick();
+        layer.close();
+        QVERIFY(!layer.isVisible());
+        layer._tick();
+        QVERIFY(!layer.isVisible());
+    }
+};
+
+QTEST_MAIN(CursorHighlightOverlayTest)
+#include "cursor_highlight_overlay_test.moc"
