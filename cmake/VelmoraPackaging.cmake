@@ -20,8 +20,9 @@ foreach(helper hud_magnifier updater)
 endforeach()
 # resources/ as the build leaves it: the copied sources plus what the build
 # makes there (the status plugin, the game database).
+# The database's text seed stays behind: the built ro_data.db is what ships.
 install(DIRECTORY ${VELMORA_BIN_DIR}/resources/ DESTINATION ${VELMORA_INSTALL_DIR}/resources
-        USE_SOURCE_PERMISSIONS)
+        USE_SOURCE_PERMISSIONS PATTERN dbseed EXCLUDE)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/program/ DESTINATION ${VELMORA_INSTALL_DIR})
 
 if(WIN32)

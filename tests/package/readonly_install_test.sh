@@ -36,9 +36,8 @@ prog="$root/inst/opt/velmora"
 [ -f "$root/inst/usr/share/applications/velmora.desktop" ] || fail "no desktop entry"
 [ -f "$root/inst/usr/share/icons/hicolor/256x256/apps/velmora.png" ] || fail "no application icon"
 [ -f "$prog/icons/npc.png" ] || fail "the default card icon is not installed"
-for f in "$prog"/resources/ro_data.db; do
-  [ -e "$f" ] || echo "note: the package carries no game database yet"
-done
+[ -s "$prog/resources/ro_data.db" ] || fail "the package carries no game database"
+ls "$prog"/resources/sounds/* >/dev/null 2>&1 || fail "the package carries no sounds"
 chmod -R a-w "$prog"
 
 user_home="$root/home"
@@ -71,12 +70,9 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended"
 
 [ -f "$user_dir/data/config.json" ] || fail "config.json is not under the user's data folder"
 [ -f "$user_dir/icons/npc.png" ] || fail "the default card icon was not copied to the user's icons"
-if [ -d "$prog/resources/sounds" ]; then
-  for s in "$prog"/resources/sounds/*; do
-    [ -e "$s" ] || continue
-    cmp -s "$s" "$user_dir/sounds/$(basename "$s")" || fail "shipped sound $(basename "$s") not mirrored"
-  done
-fi
+for s in "$prog"/resources/sounds/*; do
+  cmp -s "$s" "$user_dir/sounds/$(basename "$s")" || fail "shipped sound $(basename "$s") not mirrored"
+done
 written=$(find "$prog" -newer "$root/started" | head -5)
 [ -z "$written" ] || fail "the program wrote into its folder: $written"
 echo "readonly install: started, settings window shown, data in $user_dir"
