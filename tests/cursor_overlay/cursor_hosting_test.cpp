@@ -117,8 +117,10 @@ private slots:
         QVERIFY(saved["cursor_highlight_color"][3] == Json(255));
         QVERIFY(CFG["cursor_highlight_thickness"] == Json(6));
 
-        // Exit closes both.
+        // Closing the view leaves both; program exit closes them.
         f.overlay->close();
+        QVERIFY(dialog->isVisible());
+        f.overlay->_shutdown_at_quit();
         QVERIFY(!dialog->isVisible());
         QVERIFY(!layer->isVisible());
         layer->_tick();

@@ -70,14 +70,23 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(card->remaining < 30, 2500);  // it counts down
         screenshot_root("view_window_card.png");
 
-        // Another window in front: the view hides and F1 starts nothing.
+        // Another program's window in front: the view hides and F1 starts
+        // nothing. (A window of this process would count as the program's own.)
         f.overlay->remove_dynamic_by_key("F1");
-        QWidget other;
-        other.setWindowTitle("다른 창");
-        other.resize(300, 200);
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QVERIFY(activate(quint64(other.winId())) || true);
+        QProcess other;
+        other.start("xmessage", {"-name", "velmora_other", "-geometry", "300x200+50+50", "다른 창"});
+        QVERIFY(other.waitForStarted());
+        quint64 other_window = 0;
+        for (int i = 0; i < 50 && !other_window; ++i) {
+            QProcess search;
+            search.start("xdotool", {"search", "--classname", "velmora_other"});
+            search.waitForFinished(2000);
+            const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            if (!ids.isEmpty()) other_window = platform::desktop().root_window(ids.last().toULongLong());
+            if (!other_window) QTest::qWait(100);
+        }
+        QVERIFY(other_window);
+        QVERIFY(activate(other_window) || true);
         QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->isVisible(), 1000);
         press("F1");
         QTest::qWait(100);
@@ -85,6 +94,8 @@ private slots:
 
         QVERIFY(activate(game.window()));
         QTRY_VERIFY_WITH_TIMEOUT(f.overlay->isVisible(), 1000);
+        other.kill();
+        other.waitForFinished(2000);
     }
 
     void wheel_starts_card_while_game_has_focus() {
