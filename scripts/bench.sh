@@ -34,8 +34,12 @@ fi
 for b in build/bench/*; do
   case "$(basename "$b")" in
     save_cfg_bench|bench_card_drift|view_window_bench|status_tracking_bench|cursor_highlight_bench) continue ;;
+    settings_keystroke_bench) continue ;;
   esac
   [ -x "$b" ] && [ -f "$b" ] || continue
   echo "== $(basename "$b")"; "$b" || true
 done
+# UI-thread cost of a keystroke in a name field that saves at every keystroke.
+echo "== settings_keystroke_bench (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+build/bench/settings_keystroke_bench "${KEYSTROKES:-300}" || true
 exit 0

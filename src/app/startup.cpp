@@ -89,6 +89,8 @@ int startup_phase_b(int& argc, char** argv) {
     // The settings window is a top-level window of its own; it goes before
     // the view window it refers to.
     delete overlay._settings_win.data();
+    // The last edits are still on their way to the disk.
+    finish_cfg_writes();
     return code;
 }
 

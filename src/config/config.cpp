@@ -5,6 +5,7 @@
 #include "app/data_layout.h"
 #include "config/config_defaults.h"
 #include "config/json_store.h"
+#include "config/json_writer.h"
 #include "config/presets.h"
 #include "input/hotkey_string.h"
 
@@ -107,26 +108,38 @@ Json defaults_replacing_unusable(const QString& path) {
 
 }  // namespace
 
-void save_cfg(Json& cfg) {
-    if (cfg.is_object()) {
-        try {
-            _ensure_dynamic_presets(cfg);
-            _sync_dynamic_buffs_to_current_preset(cfg);
-        } catch (const std::exception&) {
-        }
+namespace {
+
+void complete_presets(Json& cfg) {
+    if (!cfg.is_object()) return;
+    try {
+        _ensure_dynamic_presets(cfg);
+        _sync_dynamic_buffs_to_current_preset(cfg);
+    } catch (const std::exception&) {
     }
+}
+
+}  // namespace
+
+void save_cfg(Json& cfg) {
+    complete_presets(cfg);
     _write_json_atomic(paths().CFG_PATH, cfg, true);
 }
 
 bool save_cfg_logged(Json& cfg) {
     try {
-        save_cfg(cfg);
+        complete_presets(cfg);
+        _write_json_queued(paths().CFG_PATH, cfg, true);
         return true;
     } catch (const std::exception& e) {
         std::cerr << "velmora: saving the configuration failed: " << e.what() << std::endl;
         return false;
     }
 }
+
+void wait_for_cfg_writes() { json_writer().wait_idle(); }
+
+void finish_cfg_writes() { json_writer().stop(); }
 
 Json load_cfg() {
     ensure_dirs();

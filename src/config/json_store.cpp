@@ -1,6 +1,8 @@
 #include "config/json_store.h"
 
 #include "app/app_paths.h"
+#include "config/json_file_write.h"
+#include "config/json_writer.h"
 #include "platform/file_sync.h"
 
 #include <QDateTime>
@@ -41,7 +43,9 @@ std::string json_text(const Json& value, int indent) {
     return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-Json _read_json_file(const QString& path) {
+namespace {
+
+Json parse_file_now(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw JsonFileError(("cannot read " + path + ": " + f.errorString()).toStdString());
@@ -53,21 +57,17 @@ Json _read_json_file(const QString& path) {
     }
 }
 
-QString _data_backup_path_for(const QString& path) {
-    const QString name = QFileInfo(path).fileName() + ".bak";
-    const QString dir = paths().DATA_BACKUP_DIR;
-    if (!dir.isEmpty() && QDir().mkpath(dir)) return join_path(dir, name);
-    return path + ".bak";
+bool parses_now(const QString& path) {
+    try {
+        parse_file_now(path);
+        return true;
+    } catch (const JsonFileError&) {
+        return false;
+    }
 }
 
-void _backup_valid_json(const QString& path) {
-    if (!QFileInfo::exists(path)) return;
-    try {
-        _read_json_file(path);
-    } catch (const JsonFileError&) {
-        return;
-    }
-    const QString backup = _data_backup_path_for(path);
+void backup_valid_json_now(const QString& path, const QString& backup) {
+    if (!QFileInfo::exists(path) || !parses_now(path)) return;
     const QString tmp = backup + ".tmp";
     remove_quietly(tmp);
     bool ok = QFile::copy(path, tmp);
@@ -83,14 +83,18 @@ void _backup_valid_json(const QString& path) {
     if (!ok) remove_quietly(tmp);
 }
 
-void _write_json_atomic(const QString& path, const Json& value, bool make_backup, int indent) {
+}  // namespace
+
+// Runs on the writer thread: it must not read the program's folder settings,
+// which the UI thread owns; the caller resolved the backup path.
+std::string write_json_text_now(const QString& path, const std::string& text,
+                                const QString& backup_path) {
     const QString tmp = path + ".tmp";
     QString error;
     bool ok = false;
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (make_backup) _backup_valid_json(path);
-        const std::string text = json_text(value, indent);
+        if (!backup_path.isEmpty()) backup_valid_json_now(path, backup_path);
         QFile f(tmp);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             error = f.errorString();
@@ -109,7 +113,38 @@ void _write_json_atomic(const QString& path, const Json& value, bool make_backup
         error = QString::fromUtf8(e.what());
     }
     remove_quietly(tmp);
-    if (!ok) throw JsonFileError(("cannot write " + path + ": " + error).toStdString());
+    if (ok) return {};
+    if (error.isEmpty()) error = QStringLiteral("unknown error");
+    return ("cannot write " + path + ": " + error).toStdString();
+}
+
+// Readers wait for queued writes: whoever reads a file back sees its newest content.
+Json _read_json_file(const QString& path) {
+    json_writer().wait_idle();
+    return parse_file_now(path);
+}
+
+QString _data_backup_path_for(const QString& path) {
+    const QString name = QFileInfo(path).fileName() + ".bak";
+    const QString dir = paths().DATA_BACKUP_DIR;
+    if (!dir.isEmpty() && QDir().mkpath(dir)) return join_path(dir, name);
+    return path + ".bak";
+}
+
+void _backup_valid_json(const QString& path) {
+    json_writer().wait_idle();
+    backup_valid_json_now(path, _data_backup_path_for(path));
+}
+
+void _write_json_atomic(const QString& path, const Json& value, bool make_backup, int indent) {
+    const std::string error = json_writer().write_and_wait(
+        path, json_text(value, indent), make_backup ? _data_backup_path_for(path) : QString());
+    if (!error.empty()) throw JsonFileError(error);
+}
+
+void _write_json_queued(const QString& path, const Json& value, bool make_backup, int indent) {
+    json_writer().submit(path, json_text(value, indent),
+                         make_backup ? _data_backup_path_for(path) : QString());
 }
 
 Json _load_json_with_backup(const QString& path) {

@@ -14,7 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses a UTF-8 JSON file; throws JsonFileError when it is missing or malformed.
+// Parses a UTF-8 JSON file once queued writes are done; throws JsonFileError
+// when it is missing or malformed.
 Json _read_json_file(const QString& path);
 
 // backup/<name>.bak in the data folder, or <path>.bak beside the file when
@@ -24,9 +25,13 @@ QString _data_backup_path_for(const QString& path);
 // Copies a still-valid file over its backup; a broken file never replaces a good backup.
 void _backup_valid_json(const QString& path);
 
-// Temp file, flush, fsync, atomic replace; throws JsonFileError and leaves the
-// old file untouched when the write fails.
+// Temp file, flush, fsync, atomic replace, after every write queued before;
+// waits for it and throws JsonFileError (old file untouched) when it fails.
 void _write_json_atomic(const QString& path, const Json& value, bool make_backup = true,
+                        int indent = 2);
+// The same write, serialised here and done by the background writer; returns
+// at once. A failure is reported by the writer (json_writer.h).
+void _write_json_queued(const QString& path, const Json& value, bool make_backup = true,
                         int indent = 2);
 
 // The file, else its backup (written back over the file); throws when neither parses.

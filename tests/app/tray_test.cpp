@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "config/config.h"
 #include "app/app_style.h"
 #include "app/tray_icon.h"
 #include "overlay/overlay_test_fixture.h"
@@ -31,6 +32,7 @@ struct Scheduled {
 };
 
 Json saved_cfg() {
+    wait_for_cfg_writes();
     QFile f(paths().CFG_PATH);
     if (!f.open(QIODevice::ReadOnly)) return Json();
     return Json::parse(f.readAll().toStdString(), nullptr, false);

@@ -85,7 +85,6 @@ void JsonStoreTest::save_failure_reaches_caller_and_keeps_memory() {
     QDir().mkpath(tmp.paths().CFG_PATH + ".tmp/inner");  // blocks the temp file
     CFG["volume"] = 7;
     QVERIFY_THROWS_EXCEPTION(JsonFileError, save_cfg(CFG));
-    QVERIFY(!save_cfg_logged(CFG));
     QCOMPARE(CFG["volume"].get<int>(), 7);
     QCOMPARE(bytes_of(tmp.paths().CFG_PATH), before);
     // The backup now holds the (unchanged) current file: still the last valid content.

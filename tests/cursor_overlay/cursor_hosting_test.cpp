@@ -1,5 +1,6 @@
 // The view window's hosting of the cursor layer: the six configuration keys
 // (bad values repaired), one dialog, saving on every change, closing at exit.
+#include "config/config.h"
 #include "../overlay/overlay_test_fixture.h"
 #include "app/app_paths.h"
 #include "cursor_overlay/cursor_config.h"
@@ -17,6 +18,7 @@ using namespace velmora::testing;
 namespace {
 
 QByteArray saved_bytes() {
+    wait_for_cfg_writes();
     QFile f(paths().CFG_PATH);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

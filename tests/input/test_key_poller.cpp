@@ -297,6 +297,7 @@ class TestKeyPoller : public QObject {
         CFG["hotkeys_toggle_key"] = "Alt+J";
         KeyPoller poller(&host_);
         QCOMPARE(qs(CFG["hotkeys_toggle_key"].get<std::string>()), QString("Pause"));
+        wait_for_cfg_writes();
         QFile saved(data_->paths().CFG_PATH);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const Json on_disk = Json::parse(saved.readAll().toStdString());

@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "settings/dynamic_timer_tab.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ using namespace velmora::testing;
 namespace {
 
 Json saved_cfg() {
+    wait_for_cfg_writes();
     QFile f(paths().CFG_PATH);
     if (!f.open(QIODevice::ReadOnly)) return Json();
     return Json::parse(f.readAll().toStdString(), nullptr, false);

@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "settings/fixed_timer_tab.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@ using namespace velmora::testing;
 namespace {
 
 Json saved_cfg() {
+    wait_for_cfg_writes();
     QFile f(paths().CFG_PATH);
     if (!f.open(QIODevice::ReadOnly)) return Json();
     return Json::parse(f.readAll().toStdString(), nullptr, false);

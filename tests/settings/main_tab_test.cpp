@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "settings/main_tab.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@ namespace {
 
 // The file on disk, to tell what was saved from what only sits in CFG.
 Json saved_cfg() {
+    wait_for_cfg_writes();
     QFile f(paths().CFG_PATH);
     if (!f.open(QIODevice::ReadOnly)) return Json();
     return Json::parse(f.readAll().toStdString(), nullptr, false);

@@ -10,6 +10,7 @@
 namespace velmora::testing {
 
 TempDataDir::TempDataDir(bool packaged) : previous_paths_(velmora::paths()), previous_cfg_(CFG) {
+    wait_for_cfg_writes();  // nothing queued for an earlier folder lands in this one
     const QString base = dir_.filePath("base");
     const QString res = packaged ? dir_.filePath("base/resources") : base;
     QDir().mkpath(base);
@@ -20,6 +21,7 @@ TempDataDir::TempDataDir(bool packaged) : previous_paths_(velmora::paths()), pre
 }
 
 TempDataDir::~TempDataDir() {
+    wait_for_cfg_writes();  // before the folder goes away
     set_paths(previous_paths_);
     CFG = previous_cfg_;
 }
@@ -35,6 +37,7 @@ QString TempDataDir::write_file(const QString& relative, const QByteArray& conte
 }
 
 QByteArray TempDataDir::read_file(const QString& absolute) const {
+    wait_for_cfg_writes();
     QFile f(absolute);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }

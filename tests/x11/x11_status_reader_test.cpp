@@ -2,6 +2,7 @@
 // window, reads the status window it draws, follows its changes, and the
 // automatic pause stops and resumes the timers as the status window closes
 // and reopens.
+#include "config/config.h"
 #include "../overlay/overlay_test_fixture.h"
 #include "status_client_process.h"
 #include "integration/status_tab.h"
@@ -45,6 +46,7 @@ void copy_folder(const QString& from, const QString& to) {
 QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()->text() : QString(); }
 
 bool saved_paused() {
+    wait_for_cfg_writes();
     QFile f(paths().CFG_PATH);
     if (!f.open(QIODevice::ReadOnly)) return false;
     return QJsonDocument::fromJson(f.readAll()).object().value("global_paused").toBool();
