@@ -4,6 +4,7 @@
 #include "game_client_process.h"
 #include "program_run.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
@@ -88,6 +89,53 @@ QPair<long, long> motif_hints(quint64 window) {
     return out;
 }
 
+// The settings window itself (the tray icon's window carries the same title).
+quint64 settings_window(ProgramRun& run) {
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && run.started()) {
+        const QString out = xdotool_output({"search", "--all", "--onlyvisible", "--pid",
+                                            QString::number(run.process().processId()), "--name",
+                                            SETTINGS_TITLE});
+        for (const QString& id : out.split('\n', Qt::SkipEmptyParts))
+            if (geometry(id.trimmed().toULongLong()).size() == QSize(640, 630))
+                return id.trimmed().toULongLong();
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+// The client area's top-left corner on the screen (xdotool adds the frame to it).
+QPoint absolute_origin(quint64 window) {
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(display(), Window(window), DefaultRootWindow(display()), 0, 0, &x, &y,
+                          &child);
+    return {x, y};
+}
+
+QString net_wm_state(quint64 window) {
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(window), "_NET_WM_STATE"});
+    xprop.waitForFinished(10000);
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+// What a pager or a keyboard binding sends to maximise a window.
+void request_maximise(quint64 window) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = Window(window);
+    ev.xclient.message_type = XInternAtom(display(), "_NET_WM_STATE", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // add
+    ev.xclient.data.l[1] = long(XInternAtom(display(), "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    ev.xclient.data.l[2] = long(XInternAtom(display(), "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    ev.xclient.data.l[3] = 1;
+    XSendEvent(display(), DefaultRootWindow(display()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(display());
+}
+
 bool config_has(ProgramRun& run, const QString& pattern) {
     return QRegularExpression(pattern).match(QString::fromUtf8(run.config_text())).hasMatch();
 }
@@ -136,6 +184,42 @@ class X11ProgramTest : public QObject {
         qInfo("the program ended %lld ms after the settings window closed", took.elapsed());
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
+    }
+
+    // Every way a player could maximise the settings window leaves it as it
+    // is. Openbox 3.6 still draws a maximise button on it with its default
+    // title layout "NLIMC": it places a button whenever any button between it
+    // and the title is present (here the minimise button), whatever the window
+    // offers; the button is inert, as this test shows.
+    void settings_window_cannot_be_maximised() {
+        ProgramRun run;
+        QVERIFY(run.started());
+        const quint64 settings = settings_window(run);
+        QVERIFY2(settings, run.errors().constData());
+        QTest::qWait(500);
+        const QPoint origin = absolute_origin(settings);
+        auto unchanged = [&] {
+            return geometry(settings).size() == QSize(640, 630) &&
+                   !net_wm_state(settings).contains("MAXIMIZED");
+        };
+        // The maximise button openbox draws, 27 px left of the frame's right
+        // edge in the middle of the 20 px title bar.
+        const QPoint button(origin.x() + 640 - 27, origin.y() - 10);
+        QVERIFY(xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())}));
+        QTest::qWait(200);
+        screenshot_root("program_settings_title_bar.png");
+        QVERIFY(xdotool({"click", "1"}));
+        QTest::qWait(700);
+        QVERIFY2(unchanged(), qPrintable(net_wm_state(settings)));
+        // A double click on the title bar maximises in openbox's default bindings.
+        QVERIFY(xdotool({"mousemove", QString::number(origin.x() + 200), QString::number(button.y())}));
+        QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+        QTest::qWait(700);
+        QVERIFY2(unchanged(), qPrintable(net_wm_state(settings)));
+        request_maximise(settings);
+        QTest::qWait(700);
+        QVERIFY2(unchanged(), qPrintable(net_wm_state(settings)));
+        QVERIFY(run.started());
     }
 
     void closing_the_view_window_keeps_keys_working_data() {
