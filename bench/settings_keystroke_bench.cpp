@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <algorithm>
@@ -103,6 +104,25 @@ int main(int argc, char** argv) {
     t.start();
     wait_for_cfg_writes();
     const double drain_ms = t.nsecsElapsed() / 1e6;
+    const Json saved = _read_json_file(paths().CFG_PATH);
+    const bool saved_name_matches =
+        QString::fromStdString(saved["fixed_buffs"][50]["name"].get<std::string>()) == name->text();
+
+    // Where the keystroke's time goes.
+    std::vector<double> queued_save_ms, dump_ms, edit_only_ms;
+    for (int i = 0; i < std::max(10, keystrokes / 3); ++i) {
+        t.start();
+        save_cfg_logged(CFG);
+        queued_save_ms.push_back(t.nsecsElapsed() / 1e6);
+        t.start();
+        const std::string text = json_text(CFG);
+        dump_ms.push_back(t.nsecsElapsed() / 1e6);
+        QSignalBlocker block(name);  // the same keystroke without its save
+        t.start();
+        QTest::keyClick(name, 'x');
+        edit_only_ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    wait_for_cfg_writes();
 
     std::vector<double> sync_ms;
     for (int i = 0; i < std::max(10, keystrokes / 10); ++i) {
@@ -112,14 +132,14 @@ int main(int argc, char** argv) {
         sync_ms.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    const Json saved = _read_json_file(paths().CFG_PATH);
-    const bool saved_name_matches =
-        QString::fromStdString(saved["fixed_buffs"][50]["name"].get<std::string>()) == name->text();
 
     std::printf("load average (1 min): %.2f before, %.2f after\n", load_before, load_average());
     std::printf("keystrokes: %d, configuration: %lld bytes\n", keystrokes,
                 static_cast<long long>(QFileInfo(paths().CFG_PATH).size()));
     print("keystroke in a click timer's name field", stats_of(keystroke_ms));
+    print("  of which: the queued save (presets, text)", stats_of(queued_save_ms));
+    print("  of which: serialising the text", stats_of(dump_ms));
+    print("  of which: the line edit without the save", stats_of(edit_only_ms));
     print("synchronous crash-safe save (reference)", stats_of(sync_ms));
     std::printf("writes still queued after the burst took %.1f ms to finish; the file holds "
                 "the last keystroke: %s\n", drain_ms, saved_name_matches ? "yes" : "NO");

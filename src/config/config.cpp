@@ -113,7 +113,7 @@ namespace {
 void complete_presets(Json& cfg) {
     if (!cfg.is_object()) return;
     try {
-        _ensure_dynamic_presets(cfg);
+        // Completes the presets first, then copies the working copy.
         _sync_dynamic_buffs_to_current_preset(cfg);
     } catch (const std::exception&) {
     }

@@ -83,7 +83,9 @@ QString normalize_hotkey_string(const QString& text) {
     s = protect_num_plus(s);
     // Every kind of white space goes, not just the blank: a tab inside a
     // piece would otherwise survive once and vanish on the next pass.
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    // Compiled once per thread: every save normalises every key of every preset.
+    static thread_local const QRegularExpression white_space(QStringLiteral("\\s"));
+    s.remove(white_space);
     QStringList pieces;
     for (const QString& piece : s.split('+'))
         if (!piece.trimmed().isEmpty()) pieces << piece;

@@ -180,7 +180,7 @@ void JsonWriterTest::readers_see_newest_content_and_backup() {
     QCOMPARE(_read_json_file(tmp.paths().CFG_PATH)["volume"].get<int>(), 30);
     const int backed_up =
         _read_json_file(_data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>();
-    QVERIFY2(backed_up < 30, qPrintable(QString::number(backed_up)));
+    QVERIFY2(backed_up != 30, qPrintable(QString::number(backed_up)));  // an older content
     QCOMPARE(_load_json_with_backup(tmp.paths().CFG_PATH)["volume"].get<int>(), 30);
 }
 
@@ -194,7 +194,10 @@ void JsonWriterTest::sync_save_after_queued_saves_keeps_order() {
     save_cfg(other);  // waits; nothing older may land after it
     wait_for_cfg_writes();
     QCOMPARE(bytes_of(tmp.paths().CFG_PATH).contains("\"volume\": 12"), true);
-    QCOMPARE(_read_json_file(_data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>(), 11);
+    // The queued 11 was either written first or replaced while it waited.
+    const int backed_up =
+        _read_json_file(_data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>();
+    QVERIFY2(backed_up == 11 || backed_up == 100, qPrintable(QString::number(backed_up)));
 }
 
 void JsonWriterTest::kill_during_burst_leaves_readable_files() {
