@@ -121,7 +121,10 @@ void lay_out_head_and_buttons(ToolCard* card, QWidget* icon, const QList<QPushBu
     for (QPushButton* b : buttons) row->addWidget(b, 0, Qt::AlignLeft);
     row->addStretch(1);
     column->addLayout(row);
+    // The rows stay together in the middle of a card taller than they need.
+    card->body()->addStretch(1);
     card->body()->addLayout(column);
+    card->body()->addStretch(1);
 }
 }  // namespace
 
@@ -180,7 +183,9 @@ QWidget* ToolsTab::build_magnifier_card(QWidget* page) {
     column->addLayout(row);
     column->addWidget(magnifier_notice);
     head->addLayout(column, 1);
+    card->body()->addStretch(1);
     card->body()->addLayout(head);
+    card->body()->addStretch(1);
     return card;
 }
 
