@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace velmora::magnifier {
 
@@ -18,7 +20,10 @@ SelectionLayer::SelectionLayer(const QRect& client, qreal pixel_ratio)
 }
 
 QRect SelectionLayer::area_for_drag(const QPoint& from, const QPoint& to) const {
-    const QRect logical = QRect(from, to).normalized() & rect();
+    // Corner to corner, the release point excluded: a click without a drag has no size.
+    const QRect dragged(QPoint(std::min(from.x(), to.x()), std::min(from.y(), to.y())),
+                        QSize(std::abs(to.x() - from.x()), std::abs(to.y() - from.y())));
+    const QRect logical = dragged & rect();
     if (logical.isEmpty()) return {};
     const QRect pixels(int(std::lround(logical.x() * ratio_)), int(std::lround(logical.y() * ratio_)),
                        int(std::lround(logical.width() * ratio_)), int(std::lround(logical.height() * ratio_)));
