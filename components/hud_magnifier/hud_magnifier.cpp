@@ -87,7 +87,10 @@ void HudMagnifier::tick() {
     }
     place_display(*client);
     capture_frame();
-    timer_.setInterval(unchanged_frames_ >= STILL_FRAMES ? STILL_INTERVAL_MS : LIVE_INTERVAL_MS);
+    // A still game costs little: the longer nothing changes, the less often we look.
+    timer_.setInterval(unchanged_frames_ >= QUIET_FRAMES   ? QUIET_INTERVAL_MS
+                       : unchanged_frames_ >= STILL_FRAMES ? STILL_INTERVAL_MS
+                                                           : LIVE_INTERVAL_MS);
 }
 
 void HudMagnifier::hide_display() {

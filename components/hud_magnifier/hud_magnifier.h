@@ -41,9 +41,11 @@ class HudMagnifier : public QObject {
     int interval_ms() const { return timer_.interval(); }
 
     static constexpr int LIVE_INTERVAL_MS = 40;   // 25 frames a second while the content moves
-    static constexpr int STILL_INTERVAL_MS = 200;  // after STILL_FRAMES unchanged frames
+    static constexpr int STILL_INTERVAL_MS = 250;  // after STILL_FRAMES unchanged frames
+    static constexpr int QUIET_INTERVAL_MS = 500;  // after QUIET_FRAMES unchanged frames
     static constexpr int IDLE_INTERVAL_MS = 250;   // no game or no area
     static constexpr int STILL_FRAMES = 10;
+    static constexpr int QUIET_FRAMES = 20;
 
   private:
     struct Client {

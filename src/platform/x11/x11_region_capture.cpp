@@ -8,9 +8,6 @@ namespace velmora::platform::x11 {
 
 namespace {
 constexpr int MAX_SIDE = 16384;
-
-// BadMatch for a window that went away between the checks and the copy.
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 std::optional<QImage> capture_window_region(_XDisplay* display, unsigned long window, const QRect& region) {
@@ -26,12 +23,9 @@ std::optional<QImage> capture_window_region(_XDisplay* display, unsigned long wi
     const QRect part = region & QRect(0, 0, a.width, a.height) & screen_in_window;
     if (part.isEmpty()) return std::nullopt;
 
-    XSync(display, False);
-    auto* previous = XSetErrorHandler(ignore_errors);
+    // A window gone since the checks fails the copy; Qt's connection ignores the error.
     XImage* image = XGetImage(display, window, part.x(), part.y(), unsigned(part.width()), unsigned(part.height()),
                               AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
     if (!image) return std::nullopt;
 
     std::optional<QImage> out;
