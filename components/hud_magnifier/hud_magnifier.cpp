@@ -79,6 +79,7 @@ bool HudMagnifier::game_in_front() {
 
 void HudMagnifier::tick() {
     const bool in_front = game_in_front();
+    if (selection_pending_ && in_front && !layer_) begin_selection();
     const std::optional<Client> client = game_client();
     if (!client || !in_front || !settings_.area || layer_) {
         hide_display();
@@ -142,7 +143,8 @@ void HudMagnifier::begin_selection() {
     }
     if (!game_) game_in_front();  // the game may be in front without a tick yet
     const std::optional<Client> client = game_client();
-    if (!client) return;  // nothing to choose from; the program waits for a game
+    selection_pending_ = !client;  // no game yet: choose once it is in front
+    if (!client) return;
     hide_display();
     layer_ = new SelectionLayer(client->logical, client->ratio);
     connect(layer_, &SelectionLayer::selected, this, &HudMagnifier::on_selected);

@@ -32,8 +32,10 @@ class HudMagnifier : public QObject {
     void start();
     // One step: find the game, place or hide the display, capture a frame.
     void tick();
-    // Lets the player drag out a new area over the game (no game: ignored).
+    // Lets the player drag out a new area over the game; without a known game
+    // window the request waits until the game comes to the front.
     void begin_selection();
+    bool selection_pending() const { return selection_pending_; }
 
     const MagnifierSettings& settings() const { return settings_; }
     MagnifierDisplay* display() const { return display_; }
@@ -72,6 +74,7 @@ class HudMagnifier : public QObject {
     std::optional<QPoint> placed_at_;
     std::optional<Client> placed_for_;
     int unchanged_frames_ = 0;
+    bool selection_pending_ = false;
 };
 
 }  // namespace velmora::magnifier
