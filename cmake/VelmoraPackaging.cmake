@@ -12,8 +12,9 @@ endif()
 
 install(TARGETS velmora RUNTIME DESTINATION ${VELMORA_INSTALL_DIR})
 # Helper programs join the folder when they are part of the build (the CPU
-# group assigner is built into resources/optimizer_helper and comes with it).
-foreach(helper hud_magnifier updater)
+# group assigner and the HUD magnifier are built into resources/optimizer_helper
+# and resources/hud_magnifier and come with it).
+foreach(helper updater)
   if(TARGET ${helper})
     install(TARGETS ${helper} RUNTIME DESTINATION ${VELMORA_INSTALL_DIR})
   endif()

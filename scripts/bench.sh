@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks; they report numbers and never fail a build.
 # DRIFT_SECONDS (default 120) sets how long the card drift run counts;
 # IDLE_SECONDS (default 60) the idle measurement of the view window;
-# CURSOR_SECONDS (default 30) each of the cursor highlight's CPU measurements.
+# CURSOR_SECONDS (default 30) each of the cursor highlight's CPU measurements;
+# MAGNIFIER_SECONDS (default 20) each of the HUD magnifier's.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null || exit 1
@@ -30,6 +31,11 @@ if [ -x build/bench/cursor_highlight_bench ]; then
   echo "== cursor_highlight_bench cpu"
   scripts/x11-session.sh env VELMORA_GAME_CLIENT="$client" build/bench/cursor_highlight_bench cpu \
     "${CURSOR_SECONDS:-30}" || true
+fi
+# The HUD magnifier's CPU share, changing and still content.
+if [ -x build/bin/resources/hud_magnifier/hud_magnifier ]; then
+  echo "== hud_magnifier cpu"
+  scripts/x11-session.sh scripts/bench-magnifier.sh "${MAGNIFIER_SECONDS:-20}" || true
 fi
 for b in build/bench/*; do
   case "$(basename "$b")" in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -131,6 +132,18 @@ class Desktop {
     virtual std::optional<QImage> capture_client_area(WindowId window) {
         (void)window;
         return std::nullopt;
+    }
+
+    // A part of the window's client area (`region` in client pixels, clipped
+    // to the area), as capture_client_area() shows it; nothing when the part
+    // is empty or the window cannot be captured. Implementations may read only
+    // the part, which is what a live magnifier needs.
+    virtual std::optional<QImage> capture_client_region(WindowId window, const ScreenRect& region) {
+        std::optional<QImage> full = capture_client_area(window);
+        if (!full) return std::nullopt;
+        const QRect part = QRect(region.x, region.y, region.width, region.height) & full->rect();
+        if (part.isEmpty()) return std::nullopt;
+        return full->copy(part);
     }
 };
 

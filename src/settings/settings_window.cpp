@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
+#include "integration/hud_magnifier_controller.h"
 #include "integration/ragexe_optimizer_controller.h"
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
@@ -11,6 +12,7 @@
 #include "settings/dynamic_timer_tab.h"
 #include "settings/fixed_timer_tab.h"
 #include "settings/main_tab.h"
+#include "settings/tools_tab.h"
 #include "update/auto_updater.h"
 
 #include <QApplication>
@@ -77,9 +79,10 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     tab_status = new StatusTab(this);
     tab_tools = new QWidget(this);
 
-    // The magnifier controller joins here too once it exists; the tools page
-    // follows both through their stateChanged.
     optimizer_controller = new RagexeOptimizerController(this);
+    magnifier_controller = new HudMagnifierController(this);
+    connect(optimizer_controller, &RagexeOptimizerController::stateChanged, this, &SettingsWindow::_refresh_tools_tab);
+    connect(magnifier_controller, &HudMagnifierController::stateChanged, this, &SettingsWindow::_refresh_tools_tab);
 
     _status_view_owner_proxy = new _ViewOwnerProxy();
     optimizer_controller->set_view_owner_hwnd_provider(
@@ -99,13 +102,25 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     fixed_tab->_build_fixed(tab_fixed);
     dynamic_tab = new DynamicTimerTab(this, overlay);
     dynamic_tab->_build_dynamic(tab_dynamic);
-    // The tools page is filled as its features arrive; the start-up restore
-    // of the magnifier is queued here with the optimizer's.
+    tools_tab = new ToolsTab(this, overlay, optimizer_controller, magnifier_controller);
+    tools_tab->_build_tools(tab_tools);
+    _refresh_tools_tab();
     QTimer::singleShot(0, this, [this] {
         guarded([&] {
             if (cfg_bool("optimizer_start_enabled", false)) optimizer_controller->start();
         });
+        _refresh_tools_tab();
     });
+    QTimer::singleShot(0, this, [this] {
+        guarded([&] {
+            if (cfg_bool("magnifier_start_enabled", true)) magnifier_controller->start();
+        });
+        _refresh_tools_tab();
+    });
+}
+
+void SettingsWindow::_refresh_tools_tab() {
+    if (tools_tab) tools_tab->_refresh_tools_tab();
 }
 
 SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }
@@ -236,7 +251,9 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
     guarded([&] {
         if (optimizer_controller) optimizer_controller->shutdown();
     });
-    // The magnifier controller shuts down here once it exists.
+    guarded([&] {
+        if (magnifier_controller) magnifier_controller->shutdown();
+    });
     guarded([&] {
         if (_status_view_owner_proxy) {
             _status_view_owner_proxy->close();

@@ -15,6 +15,8 @@ class FixedTimerTab;
 class DynamicTimerTab;
 class _ViewOwnerProxy;
 class RagexeOptimizerController;
+class HudMagnifierController;
+class ToolsTab;
 
 // The program's one ordinary window: five tabs that edit every setting at
 // once. Created once by the view window; closing it ends the program.
@@ -37,6 +39,8 @@ public:
     FixedTimerTab* fixed_tab = nullptr;      // the "클릭 타이머" page
     DynamicTimerTab* dynamic_tab = nullptr;  // the "단축키 타이머" page
     RagexeOptimizerController* optimizer_controller = nullptr;
+    HudMagnifierController* magnifier_controller = nullptr;
+    ToolsTab* tools_tab = nullptr;  // the "도구모음" page
 
     bool _settings_pos_restore_done = false;
     bool _restore_settings_pos_in_progress = false;
@@ -52,6 +56,8 @@ public:
     void _restore_views_if_pending();
     // Writes settings_pos when the window may remember its place.
     void _save_settings_pos();
+    // The tools page follows the three tools' state.
+    void _refresh_tools_tab();
     // Starts an update check on demand (the "업데이트" button).
     void _on_update_clicked();
 

@@ -8,7 +8,9 @@
 
 namespace velmora::testing {
 
-ProgramRun::ProgramRun(const QByteArray& config) {
+ProgramRun::ProgramRun(const QByteArray& config) : ProgramRun(config, {}) {}
+
+ProgramRun::ProgramRun(const QByteArray& config, const std::function<void(const QString& base)>& prepare) {
     const QString base = dir_.filePath("program");
     QDir().mkpath(base + "/data");
     const QString exe = base + "/velmora";
@@ -18,6 +20,7 @@ ProgramRun::ProgramRun(const QByteArray& config) {
         QFile f(base + "/data/config.json");
         if (f.open(QIODevice::WriteOnly)) f.write(config);
     }
+    if (prepare) prepare(base);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
     env.remove("VELMORA_PLATFORM");

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace velmora::testing {
 
 // The real program (build/bin/velmora) copied into a throw-away program
@@ -14,6 +16,8 @@ class ProgramRun {
   public:
     // `config` is written as data/config.json before the start ("" = none).
     explicit ProgramRun(const QByteArray& config = {});
+    // `prepare` gets the program folder before the start (to add files to it).
+    ProgramRun(const QByteArray& config, const std::function<void(const QString& base)>& prepare);
     ~ProgramRun();
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;

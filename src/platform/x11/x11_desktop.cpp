@@ -6,6 +6,7 @@
 #include "platform/x11/x11_pointer_watch.h"
 #include "platform/x11/x11_wheel_source.h"
 #include "platform/x11/x11_window_capture.h"
+#include "platform/x11/x11_region_capture.h"
 
 #include <QGuiApplication>
 
@@ -370,6 +371,10 @@ void X11Desktop::stop_wheel_source() { wheel_->stop(); }
 std::optional<QImage> X11Desktop::capture_client_area(WindowId window) {
     // The client window is the client area: the frame belongs to the WM's parent.
     return capture_->capture(window);
+}
+
+std::optional<QImage> X11Desktop::capture_client_region(WindowId window, const ScreenRect& region) {
+    return x11::capture_window_region(display_, window, QRect(region.x, region.y, region.width, region.height));
 }
 
 }  // namespace velmora::platform

@@ -67,6 +67,7 @@ class X11Desktop : public Desktop {
 
     bool watch_destroyed(WindowId window, std::function<void()> on_destroyed) override;
     std::optional<QImage> capture_client_area(WindowId window) override;
+    std::optional<QImage> capture_client_region(WindowId window, const ScreenRect& region) override;
 
   private:
     unsigned long atom(const char* name);

@@ -2,22 +2,43 @@
 // process name is the game's. It opens a window of class "Ragnarok" with a
 // child window, prints "ready <window> <child>" and then "click <x> <y>" for
 // every button press it receives. Options: --no-pid (no _NET_WM_PID, so the
-// pid must come from the X server), --geometry X Y W H.
+// pid must come from the X server), --geometry X Y W H, --pattern (fills the
+// window with the blocks of pattern_color(), for the magnifier), --animate
+// (with --pattern: shifts the blocks under y 100-199 every 40 ms).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+// The colour of a window pixel in the pattern: 8 x 8 blocks, red by column,
+// green by row. Tests compute the same function.
+static unsigned long pattern_color(int x, int y, int shift) {
+    const int bx = (x / 8 + shift) % 64, by = y / 8;
+    return ((bx * 29) % 256) << 16 | ((by * 41) % 256) << 8 | 0x40;
+}
+
+static void draw_pattern(Display* d, Window w, GC gc, int width, int height, int y0, int y1, int shift) {
+    for (int y = y0; y < y1 && y < height; y += 8)
+        for (int x = 0; x < width; x += 8) {
+            XSetForeground(d, gc, pattern_color(x, y, y >= 100 && y < 200 ? shift : 0));
+            XFillRectangle(d, w, gc, x, y, 8, 8);
+        }
+}
+
 int main(int argc, char** argv) {
     bool set_pid = true;
+    bool pattern = false, animate = false;
     int x = 300, y = 200, w = 400, h = 300;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-pid")) set_pid = false;
+        if (!std::strcmp(argv[i], "--pattern")) pattern = true;
+        if (!std::strcmp(argv[i], "--animate")) animate = true;
         if (!std::strcmp(argv[i], "--geometry") && i + 4 < argc) {
             x = std::atoi(argv[i + 1]);
             y = std::atoi(argv[i + 2]);
@@ -62,9 +83,25 @@ int main(int argc, char** argv) {
     }
     std::printf("ready %lu %lu\n", game, child);
     std::fflush(stdout);
+    GC gc = XCreateGC(d, game, 0, nullptr);
+    int shift = 0;
+    if (pattern) {
+        draw_pattern(d, game, gc, w, h, 0, h, shift);
+        XFlush(d);
+    }
     for (;;) {
+        if (pattern && animate && !XPending(d)) {
+            pollfd fd{ConnectionNumber(d), POLLIN, 0};
+            if (poll(&fd, 1, 40) == 0) {
+                draw_pattern(d, game, gc, w, h, 100, 200, ++shift);
+                XFlush(d);
+                continue;
+            }
+        }
         XEvent e;
         XNextEvent(d, &e);
+        if (pattern && e.type == Expose && e.xexpose.window == game)
+            draw_pattern(d, game, gc, w, h, 0, h, shift);
         if (e.type == ButtonPress) {
             std::printf("click %d %d\n", e.xbutton.x_root, e.xbutton.y_root);
             std::fflush(stdout);

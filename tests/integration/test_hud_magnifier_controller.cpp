@@ -1,0 +1,146 @@
+// The HUD magnifier controller with a stand-in program that lives until ended.
+#include "integration/hud_magnifier_controller.h"
+#include "magnifier_install.h"
+#include "support/fake_clock.h"
+#include "support/temp_data_dir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+QMap<QString, QString> environment_of(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    QMap<QString, QString> env;
+    if (!f.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& item : f.readAll().split('\0')) {
+        const int eq = item.indexOf('=');
+        if (eq > 0) env[QString::fromUtf8(item.left(eq))] = QString::fromUtf8(item.mid(eq + 1));
+    }
+    return env;
+}
+
+bool enabled(const HudMagnifierController& c) { return c.snapshot().value("enabled").toBool(); }
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestHudMagnifierController : public QObject {
+    Q_OBJECT
+private slots:
+    void unavailable_without_the_program() {
+        TempDataDir dir;
+        HudMagnifierController c;
+        QSignalSpy changed(&c, &HudMagnifierController::stateChanged);
+        QVERIFY(!c.is_available());
+        c.start();
+        QVERIFY(!c.child());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(c.snapshot(), (QVariantMap{{"available", false}, {"enabled", false}}));
+        // A file that cannot be run is not the program.
+        QDir().mkpath(dir.paths().RES_BASE + "/hud_magnifier");
+        dir.write_file("base/hud_magnifier/hud_magnifier", "not a program");
+        QVERIFY(!c.is_available());
+    }
+
+    void start_twice_runs_one_hidden_child_with_the_helper_environment() {
+        TempDataDir dir;
+        install_magnifier_program();
+        HudMagnifierController c;
+        QSignalSpy changed(&c, &HudMagnifierController::stateChanged);
+        QVERIFY(c.is_available());
+        c.start();
+        QVERIFY(c.child());
+        const qint64 pid = c.child()->processId();
+        c.start();
+        QCOMPARE(c.child()->processId(), pid);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(enabled(c));
+        QVERIFY(c.child()->arguments().isEmpty());
+        QCOMPARE(c.child()->workingDirectory(), dir.paths().RES_BASE);
+
+        const QMap<QString, QString> env = environment_of(pid);
+        QCOMPARE(env.value("VELMORA_BASE_DIR"), dir.paths().BASE);
+        QCOMPARE(env.value("VELMORA_RES_BASE"), dir.paths().RES_BASE);
+        QCOMPARE(env.value("VELMORA_DATA_DIR"), dir.paths().DATA_DIR);
+        QVERIFY(!env.contains("VELMORA_VIEW_OWNER_HWND"));
+        QVERIFY(env.contains("PATH"));  // the program's own environment comes along
+
+        QProcess* child = c.child();
+        QSignalSpy finished(child, &QProcess::finished);
+        c.stop();
+        QVERIFY(!c.child());
+        QVERIFY(!enabled(c));
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(finished.count() == 1 || finished.wait(5000));
+    }
+
+    void a_killed_child_reads_as_off_and_starts_again() {
+        TempDataDir dir;
+        install_magnifier_program();
+        HudMagnifierController c;
+        c.start();
+        const qint64 first = c.child()->processId();
+        ::kill(pid_t(first), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!enabled(c), 5000);
+        c.start();
+        QVERIFY(enabled(c));
+        QVERIFY(c.child()->processId() != first);
+        c.shutdown();
+        QVERIFY(!enabled(c));
+    }
+
+    void a_program_that_cannot_start_leaves_it_off() {
+        TempDataDir dir;
+        // Executable, but no program the system can run.
+        const QString target = dir.write_file("base/hud_magnifier/hud_magnifier", "#!/nonexistent/interpreter\n");
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+        HudMagnifierController c;
+        QVERIFY(c.is_available());
+        QSignalSpy changed(&c, &HudMagnifierController::stateChanged);
+        c.start();
+        QVERIFY(!c.child());
+        QVERIFY(!enabled(c));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void selection_requests_carry_distinct_epoch_stamps() {
+        TempDataDir dir;
+        FakeClock clock(1'000'000, 1'767'225'600'123);
+        HudMagnifierController c;
+        QSignalSpy changed(&c, &HudMagnifierController::stateChanged);
+        QDir(dir.paths().DATA_DIR).removeRecursively();  // made again for the request
+        c.request_selection();
+        QCOMPARE(c.command_file_path(), dir.paths().DATA_DIR + "/hud_magnifier.select");
+        const QByteArray first = read_all(c.command_file_path());
+        QCOMPARE(first, QByteArray("1767225600123"));
+        c.request_selection();  // within the same millisecond
+        const QByteArray second = read_all(c.command_file_path());
+        QVERIFY(second != first);
+        QVERIFY(second.toLongLong() > first.toLongLong());
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void a_failed_write_is_ignored() {
+        TempDataDir dir;
+        HudMagnifierController c;
+        QDir().mkpath(c.command_file_path());  // a folder where the file belongs
+        QSignalSpy changed(&c, &HudMagnifierController::stateChanged);
+        c.request_selection();
+        QCOMPARE(changed.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestHudMagnifierController)
+#include "test_hud_magnifier_controller.moc"

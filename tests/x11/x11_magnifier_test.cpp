@@ -1,0 +1,239 @@
+// The HUD magnifier on a real X server: the real program over the stand-in
+// game drawing a known pattern, switched by the settings window's tools page
+// (driven in this process) and by the real main program's start-up.
+#include "../integration/magnifier_install.h"
+#include "../overlay/overlay_test_fixture.h"
+#include "game_client_process.h"
+#include "integration/hud_magnifier_controller.h"
+#include "platform/desktop.h"
+#include "program_run.h"
+#include "settings/tools_tab.h"
+#include "support/screenshots.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using namespace velmora;
+using namespace velmora::testing;
+
+namespace {
+
+constexpr int GAME_X = 300, GAME_Y = 200, GAME_W = 400, GAME_H = 300;
+
+// The stand-in game's pattern (tests/x11/game_client): 8 x 8 blocks.
+QRgb pattern_color(int x, int y) {
+    const int bx = (x / 8) % 64, by = y / 8;
+    return qRgb((bx * 29) % 256, (by * 41) % 256, 0x40);
+}
+
+QString built_magnifier() {
+    return QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources/hud_magnifier/hud_magnifier");
+}
+
+QMap<QString, QString> environment_of(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    QMap<QString, QString> env;
+    if (!f.open(QIODevice::ReadOnly)) return env;
+    for (const QByteArray& item : f.readAll().split('\0')) {
+        const int eq = item.indexOf('=');
+        if (eq > 0) env[QString::fromUtf8(item.left(eq))] = QString::fromUtf8(item.mid(eq + 1));
+    }
+    return env;
+}
+
+// Live processes whose executable is `program` (resolved), by pid.
+QList<qint64> running(const QString& program) {
+    QList<qint64> pids;
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == canonical) pids << pid;
+    }
+    return pids;
+}
+
+QString window_named(qint64 pid, const QString& name) {
+    return xdotool_output({"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name", name})
+        .split('\n')
+        .first()
+        .trimmed();
+}
+
+QRect geometry_of(const QString& window) {
+    const QString out = xdotool_output({"getwindowgeometry", "--shell", window});
+    QMap<QString, int> v;
+    for (const QString& line : out.split('\n')) {
+        const QStringList kv = line.trimmed().split('=');
+        if (kv.size() == 2) v[kv[0]] = kv[1].toInt();
+    }
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+QImage grab_screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+
+// How many sampled display pixels show the pattern of the area at 2x.
+int matching_pixels(const QImage& screen, const QRect& display, const QRect& area, int zoom) {
+    int hits = 0;
+    for (int j = 0; j < area.height(); j += 4)
+        for (int i = 0; i < area.width(); i += 4) {
+            const QPoint at = display.topLeft() + QPoint(i * zoom + zoom / 2, j * zoom + zoom / 2);
+            if (!screen.rect().contains(at)) continue;
+            if ((screen.pixel(at) & 0xffffff) == (pattern_color(area.x() + i, area.y() + j) & 0xffffff)) ++hits;
+        }
+    return hits;
+}
+
+int samples(const QRect& area) { return ((area.width() + 3) / 4) * ((area.height() + 3) / 4); }
+
+}  // namespace
+
+class X11MagnifierTest : public QObject {
+    Q_OBJECT
+private slots:
+    void switch_select_show_move_and_off() {
+        OverlayFixture f(false);
+        install_magnifier_program(built_magnifier());
+        CFG["magnifier_start_enabled"] = false;
+        GameClientProcess game({"--pattern", "--geometry", QString::number(GAME_X), QString::number(GAME_Y),
+                                QString::number(GAME_W), QString::number(GAME_H)});
+        QVERIFY(game.ready());
+        f.start();
+        SettingsWindow* w = f.overlay->_settings_win;
+        ToolsTab* t = w->tools_tab;
+        HudMagnifierController* c = w->magnifier_controller;
+        QCoreApplication::processEvents();
+        QVERIFY(!c->child());
+
+        // "돋보기 켜기": the program runs with the helper environment.
+        QCOMPARE(t->btn_magnifier_toggle->text(), QStringLiteral("돋보기 켜기"));
+        t->btn_magnifier_toggle->click();
+        QVERIFY(c->child());
+        const qint64 pid = c->child()->processId();
+        const QMap<QString, QString> env = environment_of(pid);
+        QCOMPARE(env.value("VELMORA_BASE_DIR"), f.dir.paths().BASE);
+        QCOMPARE(env.value("VELMORA_RES_BASE"), f.dir.paths().RES_BASE);
+        QCOMPARE(env.value("VELMORA_DATA_DIR"), f.dir.paths().DATA_DIR);
+        QCOMPARE(t->btn_magnifier_toggle->text(), QStringLiteral("돋보기 끄기"));
+
+        // "영역 설정" while it runs asks at once; off, it starts and asks 650 ms later.
+        t->btn_magnifier_toggle->click();
+        QVERIFY(!c->child());
+        QTRY_VERIFY(running(c->program_path()).isEmpty());
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+        QElapsedTimer since;
+        since.start();
+        t->btn_magnifier_select->click();
+        QVERIFY(c->child());
+        QVERIFY(!QFile::exists(c->command_file_path()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(c->command_file_path()), 10000);
+        QVERIFY(since.elapsed() >= ToolsTab::SELECTION_REQUEST_DELAY_MS - 10);
+        const qint64 magnifier_pid = c->child()->processId();
+
+        // The selection layer covers the game; drag out an area over the pattern.
+        QString layer;
+        QDeadlineTimer deadline(15000);
+        while ((layer = window_named(magnifier_pid, "HUD 돋보기 영역 선택")).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(100);
+        QVERIFY2(!layer.isEmpty(), "no selection layer");
+        screenshot_root("magnifier_selecting.png");
+        const auto client = platform::desktop().client_rect_on_screen(game.window());
+        QVERIFY(client);
+        const QPoint origin(client->x, client->y);  // below the window manager's title bar
+        const QRect area(160, 120, 120, 40);
+        const QPoint from = origin + area.topLeft(), to = origin + area.bottomRight() + QPoint(1, 1);
+        xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+        xdotool({"mousedown", "1"});
+        xdotool({"mousemove", "--sync", QString::number((from.x() + to.x()) / 2), QString::number(from.y() + 5)});
+        xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())});
+        xdotool({"mouseup", "1"});
+        // The player goes back to the game; the display shows only while it is in front.
+        QTest::qWait(300);
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+
+        // The display shows the area at twice its size.
+        QString display;
+        deadline = QDeadlineTimer(15000);
+        while ((display = window_named(magnifier_pid, "^HUD 돋보기$")).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(100);
+        QVERIFY2(!display.isEmpty(), "no display");
+        QRect shown = geometry_of(display);
+        QCOMPARE(shown.size(), area.size() * 2);
+        int hits = 0;
+        deadline = QDeadlineTimer(10000);
+        while ((hits = matching_pixels(grab_screen(), shown, area, 2)) <= samples(area) * 9 / 10 &&
+               !deadline.hasExpired())
+            QTest::qWait(100);
+        screenshot_root("magnifier_display.png");
+        QVERIFY2(hits > samples(area) * 9 / 10, qPrintable(QString("%1 of %2 match").arg(hits).arg(samples(area))));
+
+        // Alt-drag moves it; the new place is kept relative to the game.
+        const QPoint grab_at = shown.center();
+        xdotool({"mousemove", "--sync", QString::number(grab_at.x()), QString::number(grab_at.y())});
+        xdotool({"keydown", "alt"});
+        QTest::qWait(50);
+        xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 5; ++step) {
+            xdotool({"mousemove", "--sync", QString::number(grab_at.x() + step * 20),
+                     QString::number(grab_at.y() + step * 10)});
+        }
+        xdotool({"mouseup", "1"});
+        xdotool({"keyup", "alt"});
+        QTRY_VERIFY_WITH_TIMEOUT(geometry_of(display).topLeft() == shown.topLeft() + QPoint(100, 50), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            matching_pixels(grab_screen(), geometry_of(display), area, 2) > samples(area) * 9 / 10, 10000);
+        screenshot_root("magnifier_moved.png");
+        const QString settings_file = f.dir.paths().DATA_DIR + "/hud_magnifier.json";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings_file), 5000);
+        QFile sf(settings_file);
+        QVERIFY(sf.open(QIODevice::ReadOnly));
+        const QJsonObject saved = QJsonDocument::fromJson(sf.readAll()).object();
+        QCOMPARE(saved["area"].toObject()["x"].toInt(), area.x());
+        QCOMPARE(saved["area"].toObject()["w"].toInt(), area.width());
+
+        // "돋보기 끄기": the process is gone.
+        t->btn_magnifier_toggle->click();
+        QTRY_VERIFY(running(c->program_path()).isEmpty());
+        QVERIFY(CFG["magnifier_start_enabled"] == Json(false));
+    }
+
+    void main_program_starts_it_when_left_on() {
+        for (const bool left_on : {true, false}) {
+            const QByteArray config = left_on ? QByteArray() : QByteArray("{\"magnifier_start_enabled\": false}");
+            QString program;
+            ProgramRun run(config, [&](const QString& base) {
+                const QString dir = base + "/resources/hud_magnifier";
+                QDir().mkpath(dir);
+                program = dir + "/hud_magnifier";
+                QFile::copy(built_magnifier(), program);
+            });
+            QVERIFY(run.started());
+            QVERIFY(run.wait_for_window("Velmora"));
+            if (left_on) {
+                QTRY_VERIFY_WITH_TIMEOUT(running(program).size() == 1, 10000);
+                const QMap<QString, QString> env = environment_of(running(program).first());
+                QCOMPARE(QDir(env.value("VELMORA_DATA_DIR")).canonicalPath(),
+                         QDir(QFileInfo(program).absolutePath() + "/../../data").canonicalPath());
+            } else {
+                QTest::qWait(1500);
+                QVERIFY(running(program).isEmpty());
+            }
+            run.process().terminate();
+            run.process().waitForFinished(5000);
+            if (run.process().state() != QProcess::NotRunning) run.process().kill();
+            for (qint64 pid : running(program)) QProcess::execute("kill", {"-9", QString::number(pid)});
+        }
+    }
+};
+
+QTEST_MAIN(X11MagnifierTest)
+#include "x11_magnifier_test.moc"
