@@ -338,19 +338,20 @@ std::optional<ScreenRect> X11Desktop::client_rect_on_screen(WindowId window) {
 
 bool X11Desktop::refresh_keymap() {
     const auto now = std::chrono::steady_clock::now();
+    // One look serves all the key checks of one poll tick.
+    if (now - keymap_checked_ < std::chrono::milliseconds(2)) return keymap_valid_;
+    keymap_checked_ = now;
     if (key_events_->is_open()) {
         // Takes the raw key events that have arrived (a read, no round trip):
         // while no key changes, a poll costs nothing.
         key_events_->drain();
-        if (key_queries_due_ == 0 && now - keymap_time_ < std::chrono::seconds(1)) return true;
-        if (now - keymap_time_ < std::chrono::milliseconds(2)) return true;  // same poll tick
-    } else if (now - keymap_time_ < std::chrono::milliseconds(2)) {
-        // One round trip serves all the key checks of one poll tick.
-        return true;
+        if (key_queries_due_ == 0 && keymap_valid_ && now - keymap_time_ < std::chrono::seconds(1))
+            return true;
     }
-    if (!XQueryKeymap(display_, keymap_)) return false;
-    key_queries_due_ = std::max(0, key_queries_due_ - 1);
+    keymap_valid_ = XQueryKeymap(display_, keymap_) != 0;
+    if (!keymap_valid_) return false;
     keymap_time_ = now;
+    key_queries_due_ = std::max(0, key_queries_due_ - 1);
     return true;
 }
 

@@ -100,7 +100,9 @@ class X11Desktop : public Desktop {
     // state the server had not applied yet at the first ask is read again.
     int key_queries_due_ = 2;
     char keymap_[32] = {};
-    std::chrono::steady_clock::time_point keymap_time_{};
+    std::chrono::steady_clock::time_point keymap_time_{};     // last asked for
+    std::chrono::steady_clock::time_point keymap_checked_{};  // last looked at
+    bool keymap_valid_ = false;
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;
     std::chrono::steady_clock::time_point keycodes_time_{};
     // A window's client root hardly ever changes, but finding it costs several
