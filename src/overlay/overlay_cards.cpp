@@ -336,9 +336,9 @@ void Overlay::_fx_tick() {
     } catch (...) {
     }
     for (FixedBuff* c : fixed_widgets)
-        if (c && c->isVisible()) c->update();
+        if (c && c->isVisible()) c->fx_update();
     for (DynamicBuff* c : dynamic_widgets)
-        if (c && c->isVisible()) c->update();
+        if (c && c->isVisible()) c->fx_update();
 }
 
 }  // namespace velmora

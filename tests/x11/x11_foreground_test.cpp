@@ -73,6 +73,26 @@ class X11ForegroundTest : public QObject {
         QTRY_COMPARE(desktop_->foreground_window(), game.window());
     }
 
+    // The answer comes from property events: it must be current at the moment
+    // of the call, without the event loop having run in between.
+    void foreground_is_current_right_after_each_switch() {
+        GameClientProcess game;
+        QVERIFY(game.ready());
+        QWidget own;
+        own.setWindowTitle("own window");
+        own.resize(200, 120);
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        const quint64 own_id = own.winId();
+        for (int round = 0; round < 3; ++round) {
+            for (const quint64 window : {own_id, game.window()}) {
+                QVERIFY(xdotool({"windowactivate", "--sync", QString::number(window)}));
+                QCOMPARE(desktop_->foreground_window(), window);
+                QCOMPARE(desktop_->root_window(window), window);
+            }
+        }
+    }
+
     void child_and_frame_normalise_to_the_client_window() {
         GameClientProcess game;
         QVERIFY(game.ready());

@@ -72,6 +72,24 @@ class X11KeysTest : public QObject {
         }
     }
 
+    // The key map is asked for again only after key events: the answer right
+    // after a press or a release must already be the new one, and a key held
+    // for a long time without events stays held.
+    void key_state_is_current_without_polling_between() {
+        for (int round = 0; round < 5; ++round) {
+            QVERIFY(xdotool({"keydown", "F7"}));
+            QVERIFY(desktop_->is_key_down(0x76));
+            QVERIFY(xdotool({"keyup", "F7"}));
+            QVERIFY(!desktop_->is_key_down(0x76));
+        }
+        QVERIFY(xdotool({"keydown", "F8"}));
+        QVERIFY(desktop_->is_key_down(0x77));
+        QTest::qWait(1300);  // past the periodic re-ask of the key map
+        QVERIFY(desktop_->is_key_down(0x77));
+        QVERIFY(xdotool({"keyup", "F8"}));
+        QVERIFY(!desktop_->is_key_down(0x77));
+    }
+
     void codes_outside_the_table_are_never_down() {
         QVERIFY(!desktop_->is_key_down(0));
         QVERIFY(!desktop_->is_key_down(0xFF));

@@ -1,4 +1,5 @@
 #include "overlay/cards/buff_widget.h"
+#include "overlay/cards/card_layers.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -4,12 +4,15 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QMenu;
 class QTimer;
 
 namespace velmora {
+
+class CardLayers;
 
 // The square countdown card. FixedBuff and DynamicBuff derive from it; a bare
 // BuffWidget is never shown. Fields are public on purpose: the view window's
@@ -90,6 +93,11 @@ class BuffWidget : public QWidget {
     // "일시정지 / 재개" of both cards: flips running; resuming waits a whole second again.
     void pause_toggle();
     bool in_alert_window() const { return alert_sec > 0 && remaining <= alert_sec; }
+    // Whether the card's look follows the shared effects clock (the glow of a
+    // running hotkey card, and its orange pulse in the alert window).
+    bool pulse_animates() const { return !is_fixed && running; }
+    // The shared effects tick's repaint: only a card whose pulse animates.
+    void fx_update();
 
     // Steps of the repeating alert chain, bound to its generation and volume.
     void _alert_schedule_step(int gen, int vol);
@@ -120,6 +128,7 @@ class BuffWidget : public QWidget {
     // Runs a menu of this card; a card disposed meanwhile is deleted after it returns.
     void run_menu(QMenu* m, const QPoint& at);
 
+    std::unique_ptr<CardLayers> layers_;
     quint64 identity_ = 0;
     bool disposed_ = false;
     int menus_running_ = 0;

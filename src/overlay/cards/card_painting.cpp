@@ -1,7 +1,6 @@
 #include "overlay/cards/card_painting.h"
 
 #include <QPixmap>
-#include <QPixmapCache>
 #include <cmath>
 
 #include <QPainter>
@@ -93,37 +92,32 @@ void paint_outlined_text(QPainter& p, const QRectF& area, int flags, const QStri
 
 }  // namespace
 
+OutlinedText render_outlined_text(const QRectF& area, int flags, const QString& text,
+                                  const QColor& color, const QFont& font,
+                                  QPainter::RenderHints hints, qreal dpr) {
+    // Drawn once into an image at whole-pixel origin; the card keeps the image
+    // until the text changes (thirteen text draws per paint were most of the
+    // view window's CPU).
+    OutlinedText out;
+    out.origin = QPointF(std::floor(area.x()) - 2, std::floor(area.y()) - 2);
+    const QPointF inside = area.topLeft() - out.origin;
+    const QSize size(int(std::ceil(area.width())) + 6, int(std::ceil(area.height())) + 6);
+    out.image = QPixmap(size * dpr);
+    out.image.setDevicePixelRatio(dpr);
+    out.image.fill(Qt::transparent);
+    QPainter q(&out.image);
+    q.setRenderHints(hints);
+    q.setFont(font);
+    paint_outlined_text(q, QRectF(inside, area.size()), flags, text, color);
+    return out;
+}
+
 void draw_outlined_text(QPainter& p, const QRectF& area, int flags, const QString& text,
                         const QColor& color) {
-    // Thirteen text draws per label, twenty times a second per card, cost most of
-    // the view window's CPU: the finished label is cached as an image instead.
-    const QPointF origin(std::floor(area.x()) - 2, std::floor(area.y()) - 2);
-    const QPointF inside = area.topLeft() - origin;
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("velmora-text|%1|%2|%3x%4|%5,%6|%7|%8|%9")
-                            .arg(text)
-                            .arg(flags)
-                            .arg(area.width())
-                            .arg(area.height())
-                            .arg(inside.x())
-                            .arg(inside.y())
-                            .arg(p.font().key())
-                            .arg(color.rgba())
-                            .arg(dpr);
-    QPixmap pm;
-    if (!QPixmapCache::find(key, &pm)) {
-        const QSize size(int(std::ceil(area.width())) + 6, int(std::ceil(area.height())) + 6);
-        pm = QPixmap(size * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        QPainter q(&pm);
-        q.setRenderHints(p.renderHints());
-        q.setFont(p.font());
-        paint_outlined_text(q, QRectF(inside, area.size()), flags, text, color);
-        q.end();
-        QPixmapCache::insert(key, pm);
-    }
-    p.drawPixmap(origin, pm);
+    const OutlinedText t =
+        render_outlined_text(area, flags, text, color, p.font(), p.renderHints(), dpr);
+    p.drawPixmap(t.origin, t.image);
 }
 
 void draw_clock_glyph(QPainter& p, const QRectF& square) {

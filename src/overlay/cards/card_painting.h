@@ -2,10 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 
-class QPainter;
 class QWidget;
 
 namespace velmora {
@@ -47,6 +48,13 @@ QFont card_font(int point_size);
 void clear_transparent(QPainter& p, const QWidget* w);
 
 // Text with a 2-pixel opaque black outline (12 offsets), then the text itself.
+struct OutlinedText {
+    QPixmap image;
+    QPointF origin;  // where the image goes
+};
+OutlinedText render_outlined_text(const QRectF& area, int flags, const QString& text,
+                                  const QColor& color, const QFont& font,
+                                  QPainter::RenderHints hints, qreal dpr);
 void draw_outlined_text(QPainter& p, const QRectF& area, int flags, const QString& text,
                         const QColor& color);
 

@@ -2,7 +2,9 @@
 
 #include "platform/x11/proc_process_name.h"
 #include "platform/x11/x11_key_table.h"
+#include "platform/x11/x11_active_window_watch.h"
 #include "platform/x11/x11_destroy_watch.h"
+#include "platform/x11/x11_event_connection.h"
 #include "platform/x11/x11_pointer_watch.h"
 #include "platform/x11/x11_wheel_source.h"
 #include "platform/x11/x11_window_capture.h"
@@ -14,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/shape.h>
 
@@ -84,6 +87,13 @@ X11Desktop::X11Desktop(_XDisplay* display) : display_(display) {
     wheel_ = std::make_unique<x11::X11WheelSource>(QByteArray(DisplayString(display_)));
     capture_ = std::make_unique<x11::X11WindowCapture>(display_);
     pointer_watch_ = std::make_unique<x11::X11PointerWatch>(QByteArray(DisplayString(display_)));
+    active_watch_ =
+        std::make_unique<x11::X11ActiveWindowWatch>(QByteArray(DisplayString(display_)));
+    active_watch_->start();
+    key_events_ = std::make_unique<x11::X11EventConnection>(QByteArray(DisplayString(display_)));
+    if (wheel_available_)
+        key_events_->open({XI_RawKeyPress, XI_RawKeyRelease}, false,
+                          [this](Display*, XEvent&) { key_queries_due_ = 2; });
 }
 
 X11Desktop::~X11Desktop() = default;
@@ -103,6 +113,17 @@ bool X11Desktop::window_exists(WindowId window) {
 }
 
 WindowId X11Desktop::foreground_window() {
+    if (const auto active = active_watch_->active()) {
+        if (!*active) return 0;
+        const auto now = std::chrono::steady_clock::now();
+        // Normalised once per change; the bound covers a window reparented later.
+        if (active_watch_->generation() != foreground_generation_ || now > foreground_expires_) {
+            foreground_generation_ = active_watch_->generation();
+            foreground_client_ = query_root_window(*active);
+            foreground_expires_ = now + std::chrono::seconds(2);
+        }
+        return foreground_client_;
+    }
     const Window root = DefaultRootWindow(display_);
     const auto active = long_property(display_, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
     if (!active.empty()) return active.front() ? root_window(active.front()) : 0;
@@ -115,6 +136,10 @@ WindowId X11Desktop::foreground_window() {
 
 WindowId X11Desktop::root_window(WindowId window) {
     if (!window) return 0;
+    // The foreground client is asked for most, and it is its own root.
+    if (window == foreground_client_ && foreground_generation_ == active_watch_->generation() &&
+        std::chrono::steady_clock::now() <= foreground_expires_)
+        return window;
     const auto now = std::chrono::steady_clock::now();
     if (auto it = roots_.find(window); it != roots_.end() && it->second.expires > now)
         return it->second.root;
@@ -313,11 +338,21 @@ std::optional<ScreenRect> X11Desktop::client_rect_on_screen(WindowId window) {
 }
 
 bool X11Desktop::refresh_keymap() {
-    // One round trip serves all the key checks of one poll tick.
     const auto now = std::chrono::steady_clock::now();
-    if (now - keymap_time_ < std::chrono::milliseconds(2)) return true;
-    if (!XQueryKeymap(display_, keymap_)) return false;
+    // One look serves all the key checks of one poll tick.
+    if (now - keymap_checked_ < std::chrono::milliseconds(2)) return keymap_valid_;
+    keymap_checked_ = now;
+    if (key_events_->is_open()) {
+        // Takes the raw key events that have arrived (a read, no round trip):
+        // while no key changes, a poll costs nothing.
+        key_events_->drain();
+        if (key_queries_due_ == 0 && keymap_valid_ && now - keymap_time_ < std::chrono::seconds(1))
+            return true;
+    }
+    keymap_valid_ = XQueryKeymap(display_, keymap_) != 0;
+    if (!keymap_valid_) return false;
     keymap_time_ = now;
+    key_queries_due_ = std::max(0, key_queries_due_ - 1);
     return true;
 }
 

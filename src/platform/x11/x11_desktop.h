@@ -16,6 +16,8 @@ class X11WheelSource;
 class X11DestroyWatch;
 class X11WindowCapture;
 class X11PointerWatch;
+class X11ActiveWindowWatch;
+class X11EventConnection;
 }
 
 namespace velmora::platform {
@@ -87,8 +89,21 @@ class X11Desktop : public Desktop {
     std::unique_ptr<x11::X11DestroyWatch> destroy_watch_;
     std::unique_ptr<x11::X11WindowCapture> capture_;
     std::unique_ptr<x11::X11PointerWatch> pointer_watch_;
+    // The foreground window from property events, normalised once per change.
+    std::unique_ptr<x11::X11ActiveWindowWatch> active_watch_;
+    quint64 foreground_generation_ = 0;
+    WindowId foreground_client_ = 0;
+    std::chrono::steady_clock::time_point foreground_expires_{};
+    // Raw key events say when the keyboard changed; the key map is asked for
+    // again only then (and now and then, in case an event was missed).
+    std::unique_ptr<x11::X11EventConnection> key_events_;
+    // Polls that still ask the server after the last key event: two, so that a
+    // state the server had not applied yet at the first ask is read again.
+    int key_queries_due_ = 2;
     char keymap_[32] = {};
-    std::chrono::steady_clock::time_point keymap_time_{};
+    std::chrono::steady_clock::time_point keymap_time_{};     // last asked for
+    std::chrono::steady_clock::time_point keymap_checked_{};  // last looked at
+    bool keymap_valid_ = false;
     std::unordered_map<unsigned long, std::vector<unsigned char>> keycodes_;
     std::chrono::steady_clock::time_point keycodes_time_{};
     // A window's client root hardly ever changes, but finding it costs several

@@ -1,37 +1,30 @@
 #pragma once
 
 #include <QByteArray>
-#include <QObject>
 
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
-struct _XDisplay;
-
 namespace velmora::platform::x11 {
 
+class X11EventConnection;
+
 // Pointer moves from XInput2 raw motion events selected on the root window,
-// on a connection of its own (like the wheel source). A socket notifier hands
-// them to the UI thread; nothing wakes the program while the pointer is still.
-class X11PointerWatch : public QObject {
-    Q_OBJECT
+// on a connection of its own (like the wheel source); nothing wakes the
+// program while the pointer is still.
+class X11PointerWatch {
   public:
     // `display_name` as for XOpenDisplay (the display Qt runs on).
     explicit X11PointerWatch(QByteArray display_name);
-    ~X11PointerWatch() override;
+    ~X11PointerWatch();
 
     bool start(std::function<void()> moved);
     void stop();
 
   private:
-    void drain();
-
-    QByteArray display_name_;
-    _XDisplay* display_ = nullptr;
-    int xi_opcode_ = 0;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<X11EventConnection> connection_;
     std::function<void()> moved_;
+    bool moved_in_batch_ = false;
 };
 
 }  // namespace velmora::platform::x11

@@ -6,15 +6,15 @@
 
 #include <memory>
 
-class QSocketNotifier;
 struct _XDisplay;
 
 namespace velmora::platform::x11 {
 
+class X11EventConnection;
+
 // Wheel notches from XInput2 raw button events (buttons 4-7) selected on the
 // root window. Raw events reach every client that asks for them whatever
-// window has the focus. A connection of its own keeps its events out of Qt's
-// queue; a socket notifier hands them to the UI thread.
+// window has the focus.
 class X11WheelSource : public QObject {
     Q_OBJECT
   public:
@@ -26,18 +26,13 @@ class X11WheelSource : public QObject {
     static bool available(_XDisplay* display);
     bool start(WheelCallback callback);
     void stop();
-    bool running() const { return display_ != nullptr; }
+    bool running() const;
 
     // Translates a raw button number; false for buttons that are not a wheel.
     static bool wheel_for_button(int button, int* delta, bool* horizontal);
 
   private:
-    void drain();
-
-    QByteArray display_name_;
-    _XDisplay* display_ = nullptr;
-    int xi_opcode_ = 0;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<X11EventConnection> connection_;
     WheelCallback callback_;
 };
 
