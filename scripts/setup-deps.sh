@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth openbox xcompmgr trayer xdotool x11-utils imagemagick
   fonts-nanum fonts-symbola sox libsox-fmt-mp3 pulseaudio
   libgtest-dev libbenchmark-dev dpkg-dev
+  python3
 )
 if [ "${VELMORA_WITH_WIN32:-1}" = 1 ]; then
   PACKAGES+=(g++-mingw-w64-x86-64 wine wine64)

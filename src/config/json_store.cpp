@@ -1,6 +1,6 @@
 #include "config/json_store.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "platform/file_sync.h"
 
 #include <QDateTime>
