@@ -2,6 +2,10 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <iostream>
+#include <set>
+#include <string>
 
 #include "base/clock.h"
 #include "base/constants.h"
@@ -19,6 +23,23 @@ namespace {
 
 constexpr int VK_RETURN = 0x0D;
 constexpr qint64 TOGGLE_DEBOUNCE_MS = 250;
+
+// One key's action into the view window: its failure must not cost the other
+// keys of the same tick. Each kind of failure is reported once.
+template <typename F>
+void call_host(const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        static std::set<std::string> reported;
+        if (reported.insert(what).second)
+            std::cerr << "velmora: key action '" << what << "' failed: " << e.what() << std::endl;
+    } catch (...) {
+        static std::set<std::string> reported;
+        if (reported.insert(what).second)
+            std::cerr << "velmora: key action '" << what << "' failed" << std::endl;
+    }
+}
 
 // Looks the key of a normalised hotkey string up; nullopt when it has no code.
 std::optional<KeyPoller::ToggleBinding> watchable(const QString& combo) {
@@ -106,7 +127,7 @@ void KeyPoller::_tick_toggle(const QStringList& held) {
         const qint64 last_ms = qRound64(toggle_last_ts * 1000.0);
         if (toggle_last_ts == 0 || now_ms - last_ms >= TOGGLE_DEBOUNCE_MS) {
             toggle_last_ts = now_ms / 1000.0;
-            if (_overlay) _overlay->toggle_global_pause();
+            if (_overlay) call_host("pause", [this] { _overlay->toggle_global_pause(); });
         }
     }
     _toggle_prev = down;
@@ -116,13 +137,15 @@ void KeyPoller::_tick_status_track(const QStringList& held) {
     bool down = false;
     if (const auto code = watchable(_get_status_track_toggle_key()))
         down = _combo_down(code->vk, code->mods, held);
-    if (down && !_status_track_prev && _overlay) _overlay->toggle_status_fixed_target();
+    if (down && !_status_track_prev && _overlay)
+        call_host("status target", [this] { _overlay->toggle_status_fixed_target(); });
     _status_track_prev = down;
 }
 
 void KeyPoller::_tick_enter() {
     const bool down = _is_down(VK_RETURN);
-    if (down && !_enter_prev && _overlay) _overlay->notify_chat_enter_pressed();
+    if (down && !_enter_prev && _overlay)
+        call_host("chat enter", [this] { _overlay->notify_chat_enter_pressed(); });
     _enter_prev = down;
 }
 
@@ -132,7 +155,7 @@ void KeyPoller::_tick_bindings(const QStringList& held) {
     for (const Binding& b : bindings) {
         const bool down = _combo_down(b.vk, b.mods, held);
         if (down && !_prev_down.value(b.combo, false) && _overlay && hotkey_record_enabled(b.combo))
-            _overlay->spawn_dynamic_slot(b.combo);
+            call_host("hotkey card", [&] { _overlay->spawn_dynamic_slot(b.combo); });
         _prev_down[b.combo] = down;
     }
 }
