@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "config/config.h"
 #include "overlay/cards/dynamic_buff.h"
 

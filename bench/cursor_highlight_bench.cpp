@@ -5,7 +5,7 @@
 //                pointer moving over it, and the game not in front;
 //  delay       - from the pointer reaching a new place (as the X server
 //                reports it) to the layer painting the ring there, 100 moves.
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "config/config_defaults.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "dbsearch/ro_db_file.h"
 #include "dbsearch/ro_db_search_dialog.h"
 

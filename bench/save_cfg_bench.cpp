@@ -1,6 +1,6 @@
 // Time per save_cfg with a large configuration: 100 click timers and five
 // presets of 30 hotkey timers (every save completes presets, backs up, fsyncs).
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "config/config_defaults.h"
 

@@ -4,7 +4,7 @@
 //             hotkey card existing, over 50 presses (p50/p99);
 //  idle     - CPU share and resident memory of this process over N seconds with
 //             the view window shown and 10 running cards.
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "config/config_defaults.h"
 #include "game_client_process.h"

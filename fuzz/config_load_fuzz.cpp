@@ -1,9 +1,9 @@
 // Arbitrary bytes as config.json: loading must repair, never crash, and give
 // a configuration that keeps its invariants and survives a save/load round trip.
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "config/config_defaults.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 #include <QDir>
 #include <QFile>

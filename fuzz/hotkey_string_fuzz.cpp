@@ -1,5 +1,5 @@
 // Arbitrary text through normalisation: never crashes, always a fixed point.
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-nanum fonts-symbola sox libsox-fmt-mp3 pulseaudio
   libgtest-dev libbenchmark-dev dpkg-dev
   at-spi2-core dbus python3-pyatspi
+  python3
 )
 if [ "${VELMORA_WITH_WIN32:-1}" = 1 ]; then
   PACKAGES+=(g++-mingw-w64-x86-64 wine wine64)

@@ -1,6 +1,6 @@
 #include "hud_magnifier.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "cursor_overlay/game_window_probe.h"
 #include "magnifier_display.h"
 #include "platform/desktop.h"

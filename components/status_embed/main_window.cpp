@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/constants.h"
+#include "base/constants.h"
 #include "digit_templates.h"
 #include "platform/desktop.h"
 #include "status_tracker.h"

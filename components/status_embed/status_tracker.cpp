@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/constants.h"
+#include "base/constants.h"
 #include "platform/desktop.h"
 
 namespace velmora::status_embed {

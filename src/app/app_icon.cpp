@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QStyle>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 namespace velmora {
 

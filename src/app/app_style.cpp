@@ -25,8 +25,4 @@ QMenu { background: #2b2b2b; color: #ffffff; border: 1px solid #444444; }
 QMenu::item:selected { background: #505050; }
 )");
 
-const QString MENU_STYLE = QStringLiteral(
-    "QMenu { background-color: #2b2b2b; color: #ffffff; border: 1px solid #444444; }"
-    "QMenu::item:selected { background-color: #505050; }");
-
 }  // namespace velmora

@@ -6,7 +6,5 @@ namespace velmora {
 
 // The dark application style sheet.
 extern const QString APP_STYLE_SHEET;
-// The style of every context menu.
-extern const QString MENU_STYLE;
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 namespace velmora {
 
@@ -38,12 +38,9 @@ std::pair<QString, QString> _ensure_checkbox_indicator_assets(const QString& fol
     const QString dir = folder.isEmpty() ? paths().DATA_CACHE_DIR : folder;
     const QString unchecked = QDir::fromNativeSeparators(join_path(dir, "_chk_unchecked.png"));
     const QString checked = QDir::fromNativeSeparators(join_path(dir, "_chk_checked.png"));
-    try {
-        QDir().mkpath(dir);
-        if (!QFileInfo::exists(unchecked)) draw_indicator(unchecked, false);
-        if (!QFileInfo::exists(checked)) draw_indicator(checked, true);
-    } catch (...) {
-    }
+    QDir().mkpath(dir);
+    if (!QFileInfo::exists(unchecked)) draw_indicator(unchecked, false);
+    if (!QFileInfo::exists(checked)) draw_indicator(checked, true);
     return {unchecked, checked};
 }
 

@@ -7,13 +7,7 @@ namespace velmora {
 
 bool ensure_admin(int argc, char** argv) {
     auto& desktop = platform::desktop();
-    bool elevated = false;
-    try {
-        elevated = desktop.is_elevated();
-    } catch (...) {
-        elevated = false;  // a failing query counts as "no"
-    }
-    if (elevated) return true;
+    if (desktop.is_elevated()) return true;
     QStringList args;
     args << platform::executable_path(argc > 0 ? argv[0] : nullptr);
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);

@@ -7,11 +7,11 @@
 #include <QTimer>
 
 #include "app/app_icon.h"
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "app/app_style.h"
 #include "app/checkbox_images.h"
-#include "app/constants.h"
-#include "app/data_layout.h"
+#include "base/constants.h"
+#include "base/data_layout.h"
 #include "app/elevation.h"
 #include "app/tray_icon.h"
 #include "app/velmora_application.h"
@@ -54,10 +54,7 @@ bool startup_phase_a(int argc, char** argv) {
 }
 
 int startup_phase_b(int& argc, char** argv) {
-    try {
-        platform::desktop().set_app_user_model_id(APP_USER_MODEL_ID);
-    } catch (...) {
-    }
+    platform::desktop().set_app_user_model_id(APP_USER_MODEL_ID);
     VelmoraApplication app(argc, argv);  // its notify() is the top-level error report
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     // The program lives on in the tray; only an explicit quit ends it.
@@ -71,6 +68,8 @@ int startup_phase_b(int& argc, char** argv) {
 
     SoundSystem sound_system;  // SFX and the sound backend, for the life of the event loop
 
+    Overlay::set_settings_panel_factory(
+        [](Overlay& view) -> SettingsPanel* { return new SettingsWindow(&view); });
     Overlay overlay;  // shows or hides itself by overlay_view_visible
     overlay.setWindowIcon(icon);
 
@@ -81,14 +80,14 @@ int startup_phase_b(int& argc, char** argv) {
 
     QTimer::singleShot(0, &overlay, &Overlay::show_settings);
     QTimer::singleShot(800, &updater, [&updater, &overlay] {
-        QWidget* parent = overlay._settings_win ? static_cast<QWidget*>(overlay._settings_win.data())
-                                                : static_cast<QWidget*>(&overlay);
+        SettingsPanel* panel = overlay.settings_panel();
+        QWidget* parent = panel ? panel->panel_window() : static_cast<QWidget*>(&overlay);
         updater.check_and_run(parent, false);
     });
     const int code = app.exec();
     // The settings window is a top-level window of its own; it goes before
     // the view window it refers to.
-    delete overlay._settings_win.data();
+    if (SettingsPanel* panel = overlay.settings_panel()) delete panel->panel_window();
     // The last edits are still on their way to the disk.
     finish_cfg_writes();
     return code;

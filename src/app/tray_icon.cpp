@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <iostream>
 
-#include "app/app_style.h"
-#include "app/clock.h"
+#include "widgets/menu_style.h"
+#include "base/clock.h"
 #include "overlay/overlay.h"
 
 namespace velmora {

@@ -16,7 +16,7 @@
 
 #include "audio/speech_workers.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "audio/speech_protocol.h"
 #include "audio/speech_token.h"
 

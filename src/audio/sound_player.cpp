@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "audio/master_volume.h"
 #include "config/config.h"
 #include "config/path_helpers.h"

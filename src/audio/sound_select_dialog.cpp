@@ -1,6 +1,6 @@
 #include "audio/sound_select_dialog.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "audio/sound_api.h"
 #include "audio/tts_player.h"
 #include "audio/tts_voices.h"

@@ -61,6 +61,7 @@ bool start_speech_worker(std::function<void()> job) {
         } catch (const std::exception& e) {
             std::cerr << "velmora: speech request failed: " << e.what() << std::endl;
         } catch (...) {
+            std::cerr << "velmora: speech request failed" << std::endl;
         }
         job = nullptr;  // what the job holds goes while the program still runs
         std::lock_guard<std::mutex> lock(r.mutex);

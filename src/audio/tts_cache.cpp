@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace velmora {
 

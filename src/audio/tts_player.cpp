@@ -6,7 +6,7 @@
 #include <iostream>
 #include <mutex>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "audio/online_speech_client.h"
 #include "audio/sound_player.h"
 #include "audio/speech_workers.h"
@@ -39,10 +39,7 @@ TTSPlayer::TTSPlayer(const QString& cache_dir, SynthesizerFactory factory, QObje
       factory_(factory ? std::move(factory) : SynthesizerFactory(online_synthesizer)) {
     shared_->owner = this;
     QDir().mkpath(_cache_dir);
-    try {
-        _trim_tts_cache(_cache_dir, _cache_limit);
-    } catch (...) {
-    }
+    _trim_tts_cache(_cache_dir, _cache_limit);
     connect(this, &TTSPlayer::play_ready, this, &TTSPlayer::_play_ready_main, Qt::QueuedConnection);
 }
 
@@ -84,15 +81,11 @@ void TTSPlayer::_play_ready_main(const QString& path, int vol_pct, const QString
 TTSPlayer* _get_tts_engine() {
     static TTSPlayer* engine = nullptr;
     if (!engine) {
-        try {
-            // Lives as long as the process; workers may still report to it at exit.
-            engine = new TTSPlayer(paths().TTS_CACHE_DIR);
-            if (auto* app = QCoreApplication::instance())
-                QObject::connect(app, &QCoreApplication::aboutToQuit, engine,
-                                 [] { shutdown_speech_workers(SPEECH_SHUTDOWN_WAIT_MS); });
-        } catch (...) {
-            engine = nullptr;
-        }
+        // Lives as long as the process; workers may still report to it at exit.
+        engine = new TTSPlayer(paths().TTS_CACHE_DIR);
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, engine,
+                             [] { shutdown_speech_workers(SPEECH_SHUTDOWN_WAIT_MS); });
     }
     return engine;
 }

@@ -1,13 +1,13 @@
 #include "config/config.h"
 
-#include "app/app_paths.h"
-#include "app/clock.h"
-#include "app/data_layout.h"
+#include "base/app_paths.h"
+#include "base/clock.h"
+#include "base/data_layout.h"
 #include "config/config_defaults.h"
 #include "config/json_store.h"
 #include "config/json_writer.h"
 #include "config/presets.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "config/json_store.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/json_file_write.h"
 #include "config/json_writer.h"
 #include "platform/file_sync.h"

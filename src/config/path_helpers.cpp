@@ -1,6 +1,6 @@
 #include "config/path_helpers.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 #include <QFileInfo>

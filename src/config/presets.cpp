@@ -1,7 +1,7 @@
 #include "config/presets.h"
 
 #include "config/json_store.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 namespace velmora {
 

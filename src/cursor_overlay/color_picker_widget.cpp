@@ -1,6 +1,6 @@
 #include "cursor_overlay/color_picker_widget.h"
 
-#include "app/rounding.h"
+#include "base/rounding.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

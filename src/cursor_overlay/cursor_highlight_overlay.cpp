@@ -1,6 +1,6 @@
 #include "cursor_overlay/cursor_highlight_overlay.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "cursor_overlay/cursor_painter.h"
 #include "cursor_overlay/screen_mapping.h"
 #include "platform/desktop.h"

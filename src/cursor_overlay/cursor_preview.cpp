@@ -1,6 +1,6 @@
 #include "cursor_overlay/cursor_preview.h"
 
-#include "app/rounding.h"
+#include "base/rounding.h"
 #include "cursor_overlay/cursor_painter.h"
 #include "cursor_overlay/cursor_pixel_map.h"
 

@@ -1,6 +1,6 @@
 #include "cursor_overlay/game_window_probe.h"
 
-#include "app/constants.h"
+#include "base/constants.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "cursor_overlay/process_name_cache.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace velmora {
 

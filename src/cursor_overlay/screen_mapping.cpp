@@ -1,6 +1,6 @@
 #include "cursor_overlay/screen_mapping.h"
 
-#include "app/rounding.h"
+#include "base/rounding.h"
 
 #include <QGuiApplication>
 #include <QScreen>

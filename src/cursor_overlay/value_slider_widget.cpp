@@ -1,6 +1,6 @@
 #include "cursor_overlay/value_slider_widget.h"
 
-#include "app/rounding.h"
+#include "base/rounding.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

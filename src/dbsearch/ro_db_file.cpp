@@ -1,6 +1,6 @@
 #include "dbsearch/ro_db_file.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

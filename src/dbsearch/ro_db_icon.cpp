@@ -1,6 +1,6 @@
 #include "dbsearch/ro_db_icon.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/path_helpers.h"
 
 #include <QDir>

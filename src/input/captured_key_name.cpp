@@ -4,7 +4,7 @@
 #include <QKeySequence>
 #include <QStringList>
 
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 namespace velmora {
 

@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 
 #include "input/captured_key_name.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/key_state.h"
 #include "platform/desktop.h"
 
@@ -26,16 +26,13 @@ const QString UNSET_TEXT = QStringLiteral("(미설정)");
 // Wheel modifiers: the physical key state where the platform can read it, so a
 // modifier held while the focus sits elsewhere still counts; otherwise the event's flags.
 QStringList wheel_modifiers(Qt::KeyboardModifiers flags) {
-    try {
-        if (platform::desktop().can_read_keys()) {
-            QStringList mods;
-            if (_is_down(0x11)) mods << QStringLiteral("Ctrl");
-            if (_is_down(0x12)) mods << QStringLiteral("Alt");
-            if (_is_down(0x10)) mods << QStringLiteral("Shift");
-            if (_is_down(0x5B) || _is_down(0x5C)) mods << QStringLiteral("Win");
-            return mods;
-        }
-    } catch (...) {
+    if (platform::desktop().can_read_keys()) {
+        QStringList mods;
+        if (_is_down(0x11)) mods << QStringLiteral("Ctrl");
+        if (_is_down(0x12)) mods << QStringLiteral("Alt");
+        if (_is_down(0x10)) mods << QStringLiteral("Shift");
+        if (_is_down(0x5B) || _is_down(0x5C)) mods << QStringLiteral("Win");
+        return mods;
     }
     return modifier_names(flags);
 }
@@ -43,14 +40,10 @@ QStringList wheel_modifiers(Qt::KeyboardModifiers flags) {
 }  // namespace
 
 bool _wheel_capture_notify(const QString& combo) {
-    try {
-        KeyCaptureDialog* dialog = _WHEEL_CAPTURE_DIALOG.data();
-        if (!dialog || !dialog->isVisible()) return false;
-        return QMetaObject::invokeMethod(dialog, "_capture_wheel_combo", Qt::QueuedConnection,
-                                         Q_ARG(QString, combo));
-    } catch (...) {
-        return false;
-    }
+    KeyCaptureDialog* dialog = _WHEEL_CAPTURE_DIALOG.data();
+    if (!dialog || !dialog->isVisible()) return false;
+    return QMetaObject::invokeMethod(dialog, "_capture_wheel_combo", Qt::QueuedConnection,
+                                     Q_ARG(QString, combo));
 }
 
 KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text) : QDialog(parent) {
@@ -126,11 +119,8 @@ void KeyCaptureDialog::_take_captured(const QString& combo) {
 }
 
 void KeyCaptureDialog::_capture_wheel_combo(const QString& combo) {
-    try {
-        if (!isVisible()) return;
-        _take_captured(normalize_hotkey_string(combo));
-    } catch (...) {
-    }
+    if (!isVisible()) return;
+    _take_captured(normalize_hotkey_string(combo));
 }
 
 void KeyCaptureDialog::showEvent(QShowEvent* event) {
@@ -173,13 +163,10 @@ bool KeyCaptureDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool KeyCaptureDialog::_handle_wheel(QEvent* event) {
-    try {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const int dy = wheel->angleDelta().y();
-        if (dy == 0) return true;
-        _take_captured(captured_wheel_combo(dy, wheel_modifiers(wheel->modifiers())));
-    } catch (...) {
-    }
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    const int dy = wheel->angleDelta().y();
+    if (dy == 0) return true;
+    _take_captured(captured_wheel_combo(dy, wheel_modifiers(wheel->modifiers())));
     return true;
 }
 
@@ -204,10 +191,7 @@ bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
         default:
             break;
     }
-    try {
-        _take_captured(captured_key_combo(key, key_event->modifiers(), key_event->text()));
-    } catch (...) {
-    }
+    _take_captured(captured_key_combo(key, key_event->modifiers(), key_event->text()));
     return true;
 }
 

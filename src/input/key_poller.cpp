@@ -2,12 +2,16 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <iostream>
+#include <set>
+#include <string>
 
-#include "app/clock.h"
-#include "app/constants.h"
+#include "base/clock.h"
+#include "base/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/key_poller_host.h"
 #include "input/key_state.h"
 #include "input/status_track_key.h"
@@ -19,6 +23,23 @@ namespace {
 
 constexpr int VK_RETURN = 0x0D;
 constexpr qint64 TOGGLE_DEBOUNCE_MS = 250;
+
+// One key's action into the view window: its failure must not cost the other
+// keys of the same tick. Each kind of failure is reported once.
+template <typename F>
+void call_host(const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        static std::set<std::string> reported;
+        if (reported.insert(what).second)
+            std::cerr << "velmora: key action '" << what << "' failed: " << e.what() << std::endl;
+    } catch (...) {
+        static std::set<std::string> reported;
+        if (reported.insert(what).second)
+            std::cerr << "velmora: key action '" << what << "' failed" << std::endl;
+    }
+}
 
 // Looks the key of a normalised hotkey string up; nullopt when it has no code.
 std::optional<KeyPoller::ToggleBinding> watchable(const QString& combo) {
@@ -70,15 +91,11 @@ void KeyPoller::rebuild() {
     });
 
     _toggle_binding.reset();
-    try {
-        const auto it = CFG.find("hotkeys_toggle_key");
-        if (it == CFG.end() || it->is_null() || it->is_string()) {
-            QString text = (it != CFG.end() && it->is_string()) ? qs(it->get<std::string>()) : "";
-            if (text.trimmed().isEmpty()) text = QStringLiteral("Pause");
-            _toggle_binding = watchable(normalize_hotkey_string(text));
-        }
-    } catch (...) {
-        _toggle_binding.reset();
+    const auto it = CFG.find("hotkeys_toggle_key");
+    if (it == CFG.end() || it->is_null() || it->is_string()) {
+        QString text = (it != CFG.end() && it->is_string()) ? qs(it->get<std::string>()) : "";
+        if (text.trimmed().isEmpty()) text = QStringLiteral("Pause");
+        _toggle_binding = watchable(normalize_hotkey_string(text));
     }
     _toggle_prev = false;
 }
@@ -95,11 +112,7 @@ bool KeyPoller::_combo_down(int vk, const QStringList& mods, const QStringList& 
 
 void KeyPoller::_tick() {
     // One modifier reading per tick keeps every check of this tick consistent.
-    QStringList held;
-    try {
-        held = _mods_now();
-    } catch (...) {
-    }
+    const QStringList held = _mods_now();
     _tick_toggle(held);
     _tick_status_track(held);
     _tick_enter();
@@ -108,21 +121,13 @@ void KeyPoller::_tick() {
 
 void KeyPoller::_tick_toggle(const QStringList& held) {
     if (!_toggle_binding) return;
-    bool down = false;
-    try {
-        down = _combo_down(_toggle_binding->vk, _toggle_binding->mods, held);
-    } catch (...) {
-        down = false;
-    }
+    const bool down = _combo_down(_toggle_binding->vk, _toggle_binding->mods, held);
     if (down && !_toggle_prev) {
         const qint64 now_ms = clock::monotonic_ms();
         const qint64 last_ms = qRound64(toggle_last_ts * 1000.0);
         if (toggle_last_ts == 0 || now_ms - last_ms >= TOGGLE_DEBOUNCE_MS) {
             toggle_last_ts = now_ms / 1000.0;
-            try {
-                if (_overlay) _overlay->toggle_global_pause();
-            } catch (...) {
-            }
+            if (_overlay) call_host("pause", [this] { _overlay->toggle_global_pause(); });
         }
     }
     _toggle_prev = down;
@@ -130,34 +135,17 @@ void KeyPoller::_tick_toggle(const QStringList& held) {
 
 void KeyPoller::_tick_status_track(const QStringList& held) {
     bool down = false;
-    try {
-        if (const auto code = watchable(_get_status_track_toggle_key()))
-            down = _combo_down(code->vk, code->mods, held);
-    } catch (...) {
-        down = false;
-    }
-    if (down && !_status_track_prev) {
-        try {
-            if (_overlay) _overlay->toggle_status_fixed_target();
-        } catch (...) {
-        }
-    }
+    if (const auto code = watchable(_get_status_track_toggle_key()))
+        down = _combo_down(code->vk, code->mods, held);
+    if (down && !_status_track_prev && _overlay)
+        call_host("status target", [this] { _overlay->toggle_status_fixed_target(); });
     _status_track_prev = down;
 }
 
 void KeyPoller::_tick_enter() {
-    bool down = false;
-    try {
-        down = _is_down(VK_RETURN);
-    } catch (...) {
-        down = false;
-    }
-    if (down && !_enter_prev) {
-        try {
-            if (_overlay) _overlay->notify_chat_enter_pressed();
-        } catch (...) {
-        }
-    }
+    const bool down = _is_down(VK_RETURN);
+    if (down && !_enter_prev && _overlay)
+        call_host("chat enter", [this] { _overlay->notify_chat_enter_pressed(); });
     _enter_prev = down;
 }
 
@@ -165,18 +153,9 @@ void KeyPoller::_tick_bindings(const QStringList& held) {
     // A copy: the host may rebuild the bindings from inside spawn_dynamic_slot.
     const QList<Binding> bindings = _bindings;
     for (const Binding& b : bindings) {
-        bool down = false;
-        try {
-            down = _combo_down(b.vk, b.mods, held);
-        } catch (...) {
-            down = false;
-        }
-        if (down && !_prev_down.value(b.combo, false)) {
-            try {
-                if (_overlay && hotkey_record_enabled(b.combo)) _overlay->spawn_dynamic_slot(b.combo);
-            } catch (...) {
-            }
-        }
+        const bool down = _combo_down(b.vk, b.mods, held);
+        if (down && !_prev_down.value(b.combo, false) && _overlay && hotkey_record_enabled(b.combo))
+            call_host("hotkey card", [&] { _overlay->spawn_dynamic_slot(b.combo); });
         _prev_down[b.combo] = down;
     }
 }

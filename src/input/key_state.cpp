@@ -1,6 +1,6 @@
 #include "input/key_state.h"
 
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "platform/desktop.h"
 
 namespace velmora {
@@ -12,17 +12,13 @@ bool _is_down(int vk) {
 
 QStringList _mods_now() {
     QStringList held;
-    try {
-        for (const QString& mod : MODIFIER_ORDER) {
-            for (int vk : modifier_vks(mod)) {
-                if (_is_down(vk)) {
-                    held << mod;
-                    break;
-                }
+    for (const QString& mod : MODIFIER_ORDER) {
+        for (int vk : modifier_vks(mod)) {
+            if (_is_down(vk)) {
+                held << mod;
+                break;
             }
         }
-    } catch (...) {
-        // What was collected so far still counts.
     }
     return held;
 }

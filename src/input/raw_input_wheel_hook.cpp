@@ -2,7 +2,7 @@
 
 #include "config/config.h"
 #include "config/config_access.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "input/key_poller_host.h"
 #include "input/key_state.h"
@@ -25,23 +25,16 @@ RawInputWheelHook::~RawInputWheelHook() { stop(); }
 void RawInputWheelHook::start() {
     if (!_enabled || _installed) return;
     QPointer<RawInputWheelHook> self(this);
-    try {
-        _installed = platform::desktop().start_wheel_source([self](int delta, bool) {
-            // A horizontal wheel or tilt counts exactly like the vertical one.
-            if (self) self->_on_wheel(delta);
-        });
-    } catch (...) {
-        _installed = false;  // wheel bindings then do nothing; keys are unaffected
-    }
+    _installed = platform::desktop().start_wheel_source([self](int delta, bool) {
+        // A horizontal wheel or tilt counts exactly like the vertical one.
+        if (self) self->_on_wheel(delta);
+    });
 }
 
 void RawInputWheelHook::stop() {
     if (!_installed) return;
     _installed = false;
-    try {
-        platform::desktop().stop_wheel_source();
-    } catch (...) {
-    }
+    platform::desktop().stop_wheel_source();
 }
 
 void RawInputWheelHook::rebuild_mapping() {
@@ -60,25 +53,21 @@ void RawInputWheelHook::_on_wheel(int delta) {
 void RawInputWheelHook::_dispatch(const QString& raw) {
     const QString combo = normalize_hotkey_string(raw);
     if (combo.isEmpty()) return;
-    try {
-        if (auto* dlg = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget())) {
-            QMetaObject::invokeMethod(dlg, "_capture_wheel_combo", Qt::QueuedConnection,
-                                      Q_ARG(QString, combo));
-            return;
-        }
-        if (_wheel_capture_notify(combo)) return;
-        KeyPollerHost* host = overlay_;
-        const QString toggle = normalize_hotkey_string(cfg_text("hotkeys_toggle_key", "Pause"));
-        if (combo == (toggle.isEmpty() ? QStringLiteral("Pause") : toggle)) {
-            QTimer::singleShot(0, this, [host] { host->toggle_global_pause(); });
-            return;
-        }
-        if (!_keys.contains(combo) || !cfg_bool("hotkeys_enabled", true)) return;
-        if (!hotkey_record_enabled(combo)) return;
-        QTimer::singleShot(0, this, [host, combo] { host->spawn_dynamic_slot(combo); });
-    } catch (...) {
-        // A failure during the checks ends here without a call.
+    if (auto* dlg = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget())) {
+        QMetaObject::invokeMethod(dlg, "_capture_wheel_combo", Qt::QueuedConnection,
+                                  Q_ARG(QString, combo));
+        return;
     }
+    if (_wheel_capture_notify(combo)) return;
+    KeyPollerHost* host = overlay_;
+    const QString toggle = normalize_hotkey_string(cfg_text("hotkeys_toggle_key", "Pause"));
+    if (combo == (toggle.isEmpty() ? QStringLiteral("Pause") : toggle)) {
+        QTimer::singleShot(0, this, [host] { host->toggle_global_pause(); });
+        return;
+    }
+    if (!_keys.contains(combo) || !cfg_bool("hotkeys_enabled", true)) return;
+    if (!hotkey_record_enabled(combo)) return;
+    QTimer::singleShot(0, this, [host, combo] { host->spawn_dynamic_slot(combo); });
 }
 
 }  // namespace velmora

@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "base/app_paths.h"
+#include "base/constants.h"
 #include "config/json.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 namespace velmora {
 
@@ -30,20 +30,16 @@ QString _get_status_track_toggle_key() {
     static QString last_path;
     static QByteArray last_bytes;
     static QString last_key = STATUS_TRACK_TOGGLE_KEY;
-    try {
-        const QString path = join_path(paths().DATA_DIR, QStringLiteral("status_config.json"));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return STATUS_TRACK_TOGGLE_KEY;
-        const QByteArray bytes = file.readAll();
-        if (path == last_path && bytes == last_bytes) return last_key;
-        const QString key = parse_track_key(bytes);
-        last_path = path;
-        last_bytes = bytes;
-        last_key = key;
-        return key;
-    } catch (...) {
-        return STATUS_TRACK_TOGGLE_KEY;
-    }
+    const QString path = join_path(paths().DATA_DIR, QStringLiteral("status_config.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return STATUS_TRACK_TOGGLE_KEY;
+    const QByteArray bytes = file.readAll();
+    if (path == last_path && bytes == last_bytes) return last_key;
+    const QString key = parse_track_key(bytes);
+    last_path = path;
+    last_bytes = bytes;
+    last_key = key;
+    return key;
 }
 
 }  // namespace velmora

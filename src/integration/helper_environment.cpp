@@ -1,6 +1,6 @@
 #include "integration/helper_environment.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "integration/hud_magnifier_controller.h"
 
-#include "app/app_paths.h"
-#include "app/clock.h"
+#include "base/app_paths.h"
+#include "base/clock.h"
 #include "integration/helper_environment.h"
 #include "platform/hidden_child_process.h"
 

@@ -1,6 +1,6 @@
 #include "integration/ragexe_optimizer_controller.h"
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "integration/helper_environment.h"
 #include "platform/hidden_child_process.h"
 

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QPluginLoader>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <exception>
 #include <iostream>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "audio/master_volume.h"
 #include "config/config.h"
 #include "integration/status_component_loader.h"

@@ -1,7 +1,7 @@
 #include "overlay/foreground_tracker.h"
 
-#include "app/clock.h"
-#include "app/constants.h"
+#include "base/clock.h"
+#include "base/constants.h"
 
 #include <QFileInfo>
 

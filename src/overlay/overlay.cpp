@@ -1,6 +1,6 @@
 #include "overlay/overlay.h"
 
-#include "app/app_style.h"
+#include "widgets/menu_style.h"
 #include "config/config.h"
 #include "config/config_access.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
@@ -41,7 +41,8 @@ Overlay::Overlay() : QWidget(nullptr) {
     // the stored position, and later growth happens around that centre.
     const int tile = vget(QStringLiteral("view_tile"), 74);
     resize(tile, tile);
-    _restore_overlay_position_from_cfg();
+    _placement = new OverlayPlacement(*this);
+    _placement->restore_from_cfg();
     build_frame();
 
     _fx_clock.start();
@@ -61,7 +62,7 @@ Overlay::Overlay() : QWidget(nullptr) {
     _dynamic_order.clear();
     _pause_snapshot = {};
 
-    const auto stored_ratio = _overlay_center_ratio();
+    const auto stored_ratio = _placement->center_ratio();
     _view_had_display_groups = any_display_group_on();
     rebuild_layout();
     std::optional<OverlayRatio> ratio;
@@ -70,7 +71,7 @@ Overlay::Overlay() : QWidget(nullptr) {
         ratio = OverlayRatio{r[0].get<double>(), r[1].get<double>()};
     else
         ratio = stored_ratio;
-    _schedule_overlay_position_restore(ratio);
+    _placement->schedule_restore(ratio);
 
     if (cfg_bool("overlay_view_visible", true) && any_display_group_on())
         show();
@@ -84,23 +85,12 @@ Overlay::Overlay() : QWidget(nullptr) {
 
     start_input_sources();
 
-    try {
-        _alt_move_filter = new _AltMoveFilter(this);
-        qApp->installEventFilter(_alt_move_filter);
-    } catch (...) {
-        _alt_move_filter = nullptr;
-    }
+    _alt_move_filter = new _AltMoveFilter(this);
+    qApp->installEventFilter(_alt_move_filter);
 
     _owner_proxy = new _ViewOwnerProxy();
 
-    _auto_status_pause_timer = new QTimer(this);
-    _auto_status_pause_timer->setInterval(200);
-    connect(_auto_status_pause_timer, &QTimer::timeout, this, &Overlay::_tick_auto_status_pause);
-    _auto_status_pause_timer->start();
-    _overlay_screen_timer = new QTimer(this);
-    _overlay_screen_timer->setInterval(700);
-    connect(_overlay_screen_timer, &QTimer::timeout, this, &Overlay::_check_overlay_screen_state);
-    _overlay_screen_timer->start();
+    _auto_pause = new AutoPause(*this, this);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Overlay::_shutdown_at_quit);
 }
@@ -152,7 +142,7 @@ void Overlay::contextMenuEvent(QContextMenuEvent* event) {
 
 void Overlay::closeEvent(QCloseEvent* event) {
     // At exit the last position reaches the file with one more save.
-    _remember_overlay_geometry(false);
+    _placement->remember(false);
     save_cfg_logged(CFG);
     // A close through the window manager only hides the view: the program runs
     // on and can show it again, so the input sources stay until the quit.
@@ -185,10 +175,7 @@ void Overlay::start_input_sources() {
 
 void Overlay::rebuild_input_mapping() {
     if (ri_hook) {
-        try {
-            ri_hook->rebuild_mapping();
-        } catch (...) {
-        }
+        ri_hook->rebuild_mapping();
     }
     if (poller) poller->rebuild();
 }

@@ -2,13 +2,15 @@
 
 #include "config/json.h"
 #include "input/key_poller_host.h"
+#include "overlay/auto_pause.h"
 #include "overlay/cards/card_host.h"
 #include "overlay/cards/dynamic_buff.h"
 #include "overlay/cards/fixed_buff.h"
 #include "overlay/cards/pause_toast_popup.h"
 #include "overlay/cards/stopwatch.h"
 #include "overlay/foreground_tracker.h"
-#include "overlay/placement_math.h"
+#include "overlay/overlay_placement.h"
+#include "overlay/settings_panel.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -32,7 +34,6 @@ class DragBackgroundPanel;
 class HotkeyBorderOverlay;
 class KeyPoller;
 class RawInputWheelHook;
-class SettingsWindow;
 class StatusTab;
 class _AltMoveFilter;
 class _ViewOwnerProxy;
@@ -41,7 +42,7 @@ class _ViewOwnerProxy;
 // that holds the stopwatch, the click-timer cards and the running hotkey cards.
 // Everything meets here at run time; the class is split by concern over
 // overlay*.cpp (cards and layout, placement, foreground, pause, automatic pause).
-class Overlay : public QWidget, public CardHost, public KeyPollerHost {
+class Overlay : public QWidget, public CardHost, public KeyPollerHost, public AutoPauseHost {
     Q_OBJECT
 public:
     using WindowId = platform::WindowId;
@@ -64,14 +65,14 @@ public:
     QTimer* _fx_timer = nullptr;
     QTimer* _input_mode_indicator_timer = nullptr;
     QTimer* _gc_timer = nullptr;
-    QTimer* _auto_status_pause_timer = nullptr;
-    QTimer* _overlay_screen_timer = nullptr;
     KeyPoller* poller = nullptr;  // absent where keys cannot be read
     RawInputWheelHook* ri_hook = nullptr;  // absent where the wheel cannot be read
     KeyPoller* key_poller() const { return poller; }
     _AltMoveFilter* _alt_move_filter = nullptr;
     _ViewOwnerProxy* _owner_proxy = nullptr;
-    QPointer<SettingsWindow> _settings_win;
+    // The settings window, made on first use by the factory the start-up sets.
+    SettingsPanel* settings_panel() const { return _settings_window ? _settings_panel : nullptr; }
+    static void set_settings_panel_factory(SettingsPanelFactory factory);
     QSystemTrayIcon* tray = nullptr;  // set by the start-up; used for the tray guard
     int _bg_alpha = 120;
 
@@ -99,17 +100,7 @@ public:
     QList<QWidget*> cards_in_layout_order() const;
 
     // --- placement across screens ---------------------------------------
-    bool _overlay_geometry_applying = false;
-    std::optional<QList<double>> _overlay_last_screen_state;
-    class QScreen* _overlay_screen_for_point(int x, int y) const;
-    std::optional<QRectF> _overlay_available_geometry(class QScreen* screen = nullptr) const;
-    std::optional<QList<double>> _overlay_screen_state() const;
-    std::optional<OverlayRatio> _overlay_center_ratio() const;
-    QPoint _clamp_overlay_pos(double x, double y, std::optional<QRectF> geom = std::nullopt) const;
-    void _remember_overlay_geometry(bool save);
-    void _restore_overlay_position_from_cfg(std::optional<OverlayRatio> ratio = std::nullopt);
-    void _schedule_overlay_position_restore(std::optional<OverlayRatio> ratio = std::nullopt);
-    void _check_overlay_screen_state();
+    OverlayPlacement& placement() { return *_placement; }
 
     // --- foreground and visibility --------------------------------------
     ForegroundTracker fg;
@@ -157,20 +148,18 @@ public:
     QString _get_status_track_toggle_key() const;
     bool _has_toggle_conflict(const QString& toggle_key) const;
     bool _ensure_no_toggle_conflict();
-    // Creates the settings window hidden (its status tab owned by our proxy).
-    SettingsWindow* _ensure_settings_window();
+    // Creates the settings window hidden (its status tab owned by our proxy);
+    // null when no factory is set.
+    SettingsPanel* _ensure_settings_window();
 
     // --- automatic pause -------------------------------------------------
-    double _auto_status_pause_sec = 0.3;
-    bool _auto_status_paused = false;
-    double _auto_status_pause_missing_since = 0.0;
-    QVariantMap _auto_status_pause_last_ok_snapshot;
-    QVariantMap _auto_status_pause_resume_snapshot;
-    int _auto_status_pause_resume_hits = 0;
-    void set_auto_status_pause_enabled(bool enabled);
-    void _tick_auto_status_pause();
-    StatusTab* _status_auto_pause_tab() const;
-    void _clear_auto_status_pause_state();
+    AutoPause& auto_pause() { return *_auto_pause; }
+    void set_auto_status_pause_enabled(bool enabled) { _auto_pause->set_enabled(enabled); }
+    bool auto_pause_game_in_front() override;
+    StatusTab* auto_pause_status_tab() const override;
+    void auto_pause_apply(bool paused, const QString& toast, const QString& kind,
+                          bool persistent) override;
+    void auto_pause_settings_changed() override;
 
     // --- cursor highlight -------------------------------------------------
     CursorHighlightOverlay* cursor_highlight = nullptr;  // owned; closed at exit
@@ -190,6 +179,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    OverlayPlacement* _placement = nullptr;
+    AutoPause* _auto_pause = nullptr;
+    QPointer<QWidget> _settings_window;  // deleted by its owner, the start-up
+    SettingsPanel* _settings_panel = nullptr;
+    StatusTab* _settings_status_tab() const;
+
     void build_frame();
     void start_input_sources();
     void attach_card(QWidget* card);

@@ -3,7 +3,7 @@
 #include "config/config.h"
 #include "config/config_access.h"
 #include "config/presets.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "overlay/cards/card_record.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/dynamic_buff.h"
@@ -86,19 +86,16 @@ void Overlay::update_fixed_runtime(const QString& fixed_id) {
     card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
     card->sound_vol = record_int(*rec, "vol", card->sound_vol);
     if (rec->contains("icon")) card->set_icon(record_text(*rec, "icon", card->icon_name));
-    try {
-        const int new_duration = std::max(1, record_int(*rec, "duration", card->duration));
-        if (new_duration != card->duration) {
-            card->duration = new_duration;
-            card->remaining = new_duration;
-            card->alerted = false;
-            if (card->running) {
-                if (!card->timer->isActive()) card->timer->start(1000);
-            } else {
-                card->timer->stop();
-            }
+    const int new_duration = std::max(1, record_int(*rec, "duration", card->duration));
+    if (new_duration != card->duration) {
+        card->duration = new_duration;
+        card->remaining = new_duration;
+        card->alerted = false;
+        if (card->running) {
+            if (!card->timer->isActive()) card->timer->start(1000);
+        } else {
+            card->timer->stop();
         }
-    } catch (...) {
     }
     card->update();
 }
@@ -152,21 +149,14 @@ void Overlay::remove_dynamic(DynamicBuff* card, const QString& key_name) {
             if (it.value() == card) key = it.key();
     }
     if (!card) card = dynamic_widgets.value(key);
-    try {
-        if (card) detach_card(card);
-    } catch (...) {
-    }
+    if (card) detach_card(card);
     // A late signal from a card that was already replaced must not drop its successor.
     DynamicBuff* stored = dynamic_widgets.value(key);
     if (!key.isEmpty() && (!stored || stored == card)) {
         dynamic_widgets.remove(key);
         _dynamic_order.removeAll(key);
     }
-    try {
-        update_view_rendering();
-    } catch (...) {
-        QTimer::singleShot(0, this, &Overlay::_recalc);
-    }
+    update_view_rendering();
 }
 
 void Overlay::remove_dynamic_by_key(const QString& key_name) {
@@ -185,7 +175,7 @@ QList<QWidget*> Overlay::cards_in_layout_order() const {
 }
 
 void Overlay::rebuild_layout() {
-    const auto ratio = _overlay_center_ratio();
+    const auto ratio = _placement->center_ratio();
 
     QWidget* fresh = make_card_container(bg_panel);
     fresh->setObjectName(QStringLiteral("content"));
@@ -270,7 +260,7 @@ void Overlay::rebuild_layout() {
     fresh->show();
 
     QTimer::singleShot(0, this, &Overlay::_recalc);
-    _schedule_overlay_position_restore(ratio);
+    _placement->schedule_restore(ratio);
     bg_panel->update();
 }
 
@@ -317,24 +307,18 @@ void Overlay::apply_style() {
 
 void Overlay::_gc_tick() {
     for (const QString& key : QStringList(_dynamic_order)) {
-        try {
-            DynamicBuff* card = dynamic_widgets.value(key);
-            if (!card) {
-                dynamic_widgets.remove(key);
-                _dynamic_order.removeAll(key);
-            } else if (card->remove_on_finish && card->remaining <= 0) {
-                remove_dynamic(card, key);
-            }
-        } catch (...) {
+        DynamicBuff* card = dynamic_widgets.value(key);
+        if (!card) {
+            dynamic_widgets.remove(key);
+            _dynamic_order.removeAll(key);
+        } else if (card->remove_on_finish && card->remaining <= 0) {
+            remove_dynamic(card, key);
         }
     }
 }
 
 void Overlay::_fx_tick() {
-    try {
-        _apply_view_visibility_by_foreground();
-    } catch (...) {
-    }
+    _apply_view_visibility_by_foreground();
     for (FixedBuff* c : fixed_widgets)
         if (c && c->isVisible()) c->fx_update();
     for (DynamicBuff* c : dynamic_widgets)

@@ -6,7 +6,6 @@
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
-#include "settings/settings_window.h"
 
 #include <QTimer>
 
@@ -14,11 +13,7 @@ namespace velmora {
 
 void Overlay::_create_cursor_highlight() {
     cursor_highlight = new CursorHighlightOverlay();
-    try {
-        apply_cursor_config(*cursor_highlight);
-    } catch (...) {
-        // A broken stored value leaves the layer at its own start values.
-    }
+    apply_cursor_config(*cursor_highlight);
 }
 
 void Overlay::_save_cursor_highlight_settings() {
@@ -30,7 +25,8 @@ void Overlay::_save_cursor_highlight_settings() {
 void Overlay::open_cursor_settings() {
     if (!cursor_highlight) return;
     if (!cursor_settings_dialog) {
-        QWidget* owner = _settings_win ? static_cast<QWidget*>(_settings_win.data()) : this;
+        SettingsPanel* panel = settings_panel();
+        QWidget* owner = panel ? panel->panel_window() : this;
         auto* created = new CursorSettingsDialog(cursor_highlight, owner);
         connect(created, &CursorSettingsDialog::settingsChanged, this,
                 &Overlay::_save_cursor_highlight_settings);
@@ -44,10 +40,10 @@ void Overlay::open_cursor_settings() {
     dialog->raise();
     dialog->activateWindow();
     dialog->sync_from_overlay();
-    if (_settings_win) _settings_win->_sync_overlay_view_checkbox();
+    if (SettingsPanel* panel = settings_panel()) panel->sync_view_checkbox();
     _reapply_owner();
-    if (_settings_win && _settings_win->tab_status && _owner_proxy)
-        _settings_win->tab_status->set_external_owner_hwnd(_owner_proxy->hwnd());
+    if (StatusTab* tab = _settings_status_tab(); tab && _owner_proxy)
+        tab->set_external_owner_hwnd(_owner_proxy->hwnd());
     if (!_startup_show_fix_done)
         QTimer::singleShot(50, this, [this] { _startup_show_view_fix(); });
 }

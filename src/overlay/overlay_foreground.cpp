@@ -1,11 +1,10 @@
 // Which window is in front decides whether the view window shows.
-#include "app/clock.h"
+#include "base/clock.h"
 #include "config/config_access.h"
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
 #include "platform/desktop.h"
-#include "settings/settings_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -29,9 +28,10 @@ bool Overlay::_is_own_window(WindowId hwnd) const {
     if (!hwnd) return false;
     QList<WindowId> own;
     own << native_handle();
-    if (_settings_win) own << static_cast<WindowId>(_settings_win->winId());
+    if (SettingsPanel* panel = settings_panel())
+        own << static_cast<WindowId>(panel->panel_window()->winId());
     if (_owner_proxy) own << _owner_proxy->hwnd();
-    if (_settings_win && _settings_win->tab_status) own << _settings_win->tab_status->view_handle();
+    if (StatusTab* tab = _settings_status_tab()) own << tab->view_handle();
     // Every other top-level window of the process counts too: the time
     // dialogs, message boxes and the key capture dialog edit what the view
     // shows. Only windows that already have a native handle are asked, so
@@ -70,7 +70,7 @@ void Overlay::_apply_view_visibility_by_foreground() {
             hide();
         _view_visible_by_fg = want;
     }
-    if (_settings_win) _settings_win->_sync_overlay_view_checkbox();
+    if (SettingsPanel* panel = settings_panel()) panel->sync_view_checkbox();
 }
 
 void Overlay::show_view() {
@@ -88,10 +88,7 @@ void Overlay::toggle_view() {
 void Overlay::_set_owner_window(WindowId hwnd, WindowId owner_hwnd) {
     auto& d = platform::desktop();
     if (!hwnd || !d.can_style_windows()) return;
-    try {
-        d.set_owner(hwnd, owner_hwnd);
-    } catch (...) {
-    }
+    d.set_owner(hwnd, owner_hwnd);
 }
 
 void Overlay::_reapply_owner() {
@@ -134,26 +131,44 @@ void Overlay::_startup_show_view_fix() {
     QTimer::singleShot(50, this, [this] { _apply_view_visibility_by_foreground(); });
 }
 
-SettingsWindow* Overlay::_ensure_settings_window() {
-    if (!_settings_win) _settings_win = new SettingsWindow(this);
-    return _settings_win;
+namespace {
+SettingsPanelFactory& settings_panel_factory() {
+    static SettingsPanelFactory factory;
+    return factory;
+}
+}  // namespace
+
+void Overlay::set_settings_panel_factory(SettingsPanelFactory factory) {
+    settings_panel_factory() = std::move(factory);
+}
+
+SettingsPanel* Overlay::_ensure_settings_window() {
+    if (!settings_panel() && settings_panel_factory()) {
+        _settings_panel = settings_panel_factory()(*this);
+        _settings_window = _settings_panel ? _settings_panel->panel_window() : nullptr;
+    }
+    return settings_panel();
+}
+
+StatusTab* Overlay::_settings_status_tab() const {
+    SettingsPanel* panel = settings_panel();
+    return panel ? panel->panel_status_tab() : nullptr;
 }
 
 void Overlay::show_settings() {
-    SettingsWindow* win = _ensure_settings_window();
-    try {
-        if (win->isMinimized())
-            win->showNormal();
-        else
-            win->show();
-        win->raise();
-        win->activateWindow();
-        if (platform::desktop().can_style_windows())
-            platform::desktop().bring_to_front(static_cast<WindowId>(win->winId()));
-    } catch (...) {
-    }
-    win->_restore_views_if_pending();
-    win->_sync_overlay_view_checkbox();
+    SettingsPanel* panel = _ensure_settings_window();
+    if (!panel) return;
+    QWidget* win = panel->panel_window();
+    if (win->isMinimized())
+        win->showNormal();
+    else
+        win->show();
+    win->raise();
+    win->activateWindow();
+    if (platform::desktop().can_style_windows())
+        platform::desktop().bring_to_front(static_cast<WindowId>(win->winId()));
+    panel->restore_views_if_pending();
+    panel->sync_view_checkbox();
 }
 
 }  // namespace velmora

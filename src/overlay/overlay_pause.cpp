@@ -1,13 +1,13 @@
 // Global pause, chat mode, the status-track key and the mode toasts.
-#include "app/clock.h"
-#include "app/constants.h"
-#include "app/rounding.h"
-#include "app/app_paths.h"
+#include "base/clock.h"
+#include "base/constants.h"
+#include "base/rounding.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "config/config_access.h"
 #include "config/json_store.h"
 #include "config/presets.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/status_track_key.h"
 #include "input/toggle_conflict.h"
 #include "integration/status_tab.h"
@@ -19,7 +19,6 @@
 #include "overlay/cards/stopwatch.h"
 #include "overlay/overlay.h"
 #include "overlay/view_owner_proxy.h"
-#include "settings/settings_window.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -31,28 +30,22 @@ namespace {
 template <typename Card>
 void freeze_card(Card* card, QMap<QString, bool>& snapshot, const QString& key) {
     if (!card) return;
-    try {
-        snapshot[key] = card->running;
-        card->running = false;
-        card->timer->stop();
-        card->_silence();
-        card->update();
-    } catch (...) {
-    }
+    snapshot[key] = card->running;
+    card->running = false;
+    card->timer->stop();
+    card->_silence();
+    card->update();
 }
 
 template <typename Card>
 void thaw_card(Card* card, const QMap<QString, bool>& snapshot, const QString& key) {
     if (!card) return;
-    try {
-        card->running = snapshot.value(key, false);
-        if (card->running)
-            card->timer->start(1000);
-        else
-            card->timer->stop();
-        card->update();
-    } catch (...) {
-    }
+    card->running = snapshot.value(key, false);
+    if (card->running)
+        card->timer->start(1000);
+    else
+        card->timer->stop();
+    card->update();
 }
 
 }  // namespace
@@ -62,16 +55,13 @@ void Overlay::set_global_pause(bool paused) {
     CFG["global_paused"] = paused;
     save_cfg_logged(CFG);
 
-    StatusTab* tab = _settings_win ? _settings_win->tab_status : nullptr;
+    StatusTab* tab = _settings_status_tab();
     if (paused) {
         PauseSnapshot snap;
         if (stopwatch) {
             snap.stopwatch_running = stopwatch->running;
-            try {
-                stopwatch->_stop_run();
-                stopwatch->update();
-            } catch (...) {
-            }
+            stopwatch->_stop_run();
+            stopwatch->update();
         }
         for (auto it = fixed_widgets.begin(); it != fixed_widgets.end(); ++it)
             freeze_card<FixedBuff>(it.value(), snap.fixed, it.key());
@@ -81,17 +71,14 @@ void Overlay::set_global_pause(bool paused) {
         if (tab) tab->set_global_paused(true);
     } else {
         if (stopwatch) {
-            try {
-                if (_pause_snapshot.stopwatch_running) {
-                    stopwatch->_start_run();
-                } else {
-                    stopwatch->_clock.invalidate();
-                    stopwatch->running = false;
-                    stopwatch->timer->stop();
-                }
-                stopwatch->update();
-            } catch (...) {
+            if (_pause_snapshot.stopwatch_running) {
+                stopwatch->_start_run();
+            } else {
+                stopwatch->_clock.invalidate();
+                stopwatch->running = false;
+                stopwatch->timer->stop();
             }
+            stopwatch->update();
         }
         for (auto it = fixed_widgets.begin(); it != fixed_widgets.end(); ++it)
             thaw_card<FixedBuff>(it.value(), _pause_snapshot.fixed, it.key());
@@ -100,7 +87,7 @@ void Overlay::set_global_pause(bool paused) {
         _pause_snapshot = {};
         if (tab) tab->set_global_paused(false);
     }
-    if (_settings_win) _settings_win->_refresh_hotkeys_ui();
+    if (SettingsPanel* panel = settings_panel()) panel->refresh_pause_controls();
     update_hotkeys_indicator();
     if (!paused) _clear_mode_toast();
 }
@@ -134,8 +121,22 @@ void Overlay::set_runs_at_resume(const QWidget* card, bool run) {
         }
 }
 
+bool Overlay::auto_pause_game_in_front() { return _is_ragnarok_foreground_for_dynamic_hotkey(); }
+
+StatusTab* Overlay::auto_pause_status_tab() const { return _settings_status_tab(); }
+
+void Overlay::auto_pause_apply(bool paused, const QString& toast, const QString& kind,
+                               bool persistent) {
+    set_global_pause(paused);
+    _show_mode_toast(toast, kind, persistent);
+}
+
+void Overlay::auto_pause_settings_changed() {
+    if (SettingsPanel* panel = settings_panel()) panel->refresh_pause_controls();
+}
+
 void Overlay::toggle_global_pause() {
-    _clear_auto_status_pause_state();
+    _auto_pause->clear();
     const bool now = !cfg_bool("global_paused", false);
     set_global_pause(now);
     _show_pause_toast(now);
@@ -213,11 +214,7 @@ void Overlay::update_input_mode_indicator() {
     const bool paused = cfg_bool("global_paused", false);
     bool chat = false;
     if (!paused) {
-        try {
-            chat = is_chat_mode_active();
-        } catch (...) {
-            chat = false;
-        }
+        chat = is_chat_mode_active();
     }
     bg_panel->update();
     hotkey_border->set_mode(paused ? "pause" : (chat ? "chat" : "none"));
@@ -250,19 +247,20 @@ void Overlay::update_input_mode_indicator() {
 }
 
 StatusTab* Overlay::_status_tab_for_chat_mode(bool create_if_missing) {
-    if (!_settings_win) {
+    if (!settings_panel()) {
         if (!create_if_missing) return nullptr;
-        SettingsWindow* win = _ensure_settings_window();
-        if (win->tab_status && _owner_proxy) win->tab_status->set_external_owner_hwnd(_owner_proxy->hwnd());
+        SettingsPanel* panel = _ensure_settings_window();
+        StatusTab* created = panel ? panel->panel_status_tab() : nullptr;
+        if (created && _owner_proxy) created->set_external_owner_hwnd(_owner_proxy->hwnd());
     }
-    StatusTab* tab = _settings_win ? _settings_win->tab_status : nullptr;
+    StatusTab* tab = _settings_status_tab();
     if (tab) tab->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true));
     return tab;
 }
 
 bool Overlay::is_chat_mode_active() {
     if (!cfg_bool("chat_mode_enabled", true)) return false;
-    StatusTab* tab = _settings_win ? _settings_win->tab_status : nullptr;
+    StatusTab* tab = _settings_status_tab();
     if (!tab) return false;
     const QVariantMap snap = tab->get_live_snapshot();
     return snap.value(QStringLiteral("chat_mode")).toBool();
@@ -280,12 +278,8 @@ void Overlay::toggle_status_fixed_target() {
     const double now = clock::monotonic_ms() / 1000.0;
     if (_status_toggle_guard_ts > 0 && now - _status_toggle_guard_ts < 0.25) return;
     _status_toggle_guard_ts = now;
-    try {
-        if (!_settings_win) _status_tab_for_chat_mode(true);
-        if (_settings_win && _settings_win->tab_status)
-            _settings_win->tab_status->toggle_fixed_target_from_foreground();
-    } catch (...) {
-    }
+    if (!settings_panel()) _status_tab_for_chat_mode(true);
+    if (StatusTab* tab = _settings_status_tab()) tab->toggle_fixed_target_from_foreground();
 }
 
 bool Overlay::_has_toggle_conflict(const QString& toggle_key) const {

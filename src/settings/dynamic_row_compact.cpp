@@ -2,7 +2,7 @@
 
 #include "config/config.h"
 #include "config/config_access.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/status_track_key.h"
 #include "overlay/cards/card_record.h"
 #include "overlay/overlay.h"

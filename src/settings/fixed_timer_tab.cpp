@@ -1,6 +1,6 @@
 #include "settings/fixed_timer_tab.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "config/config.h"
 #include "config/presets.h"
 #include "overlay/overlay.h"

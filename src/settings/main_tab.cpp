@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/rounding.h"
+#include "base/rounding.h"
 #include "audio/master_volume.h"
 #include "audio/sound_player.h"
 #include "config/config.h"

@@ -10,11 +10,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <iostream>
 
 #include "config/config.h"
 #include "config/config_access.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "input/key_poller.h"
 #include "input/toggle_conflict.h"
@@ -40,17 +39,6 @@ QGridLayout* panel_grid(QWidget* panel) {
     grid->setVerticalSpacing(5);
     grid->setColumnStretch(1, 1);
     return grid;
-}
-
-// Optional calls on the view window and the status tab: a failure skips that call.
-template <typename F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        std::cerr << "velmora: main tab: " << e.what() << std::endl;
-    } catch (...) {
-    }
 }
 
 struct ButtonColours {
@@ -152,12 +140,12 @@ void MainTab::_refresh_hotkeys_ui() {
 void MainTab::_on_auto_pause_toggled(bool on) {
     CFG["auto_status_pause_enabled"] = on;
     save_cfg_logged(CFG);
-    if (overlay_) guarded([&] { overlay_->set_auto_status_pause_enabled(on); });
+    if (overlay_) overlay_->set_auto_status_pause_enabled(on);
     _refresh_hotkeys_ui();
 }
 
 void MainTab::_on_pause_clicked() {
-    if (overlay_) guarded([&] { overlay_->toggle_global_pause(); });
+    if (overlay_) overlay_->toggle_global_pause();
     _refresh_hotkeys_ui();
 }
 
@@ -190,23 +178,19 @@ void MainTab::_on_change_toggle_key() {
     save_cfg_logged(CFG);
     _ensure_no_toggle_conflict();
 
-    if (overlay_)
-        guarded([&] {
-            if (KeyPoller* poller = overlay_->key_poller()) poller->rebuild();
-        });
+    if (KeyPoller* poller = overlay_ ? overlay_->key_poller() : nullptr) poller->rebuild();
     _refresh_hotkeys_ui();
     if (!overlay_) return;
-    guarded([&] { overlay_->rebuild_input_mapping(); });
-    guarded([&] { overlay_->update_hotkeys_indicator(); });
+    overlay_->rebuild_input_mapping();
+    overlay_->update_hotkeys_indicator();
 }
 
 void MainTab::set_chat_mode_enabled(bool enabled) {
     CFG["chat_mode_enabled"] = enabled;
     save_cfg_logged(CFG);
-    if (window_ && window_->tab_status)
-        guarded([&] { window_->tab_status->set_chat_mode_enabled(enabled); });
+    if (window_ && window_->tab_status) window_->tab_status->set_chat_mode_enabled(enabled);
     _refresh_chat_mode_ui();
-    if (overlay_) guarded([&] { overlay_->update_input_mode_indicator(); });
+    if (overlay_) overlay_->update_input_mode_indicator();
 }
 
 void MainTab::_on_chat_mode_clicked() {
@@ -218,11 +202,7 @@ void MainTab::_refresh_chat_mode_ui() {
     const bool enabled = cfg_bool("chat_mode_enabled", true);
     bool active = false;
     if (enabled && overlay_) {
-        try {
-            active = overlay_->is_chat_mode_active();
-        } catch (...) {
-            active = false;
-        }
+        active = overlay_->is_chat_mode_active();
     }
     QString text = QStringLiteral("채팅모드 OFF");
     QString state = QStringLiteral("off");

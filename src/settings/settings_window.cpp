@@ -1,6 +1,6 @@
 #include "settings/settings_window.h"
 
-#include "app/constants.h"
+#include "base/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
 #include "integration/hud_magnifier_controller.h"

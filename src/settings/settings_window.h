@@ -1,5 +1,7 @@
 #pragma once
 
+#include "overlay/settings_panel.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,7 +22,7 @@ class ToolsTab;
 
 // The program's one ordinary window: five tabs that edit every setting at
 // once. Created once by the view window; closing it ends the program.
-class SettingsWindow : public QWidget {
+class SettingsWindow : public QWidget, public SettingsPanel {
     Q_OBJECT
 public:
     explicit SettingsWindow(Overlay* overlay);
@@ -62,6 +64,13 @@ public:
     void _on_update_clicked();
 
     static QString window_title();
+
+    // What the view window asks of it.
+    QWidget* panel_window() override { return this; }
+    StatusTab* panel_status_tab() const override { return tab_status; }
+    void refresh_pause_controls() override { _refresh_hotkeys_ui(); }
+    void sync_view_checkbox() override { _sync_overlay_view_checkbox(); }
+    void restore_views_if_pending() override { _restore_views_if_pending(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,7 @@
 #include "update/auto_updater.h"
 
-#include "app/clock.h"
-#include "app/constants.h"
+#include "base/clock.h"
+#include "base/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
 #include "update/signature_check.h"

@@ -1,7 +1,7 @@
 #include "update/update_installer.h"
 
-#include "app/app_paths.h"
-#include "app/constants.h"
+#include "base/app_paths.h"
+#include "base/constants.h"
 #include "config/config.h"
 #include "update/archive_extractor.h"
 #include "update/signature_check.h"

@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QtTest>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "app/checkbox_images.h"
 #include "support/temp_data_dir.h"
 

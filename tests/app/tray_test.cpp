@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "config/config.h"
-#include "app/app_style.h"
+#include "widgets/menu_style.h"
 #include "app/tray_icon.h"
 #include "overlay/overlay_test_fixture.h"
 
@@ -87,7 +87,7 @@ void TrayTest::menu_actions_run_after_their_delay() {
     tray.act_settings->trigger();
     QCOMPARE(s.delays(), QList<int>{120});
     s.run_all();
-    QVERIFY(f.overlay->_settings_win && f.overlay->_settings_win->isVisible());
+    QVERIFY(settings_window_of(*f.overlay) && settings_window_of(*f.overlay)->isVisible());
 
     f.clock->advance(5000);
     tray.act_quit->trigger();
@@ -138,15 +138,15 @@ void TrayTest::left_click_shows_settings_at_once() {
     emit tray.tray->activated(QSystemTrayIcon::Context);
     emit tray.tray->activated(QSystemTrayIcon::DoubleClick);
     QVERIFY(!TRAY_INTERACTING);
-    QVERIFY(!f.overlay->_settings_win->isVisible());
+    QVERIFY(!settings_window_of(*f.overlay)->isVisible());
     QVERIFY(s.tasks.isEmpty());
 
-    f.overlay->_settings_win->showMinimized();
+    settings_window_of(*f.overlay)->showMinimized();
     emit tray.tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(TRAY_INTERACTING);
     QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
-    QVERIFY(f.overlay->_settings_win->isVisible());
-    QVERIFY(!f.overlay->_settings_win->isMinimized());
+    QVERIFY(settings_window_of(*f.overlay)->isVisible());
+    QVERIFY(!settings_window_of(*f.overlay)->isMinimized());
     QCOMPARE(s.delays(), QList<int>{700});
     s.run_all();
     QVERIFY(!TRAY_INTERACTING);

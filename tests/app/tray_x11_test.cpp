@@ -42,7 +42,7 @@ void TrayX11Test::right_click_opens_the_menu_and_holds_the_view() {
     f.start();
     // The settings window in front counts as the program's own: the view shows.
     f.overlay->show_settings();
-    QVERIFY(QTest::qWaitForWindowExposed(f.overlay->_settings_win));
+    QVERIFY(QTest::qWaitForWindowExposed(settings_window_of(*f.overlay)));
     QTRY_VERIFY_WITH_TIMEOUT(f.overlay->isVisible(), 3000);
 
     TrayIcon tray(f.overlay.get(), choose_app_icon());

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "audio/online_speech_client.h"
 #include "audio/speech_token.h"
 #include "config/config.h"

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <thread>
 
-#include "app/clock.h"
+#include "base/clock.h"
 #include "audio/tts_cache.h"
 #include "audio/tts_voices.h"
 #include "support/fake_clock.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "overlay/cards/dynamic_buff.h"
 #include "overlay/cards/fixed_buff.h"

@@ -11,7 +11,7 @@
 #include "config/config.h"
 #include "overlay/cards/dynamic_buff.h"
 #include "overlay/cards/fixed_buff.h"
-#include "settings/minute_second_dialog.h"
+#include "widgets/minute_second_dialog.h"
 #include "support/fake_clock.h"
 #include "support/fake_sound_backend.h"
 #include "support/temp_data_dir.h"

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/dynamic_buff.h"

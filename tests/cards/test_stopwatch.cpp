@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "overlay/cards/stopwatch.h"
-#include "settings/time_edit_dialog.h"
+#include "widgets/time_edit_dialog.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
 

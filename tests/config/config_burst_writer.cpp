@@ -1,7 +1,7 @@
 // Helper of json_writer_test: saves a large configuration as fast as a player
 // could never type, one queued save per line it prints, until it is killed.
 // Usage: config_burst_writer <base folder>
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "config/config.h"
 #include "config/config_defaults.h"
 

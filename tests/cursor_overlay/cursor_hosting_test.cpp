@@ -2,7 +2,7 @@
 // (bad values repaired), one dialog, saving on every change, closing at exit.
 #include "config/config.h"
 #include "../overlay/overlay_test_fixture.h"
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "cursor_overlay/cursor_config.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "cursor_overlay/cursor_settings_dialog.h"
@@ -102,7 +102,7 @@ private slots:
         f.overlay->open_cursor_settings();
         CursorSettingsDialog* dialog = f.overlay->cursor_settings_dialog;
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(f.overlay->_settings_win.data()));
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget*>(settings_window_of(*f.overlay)));
         QCOMPARE(saved_bytes(), before);
         QVERIFY(CFG["cursor_highlight_color"] == Json::array({10, 20, 30, 235}));
         dialog->close();

@@ -1,4 +1,4 @@
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 #include "dbsearch/ime_search_line_edit.h"
 #include "dbsearch/ro_db_file.h"
 #include "dbsearch/ro_db_search_dialog.h"

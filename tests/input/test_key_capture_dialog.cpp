@@ -9,7 +9,7 @@
 
 #include "app/app_style.h"
 #include "input/captured_key_name.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "key_desktop.h"
 

@@ -3,7 +3,7 @@
 // Puts the built assigner program where the controller looks for it:
 // <resource folder>/optimizer_helper, inside a test's temporary program folder.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Puts a magnifier program where the controller looks for it:
 // <resource folder>/hud_magnifier/hud_magnifier, inside a test's temporary program folder.
 
-#include "app/app_paths.h"
+#include "base/app_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "input/key_capture_dialog.h"
 #include "settings/main_tab.h"
-#include "settings/minute_second_dialog.h"
-#include "settings/time_edit_dialog.h"
+#include "widgets/minute_second_dialog.h"
+#include "widgets/time_edit_dialog.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -185,7 +185,7 @@ void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
     CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 600)});
     f.start();
     Overlay& o = *f.overlay;
-    MainTab* tab = o._settings_win->main_tab;
+    MainTab* tab = settings_window_of(o)->main_tab;
     QCheckBox* boxes[] = {tab->chk_show_stopwatch, tab->chk_show_fixed, tab->chk_show_dynamic};
     desk->set_foreground(GAME);
     o._apply_view_visibility_by_foreground();

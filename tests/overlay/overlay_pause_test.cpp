@@ -59,7 +59,7 @@ bool paused() { return CFG["global_paused"].get<bool>(); }
 void auto_pause_tick(OverlayFixture& f, const QVariantMap& snap) {
     f.status->snapshot = snap;
     f.clock->advance(200);
-    f.overlay->_tick_auto_status_pause();
+    f.overlay->auto_pause().tick();
 }
 
 }  // namespace
@@ -412,7 +412,7 @@ void OverlayPauseTest::auto_pause_state_machine() {
     f.status->snapshot_fails = true;
     for (int i = 0; i < 5; ++i) tick(lost_snapshot());
     QVERIFY(!paused());
-    QCOMPARE(o._auto_status_pause_missing_since, 0.0);
+    QCOMPARE(o.auto_pause().missing_since(), 0.0);
     f.status->snapshot_fails = false;
 
     tick(lost_snapshot());  // first missing tick
@@ -420,7 +420,7 @@ void OverlayPauseTest::auto_pause_state_machine() {
     QVERIFY(!paused());
     tick(lost_snapshot());  // 0.4 s: paused
     QVERIFY(paused());
-    QVERIFY(o._auto_status_paused);
+    QVERIFY(o.auto_pause().paused());
     QCOMPARE(toast_text(o), QStringLiteral("⏸ 자동 일시정지"));
 
     const QVariantMap other = ready_snapshot(signature(0, "111111111"));
@@ -432,7 +432,7 @@ void OverlayPauseTest::auto_pause_state_machine() {
     tick(ready_snapshot());
     QVERIFY(!paused());
     QCOMPARE(toast_text(o), QStringLiteral("▶ 자동 재개됨"));
-    QVERIFY(!o._auto_status_paused);
+    QVERIFY(!o.auto_pause().paused());
 }
 
 void OverlayPauseTest::auto_pause_respects_manual_pause_and_foreground() {
@@ -451,17 +451,17 @@ void OverlayPauseTest::auto_pause_respects_manual_pause_and_foreground() {
         d->game_in_front = true;
         o.toggle_global_pause();  // manual pause
         for (int i = 0; i < 5; ++i) tick(lost_snapshot());
-        QVERIFY(!o._auto_status_paused);
+        QVERIFY(!o.auto_pause().paused());
         o.toggle_global_pause();
         QVERIFY(!paused());
         // A new automatic pause, then a manual resume clears it.
         for (int i = 0; i < 3; ++i) tick(lost_snapshot());
-        QVERIFY(o._auto_status_paused);
+        QVERIFY(o.auto_pause().paused());
         d->game_in_front = false;
         tick(lost_snapshot());
-        QVERIFY(o._auto_status_paused);  // the check goes on in the background
+        QVERIFY(o.auto_pause().paused());  // the check goes on in the background
         o.toggle_global_pause();
-        QVERIFY(!paused() && !o._auto_status_paused);
+        QVERIFY(!paused() && !o.auto_pause().paused());
     }
     platform::replace_desktop(std::move(previous));
 }

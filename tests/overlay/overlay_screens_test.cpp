@@ -66,12 +66,12 @@ private slots:
         CFG["pos_anchor_ratio"] = Json::array({0.5, 0.5});
         f.start();
         placed(*f.overlay);
-        f.overlay->_check_overlay_screen_state();  // same state: nothing is saved
+        f.overlay->placement().check_screen_state();  // same state: nothing is saved
         QVERIFY(!QFileInfo::exists(f.dir.paths().CFG_PATH));
         // What a resolution change looks like to the check: the stored state differs.
         f.overlay->move(1300, 10);  // a move remembers the real state...
-        f.overlay->_overlay_last_screen_state = QList<double>{1280, 0, 2560, 1440, 1.0};  // ...then the monitor changed
-        f.overlay->_check_overlay_screen_state();
+        f.overlay->placement().set_last_screen_state(QList<double>{1280, 0, 2560, 1440, 1.0});  // ...then the monitor changed
+        f.overlay->placement().check_screen_state();
         QVERIFY(qAbs(f.overlay->geometry().center().x() - 2240) <= 1);
         const Json saved = _read_json_file(f.dir.paths().CFG_PATH);
         QCOMPARE(saved["pos"][0].get<int>(), f.overlay->x());

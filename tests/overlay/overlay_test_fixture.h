@@ -25,11 +25,22 @@ inline Json click_record(const char* id, const char* name, int duration, bool sh
                 {"repeat", false}};
 }
 
+// The settings window the view window made, as the start-up makes it.
+inline SettingsWindow* settings_window_of(Overlay& overlay) {
+    return dynamic_cast<SettingsWindow*>(overlay.settings_panel());
+}
+inline SettingsWindow* ensure_settings_window(Overlay& overlay) {
+    return dynamic_cast<SettingsWindow*>(overlay._ensure_settings_window());
+}
+
 // A view window over a temporary data folder, with a stand-in status tab.
 struct OverlayFixture {
     // Real time for tests on the X server, where the key poller's debounce runs.
     explicit OverlayFixture(bool fake_time = true)
-        : clock(fake_time ? std::make_unique<FakeClock>() : nullptr) {}
+        : clock(fake_time ? std::make_unique<FakeClock>() : nullptr) {
+        Overlay::set_settings_panel_factory(
+            [](Overlay& view) -> SettingsPanel* { return new SettingsWindow(&view); });
+    }
     TempDataDir dir;
     std::unique_ptr<FakeClock> clock;
     FakeSoundBackend sound;
@@ -38,13 +49,13 @@ struct OverlayFixture {
 
     void start() {
         overlay = std::make_unique<Overlay>();
-        SettingsWindow* win = overlay->_ensure_settings_window();
+        SettingsWindow* win = ensure_settings_window(*overlay);
         status = new FakeStatusTab(win);
         win->tab_status = status;
         QCoreApplication::processEvents();
     }
     ~OverlayFixture() {
-        if (overlay && overlay->_settings_win) delete overlay->_settings_win;
+        if (overlay) delete settings_window_of(*overlay);
         overlay.reset();
     }
 };

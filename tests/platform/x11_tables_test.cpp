@@ -1,6 +1,6 @@
 // The X11 layer's pure parts: the virtual-key to keysym table and the process
 // name read from /proc.
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "platform/x11/proc_process_name.h"
 #include "platform/x11/x11_key_table.h"
 

@@ -54,7 +54,7 @@ struct Tab {
         CFG["dynamic_buffs"] = presets[current]["buffs"];
         save_cfg(CFG);
         f.start();
-        tab = f.overlay->_settings_win->dynamic_tab;
+        tab = settings_window_of(*f.overlay)->dynamic_tab;
         tab->dialogs.pick_entry = [this](QWidget*) { return next_entry; };
         tab->dialogs.pick_sound = [this](QWidget*, const QString&, const QString&, int) { return next_sound; };
         tab->dialogs.capture_key = [this](QWidget*, const QString&) { return next_key; };
@@ -505,7 +505,7 @@ void DynamicTimerTabTest::screenshot_of_the_page() {
     presets["preset1"]["buffs"]["Ctrl+Q"]["sound"] = "tts:ko-KR-SunHiNeural";
     presets["preset1"]["buffs"]["Ctrl+Q"]["enabled"] = false;
     Tab t(presets);
-    SettingsWindow* win = t.overlay()->_settings_win;
+    SettingsWindow* win = settings_window_of(*t.overlay());
     win->tabs->setCurrentIndex(2);
     win->show();
     QVERIFY(QTest::qWaitForWindowExposed(win));

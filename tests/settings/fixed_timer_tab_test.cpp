@@ -12,7 +12,7 @@
 #include "overlay/overlay_test_fixture.h"
 #include "settings/end_sound_button.h"
 #include "settings/fixed_row_compact.h"
-#include "settings/time_text.h"
+#include "widgets/time_text.h"
 #include "support/screenshots.h"
 
 using namespace velmora;
@@ -36,7 +36,7 @@ struct Tab {
         CFG["fixed_buffs"] = std::move(fixed);
         save_cfg(CFG);
         f.start();
-        tab = f.overlay->_settings_win->fixed_tab;
+        tab = settings_window_of(*f.overlay)->fixed_tab;
         tab->dialogs.pick_entry = [this](QWidget*) { return next_entry; };
         tab->dialogs.pick_sound = [this](QWidget*, const QString& title, const QString& sound, int vol) {
             sound_asks << QStringLiteral("%1|%2|%3").arg(title, sound).arg(vol);
@@ -360,7 +360,7 @@ void FixedTimerTabTest::screenshot_of_the_page() {
     b["sound"] = "tts:ko-KR-InJoonNeural";
     Json c = click_record("c", "NPC 버프", 90, false);
     Tab t(Json::array({a, b, c}));
-    SettingsWindow* win = t.overlay()->_settings_win;
+    SettingsWindow* win = settings_window_of(*t.overlay());
     win->tabs->setCurrentIndex(1);
     win->show();
     QVERIFY(QTest::qWaitForWindowExposed(win));

@@ -245,7 +245,7 @@ void MainTabTest::chat_button_states() {
     OverlayFixture f;
     CFG["chat_mode_enabled"] = true;
     f.start();
-    MainTab tab(f.overlay->_settings_win, f.overlay.get());
+    MainTab tab(settings_window_of(*f.overlay), f.overlay.get());
     QWidget page;
     tab.build(&page);
     QCOMPARE(tab._chat_refresh_timer->interval(), 200);
@@ -275,7 +275,7 @@ void MainTabTest::view_box_and_display_boxes_drive_the_view() {
     OverlayFixture f;
     f.start();
     f.overlay->show();
-    MainTab tab(f.overlay->_settings_win, f.overlay.get());
+    MainTab tab(settings_window_of(*f.overlay), f.overlay.get());
     QWidget page;
     tab.build(&page);
     QVERIFY(tab.chk_overlay_view->isChecked());
@@ -308,7 +308,7 @@ void MainTabTest::view_box_and_display_boxes_drive_the_view() {
 void MainTabTest::pause_button_toggles_global_pause() {
     OverlayFixture f;
     f.start();
-    MainTab tab(f.overlay->_settings_win, f.overlay.get());
+    MainTab tab(settings_window_of(*f.overlay), f.overlay.get());
     QWidget page;
     tab.build(&page);
     QCOMPARE(tab.btn_pause->text(), QStringLiteral("일시정지 OFF"));

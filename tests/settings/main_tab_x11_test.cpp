@@ -59,7 +59,7 @@ void MainTabX11Test::settings_window_on_its_main_tab() {
     CFG["view_show_fixed"] = false;
     CFG["pos"] = Json::array({900, 120});  // the view window beside, not over, the settings
     f.start();
-    SettingsWindow* win = f.overlay->_settings_win;
+    SettingsWindow* win = settings_window_of(*f.overlay);
     MainTab* tab = main_tab_of(win);
     win->move(100, 60);
     win->show();
@@ -81,7 +81,7 @@ void MainTabX11Test::pause_key_through_the_capture_dialog() {
                         checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
     CFG["hotkeys_toggle_key"] = "Pause";
     f.start();
-    SettingsWindow* win = f.overlay->_settings_win;
+    SettingsWindow* win = settings_window_of(*f.overlay);
     MainTab* tab = main_tab_of(win);
     win->move(100, 60);
     win->show();

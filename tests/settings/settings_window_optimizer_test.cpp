@@ -18,7 +18,7 @@ private slots:
         OverlayFixture f;
         install_assigner_program();
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         QVERIFY(w->optimizer_controller);
         QCoreApplication::processEvents();
         QVERIFY(!w->optimizer_controller->child());
@@ -29,7 +29,7 @@ private slots:
         install_assigner_program();
         CFG["optimizer_start_enabled"] = true;
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         QTRY_VERIFY(w->optimizer_controller->child());
         QProcess* child = w->optimizer_controller->child();
         QSignalSpy finished(child, &QProcess::finished);

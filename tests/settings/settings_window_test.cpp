@@ -24,7 +24,7 @@ private slots:
 void SettingsWindowTest::closing_ends_the_program() {
     OverlayFixture f;
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
     QTimer::singleShot(0, w, [w] { w->close(); });
     QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });  // only if closing did not quit
@@ -34,7 +34,7 @@ void SettingsWindowTest::closing_ends_the_program() {
 void SettingsWindowTest::frame_layout() {
     OverlayFixture f;
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     QCOMPARE(w->windowTitle(), QStringLiteral("Velmora  v2.2.0"));
     QCOMPARE(w->size(), QSize(640, 630));
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -49,7 +49,7 @@ void SettingsWindowTest::position_memory() {
     OverlayFixture f;
     CFG["settings_pos"] = Json::array({123, 87});
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     w->move(10, 10);  // before the first show: not saved
     QCOMPARE(CFG["settings_pos"].dump(), std::string("[123,87]"));
     w->show();
@@ -69,7 +69,7 @@ void SettingsWindowTest::minimise_hides_views_and_restore_reshows() {
     desk->set_foreground(100);
     OverlayFixture f;
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
     f.overlay->show();
     f.overlay->_view_visible_by_fg = true;
@@ -87,7 +87,7 @@ void SettingsWindowTest::restore_keeps_unwanted_view_hidden() {
     OverlayFixture f;
     CFG["overlay_view_visible"] = false;
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
     w->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(w->_min_restore_pending);
@@ -100,7 +100,7 @@ void SettingsWindowTest::restore_keeps_unwanted_view_hidden() {
 void SettingsWindowTest::closing_saves_position() {
     OverlayFixture f;
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
     QTRY_VERIFY(w->_settings_pos_ready_to_save);
     w->move(77, 66);

@@ -1,6 +1,6 @@
 #include "support/fake_clock.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace velmora::testing {
 

@@ -22,7 +22,7 @@ void UpdateButtonTest::button_check_reports_the_latest_version() {
     CFG["update_base_urls"] = Json::array({ss(server.base_url())});
     CFG["update_base_url"] = ss(server.base_url());
     f.start();
-    SettingsWindow* w = f.overlay->_settings_win;
+    SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
     // The box is modal: read and close it from inside its own event loop.
     QString title, text;

@@ -1,7 +1,7 @@
 #include "update/update_prompt_dialog.h"
 
 #include "app/app_style.h"
-#include "app/constants.h"
+#include "base/constants.h"
 #include "support/screenshots.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Every key of the key-name table and every modifier code, held with xdotool
 // on the real X server, is seen by XQueryKeymap through its virtual-key code.
 #include "game_client_process.h"
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 #include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_key_table.h"
 

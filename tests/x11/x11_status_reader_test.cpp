@@ -99,7 +99,7 @@ class X11StatusReaderTest : public QObject {
         QVERIFY(game.ready());
         QVERIFY(activate(game.window()));
         f.overlay = std::make_unique<Overlay>();
-        SettingsWindow* win = f.overlay->_ensure_settings_window();
+        SettingsWindow* win = ensure_settings_window(*f.overlay);
         StatusTab* tab = win->tab_status;  // the settings window's own, loaded as at run time
         QVERIFY(tab);
         QVERIFY2(tab->is_loaded(), qPrintable(tab->load_error()));

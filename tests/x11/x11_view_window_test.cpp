@@ -120,7 +120,7 @@ private slots:
         QVERIFY(game.ready());
         QVERIFY(activate(game.window()));
         f.overlay = std::make_unique<Overlay>();
-        SettingsWindow* win = f.overlay->_ensure_settings_window();
+        SettingsWindow* win = ensure_settings_window(*f.overlay);
         // The real status component, built into the program folder.
         win->tab_status = new StatusTab(
             win, QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources/plugins/status_embed"));

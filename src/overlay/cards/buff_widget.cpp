@@ -10,8 +10,8 @@
 #include <atomic>
 #include <exception>
 
-#include "app/app_style.h"
-#include "app/clock.h"
+#include "widgets/menu_style.h"
+#include "base/clock.h"
 #include "audio/sound_api.h"
 #include "config/config.h"
 #include "config/path_helpers.h"
@@ -19,7 +19,7 @@
 #include "overlay/cards/card_host.h"
 #include "audio/tts_voices.h"
 #include "overlay/cards/view_scale.h"
-#include "settings/time_text.h"
+#include "widgets/time_text.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "app/app_style.h"
+#include "widgets/menu_style.h"
 #include "overlay/cards/card_record.h"
 
 namespace velmora {

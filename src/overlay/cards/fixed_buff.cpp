@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/app_style.h"
+#include "widgets/menu_style.h"
 #include "overlay/cards/card_record.h"
-#include "settings/minute_second_dialog.h"
-#include "settings/time_text.h"
+#include "widgets/minute_second_dialog.h"
+#include "widgets/time_text.h"
 
 namespace velmora {
 

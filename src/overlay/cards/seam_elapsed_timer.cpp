@@ -1,6 +1,6 @@
 #include "overlay/cards/seam_elapsed_timer.h"
 
-#include "app/clock.h"
+#include "base/clock.h"
 
 namespace velmora {
 

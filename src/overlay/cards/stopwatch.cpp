@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/app_style.h"
+#include "widgets/menu_style.h"
 #include "overlay/cards/card_host.h"
 #include "overlay/cards/view_scale.h"
-#include "settings/time_edit_dialog.h"
-#include "settings/time_text.h"
+#include "widgets/time_edit_dialog.h"
+#include "widgets/time_text.h"
 
 namespace velmora {
 

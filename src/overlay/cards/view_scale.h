@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/rounding.h"
+#include "base/rounding.h"
 #include "config/config_access.h"
 
 #include <QString>

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "settings/minute_second_dialog.h"
-#include "settings/minute_second_popup_filter.h"
-#include "settings/time_edit_dialog.h"
+#include "widgets/minute_second_dialog.h"
+#include "widgets/minute_second_popup_filter.h"
+#include "widgets/time_edit_dialog.h"
 
 using namespace velmora;
 

@@ -1,5 +1,5 @@
-#include "app/app_paths.h"
-#include "app/data_layout.h"
+#include "base/app_paths.h"
+#include "base/data_layout.h"
 #include "config/config.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"

@@ -1,4 +1,4 @@
-#include "settings/time_dialog_style.h"
+#include "widgets/time_dialog_style.h"
 
 #include <QApplication>
 #include <QDialog>

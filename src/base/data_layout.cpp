@@ -1,7 +1,7 @@
-#include "app/data_layout.h"
+#include "base/data_layout.h"
 
-#include "app/app_paths.h"
-#include "app/clock.h"
+#include "base/app_paths.h"
+#include "base/clock.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "settings/time_text.h"
+#include "widgets/time_text.h"
 
 #include <QStringList>
 #include <algorithm>

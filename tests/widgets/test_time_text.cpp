@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "settings/time_text.h"
+#include "widgets/time_text.h"
 
 using namespace velmora;
 

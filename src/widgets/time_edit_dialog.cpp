@@ -1,12 +1,12 @@
-#include "settings/time_edit_dialog.h"
+#include "widgets/time_edit_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "settings/time_dialog_style.h"
-#include "settings/time_text.h"
+#include "widgets/time_dialog_style.h"
+#include "widgets/time_text.h"
 
 namespace velmora {
 

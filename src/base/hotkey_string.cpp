@@ -1,4 +1,4 @@
-#include "input/hotkey_string.h"
+#include "base/hotkey_string.h"
 
 #include <QHash>
 #include <QRegularExpression>

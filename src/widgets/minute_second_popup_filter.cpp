@@ -1,10 +1,10 @@
-#include "settings/minute_second_popup_filter.h"
+#include "widgets/minute_second_popup_filter.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <exception>
 
-#include "settings/minute_second_dialog.h"
+#include "widgets/minute_second_dialog.h"
 
 namespace velmora {
 
