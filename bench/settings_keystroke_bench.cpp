@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     fill_large_config();
     save_cfg(CFG);
     f.start();
-    FixedTimerTab* tab = f.overlay->_settings_win->fixed_tab;
+    FixedTimerTab* tab = settings_window_of(*f.overlay)->fixed_tab;
     QLineEdit* name = tab->rows().value(50)->edit_name;
     name->setFocus();
     name->end(false);
