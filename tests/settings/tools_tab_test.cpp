@@ -78,7 +78,7 @@ private slots:
         OverlayFixture f;
         CFG["optimizer_start_enabled"] = true;  // the wish does not make it available
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
         QVERIFY(t);
         QCOMPARE(w->tabs->tabText(4), QStringLiteral("도구모음"));
@@ -100,7 +100,7 @@ private slots:
         install_magnifier_program();
         CFG["magnifier_start_enabled"] = false;
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
         QCoreApplication::processEvents();
         QVERIFY(t->btn_optimizer_on->isEnabled());
@@ -129,7 +129,7 @@ private slots:
         install_magnifier_program();
         CFG["magnifier_start_enabled"] = false;
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
         QCoreApplication::processEvents();
         QVERIFY(!w->magnifier_controller->child());  // left off at the last run
@@ -164,7 +164,7 @@ private slots:
         install_magnifier_program();
         CFG["magnifier_start_enabled"] = false;
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
         QCoreApplication::processEvents();
         const QString command = w->magnifier_controller->command_file_path();
@@ -196,7 +196,7 @@ private slots:
         CFG["cursor_highlight_size"] = 80;
         CFG["cursor_highlight_color"] = Json::array({10, 20, 30, 235});
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
         QCOMPARE(t->cursor_preview->cursor_style().ring_size, 80);
         QCOMPARE(t->cursor_preview->cursor_style().color.rgb(), QColor(10, 20, 30).rgb());
@@ -220,7 +220,7 @@ private slots:
         OverlayFixture f;
         install_magnifier_program();
         f.start();  // the key was never written: the magnifier starts
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         QTRY_VERIFY(w->magnifier_controller->child());
         QCOMPARE(w->tools_tab->btn_magnifier_toggle->text(), QStringLiteral("돋보기 끄기"));
         QProcess* child = w->magnifier_controller->child();

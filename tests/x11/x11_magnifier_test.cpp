@@ -108,7 +108,7 @@ private slots:
                                 QString::number(GAME_W), QString::number(GAME_H)});
         QVERIFY(game.ready());
         f.start();
-        SettingsWindow* w = f.overlay->_settings_win;
+        SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
         HudMagnifierController* c = w->magnifier_controller;
         QCoreApplication::processEvents();
