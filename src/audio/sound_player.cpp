@@ -72,6 +72,9 @@ void SoundPlayer::release(int index) {
     const Active a = _active.takeAt(index);
 #ifdef VELMORA_HAVE_MULTIMEDIA
     if (a.player) {
+        // The length may be known before its change was delivered; keep it.
+        const qint64 known_ms = a.player->duration();
+        if (known_ms > 0) _dur_cache_ms.insert(a.player->source().toLocalFile(), int(known_ms));
         a.player->disconnect(this);
         a.player->stop();
         a.player->deleteLater();

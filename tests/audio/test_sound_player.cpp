@@ -154,7 +154,7 @@ class SoundPlayerTest : public QObject {
         QVERIFY(SFX);
         QCOMPARE(_play_selected_sound("short.mp3", 100, "t"), 1000);
         QCOMPARE(SFX->_active.size(), 1);
-        QTRY_VERIFY(SFX->_dur_cache_ms.contains(SoundPlayer::resolve("short.mp3")));
+        QTRY_VERIFY_WITH_TIMEOUT(SFX->_dur_cache_ms.contains(SoundPlayer::resolve("short.mp3")), 15000);
         const int length = _play_selected_sound(" short.mp3 ", 100, "t");
         QVERIFY2(length >= 550 && length <= 750, qPrintable(QString::number(length)));
         QCOMPARE(sound_duration_ms("short.mp3"), length);

@@ -70,6 +70,8 @@ private slots:
         QVERIFY(c.child()->arguments().isEmpty());
         QCOMPARE(c.child()->workingDirectory(), dir.paths().RES_BASE);
 
+        // Until the child has run exec, /proc shows the parent's environment.
+        QTRY_VERIFY_WITH_TIMEOUT(environment_of(pid).contains("VELMORA_BASE_DIR"), 10000);
         const QMap<QString, QString> env = environment_of(pid);
         QCOMPARE(env.value("VELMORA_BASE_DIR"), dir.paths().BASE);
         QCOMPARE(env.value("VELMORA_RES_BASE"), dir.paths().RES_BASE);

@@ -119,6 +119,8 @@ private slots:
         t->btn_magnifier_toggle->click();
         QVERIFY(c->child());
         const qint64 pid = c->child()->processId();
+        // Until the child has run exec, /proc shows the parent's environment.
+        QTRY_VERIFY_WITH_TIMEOUT(environment_of(pid).contains("VELMORA_BASE_DIR"), 10000);
         const QMap<QString, QString> env = environment_of(pid);
         QCOMPARE(env.value("VELMORA_BASE_DIR"), f.dir.paths().BASE);
         QCOMPARE(env.value("VELMORA_RES_BASE"), f.dir.paths().RES_BASE);
