@@ -1,5 +1,6 @@
 // The HUD magnifier controller with a stand-in program that lives until ended.
 #include "integration/hud_magnifier_controller.h"
+#include "support/process_environment.h"
 #include "magnifier_install.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
@@ -15,17 +16,6 @@ using namespace velmora;
 using namespace velmora::testing;
 
 namespace {
-
-QMap<QString, QString> environment_of(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
-    QMap<QString, QString> env;
-    if (!f.open(QIODevice::ReadOnly)) return env;
-    for (const QByteArray& item : f.readAll().split('\0')) {
-        const int eq = item.indexOf('=');
-        if (eq > 0) env[QString::fromUtf8(item.left(eq))] = QString::fromUtf8(item.mid(eq + 1));
-    }
-    return env;
-}
 
 bool enabled(const HudMagnifierController& c) { return c.snapshot().value("enabled").toBool(); }
 
@@ -70,9 +60,7 @@ private slots:
         QVERIFY(c.child()->arguments().isEmpty());
         QCOMPARE(c.child()->workingDirectory(), dir.paths().RES_BASE);
 
-        // Until the child has run exec, /proc shows the parent's environment.
-        QTRY_VERIFY_WITH_TIMEOUT(environment_of(pid).contains("VELMORA_BASE_DIR"), 10000);
-        const QMap<QString, QString> env = environment_of(pid);
+        const QMap<QString, QString> env = environment_after_exec(pid, "VELMORA_BASE_DIR");
         QCOMPARE(env.value("VELMORA_BASE_DIR"), dir.paths().BASE);
         QCOMPARE(env.value("VELMORA_RES_BASE"), dir.paths().RES_BASE);
         QCOMPARE(env.value("VELMORA_DATA_DIR"), dir.paths().DATA_DIR);

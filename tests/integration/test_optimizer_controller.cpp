@@ -1,5 +1,6 @@
 // The optimizer controller running the real assigner program in headless mode.
 #include "assigner_install.h"
+#include "support/process_environment.h"
 #include "integration/ragexe_optimizer_controller.h"
 #include "support/temp_data_dir.h"
 
@@ -26,17 +27,6 @@ QList<qint64> running_copies(const QString& program) {
         if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == canonical) pids << pid;
     }
     return pids;
-}
-
-QMap<QString, QString> environment_of(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
-    QMap<QString, QString> env;
-    if (!f.open(QIODevice::ReadOnly)) return env;
-    for (const QByteArray& item : f.readAll().split('\0')) {
-        const int eq = item.indexOf('=');
-        if (eq > 0) env[QString::fromUtf8(item.left(eq))] = QString::fromUtf8(item.mid(eq + 1));
-    }
-    return env;
 }
 
 bool enabled(const RagexeOptimizerController& c) { return c.snapshot().value("enabled").toBool(); }
@@ -77,7 +67,7 @@ private slots:
         QCOMPARE(running_copies(program), QList<qint64>{pid});
         QVERIFY(enabled(c));
 
-        const QMap<QString, QString> env = environment_of(pid);
+        const QMap<QString, QString> env = environment_after_exec(pid, "VELMORA_BASE_DIR");
         QCOMPARE(env.value("VELMORA_DATA_DIR"), dir.paths().DATA_DIR);
         QCOMPARE(env.value("VELMORA_BASE_DIR"), dir.paths().BASE);
         QCOMPARE(env.value("VELMORA_RES_BASE"), dir.paths().RES_BASE);

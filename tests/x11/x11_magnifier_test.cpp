@@ -2,6 +2,7 @@
 // game drawing a known pattern, switched by the settings window's tools page
 // (driven in this process) and by the real main program's start-up.
 #include "../integration/magnifier_install.h"
+#include "support/process_environment.h"
 #include "../overlay/overlay_test_fixture.h"
 #include "game_client_process.h"
 #include "integration/hud_magnifier_controller.h"
@@ -37,17 +38,6 @@ QRgb pattern_color(int x, int y) {
 
 QString built_magnifier() {
     return QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources/hud_magnifier/hud_magnifier");
-}
-
-QMap<QString, QString> environment_of(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
-    QMap<QString, QString> env;
-    if (!f.open(QIODevice::ReadOnly)) return env;
-    for (const QByteArray& item : f.readAll().split('\0')) {
-        const int eq = item.indexOf('=');
-        if (eq > 0) env[QString::fromUtf8(item.left(eq))] = QString::fromUtf8(item.mid(eq + 1));
-    }
-    return env;
 }
 
 // Live processes whose executable is `program` (resolved), by pid.
@@ -119,9 +109,7 @@ private slots:
         t->btn_magnifier_toggle->click();
         QVERIFY(c->child());
         const qint64 pid = c->child()->processId();
-        // Until the child has run exec, /proc shows the parent's environment.
-        QTRY_VERIFY_WITH_TIMEOUT(environment_of(pid).contains("VELMORA_BASE_DIR"), 10000);
-        const QMap<QString, QString> env = environment_of(pid);
+        const QMap<QString, QString> env = environment_after_exec(pid, "VELMORA_BASE_DIR");
         QCOMPARE(env.value("VELMORA_BASE_DIR"), f.dir.paths().BASE);
         QCOMPARE(env.value("VELMORA_RES_BASE"), f.dir.paths().RES_BASE);
         QCOMPARE(env.value("VELMORA_DATA_DIR"), f.dir.paths().DATA_DIR);
