@@ -44,17 +44,28 @@ TEST(Win32CursorLayer, StylesReadBackAndOwnerIsSet) {
     EXPECT_FALSE(set_skip_taskbar(nullptr));
 }
 
+// Wine restacks through the X server, so the answer can trail the last call.
+HWND window_at_once_settled(POINT p, HWND expected) {
+    HWND found = WindowFromPoint(p);
+    for (int i = 0; i < 100 && found != expected; ++i) {
+        pump_messages();
+        Sleep(20);
+        found = WindowFromPoint(p);
+    }
+    return found;
+}
+
 TEST(Win32CursorLayer, PointQueriesPassThroughTheLayer) {
     TestWindow game(WS_POPUP | WS_VISIBLE, 0, 300, 300, 300, 200);
     TestWindow owner(WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 1, 1);
     TestWindow layer(WS_POPUP | WS_VISIBLE, 0, 300, 300, 300, 200);
     pump_messages();
     const POINT inside{450, 400};
-    ASSERT_EQ(WindowFromPoint(inside), layer.hwnd());
+    ASSERT_EQ(window_at_once_settled(inside, layer.hwnd()), layer.hwnd());
     ASSERT_TRUE(set_owner_window(layer.hwnd(), owner.hwnd()));
     ASSERT_TRUE(set_click_through(layer.hwnd(), true));
     // A layered window needs its attributes before it is drawn at all.
     SetLayeredWindowAttributes(layer.hwnd(), 0, 255, LWA_ALPHA);
     pump_messages();
-    EXPECT_EQ(WindowFromPoint(inside), game.hwnd());
+    EXPECT_EQ(window_at_once_settled(inside, game.hwnd()), game.hwnd());
 }
