@@ -21,6 +21,7 @@ void run_guarded(const std::function<void()>& work) {
     } catch (const std::exception& e) {
         std::cerr << "velmora: tray action failed: " << e.what() << std::endl;
     } catch (...) {
+        std::cerr << "velmora: tray action failed" << std::endl;
     }
 }
 

@@ -25,21 +25,7 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
-#include <iostream>
-
 namespace velmora {
-
-namespace {
-template <typename F>
-void guarded(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        std::cerr << "velmora: settings window: " << e.what() << std::endl;
-    } catch (...) {
-    }
-}
-}  // namespace
 
 QString SettingsWindow::window_title() { return QStringLiteral("Velmora  v") + APP_VERSION; }
 
@@ -87,8 +73,8 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     _status_view_owner_proxy = new _ViewOwnerProxy();
     optimizer_controller->set_view_owner_hwnd_provider(
         [this] { return _status_view_owner_proxy ? quint64(_status_view_owner_proxy->hwnd()) : quint64(0); });
-    guarded([&] { tab_status->set_external_owner_hwnd(_status_view_owner_proxy->hwnd()); });
-    guarded([&] { tab_status->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true)); });
+    tab_status->set_external_owner_hwnd(_status_view_owner_proxy->hwnd());
+    tab_status->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true));
 
     tabs->addTab(tab_general, QStringLiteral("메인"));
     tabs->addTab(tab_fixed, QStringLiteral("클릭 타이머"));
@@ -106,15 +92,11 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     tools_tab->_build_tools(tab_tools);
     _refresh_tools_tab();
     QTimer::singleShot(0, this, [this] {
-        guarded([&] {
-            if (cfg_bool("optimizer_start_enabled", false)) optimizer_controller->start();
-        });
+        if (cfg_bool("optimizer_start_enabled", false)) optimizer_controller->start();
         _refresh_tools_tab();
     });
     QTimer::singleShot(0, this, [this] {
-        guarded([&] {
-            if (cfg_bool("magnifier_start_enabled", true)) magnifier_controller->start();
-        });
+        if (cfg_bool("magnifier_start_enabled", true)) magnifier_controller->start();
         _refresh_tools_tab();
     });
 }
@@ -145,19 +127,17 @@ void SettingsWindow::build_corner_button() {
 
 void SettingsWindow::_on_update_clicked() {
     if (!QCoreApplication::instance()) return;
-    guarded([&] {
-        auto* updater = new AutoUpdater(QCoreApplication::instance(), this);
-        connect(updater, &AutoUpdater::finished, updater, &QObject::deleteLater);
-        updater->check_and_run(this, true);
-    });
+    auto* updater = new AutoUpdater(QCoreApplication::instance(), this);
+    connect(updater, &AutoUpdater::finished, updater, &QObject::deleteLater);
+    updater->check_and_run(this, true);
 }
 
 void SettingsWindow::_refresh_hotkeys_ui() {
-    if (main_tab) guarded([&] { main_tab->_refresh_hotkeys_ui(); });
+    if (main_tab) main_tab->_refresh_hotkeys_ui();
 }
 
 void SettingsWindow::_sync_overlay_view_checkbox() {
-    if (main_tab) guarded([&] { main_tab->_sync_overlay_view_checkbox(); });
+    if (main_tab) main_tab->_sync_overlay_view_checkbox();
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {
@@ -177,11 +157,10 @@ void SettingsWindow::showEvent(QShowEvent* event) {
 
 void SettingsWindow::restore_settings_pos() {
     _restore_settings_pos_in_progress = true;
-    guarded([&] {
-        const Json& pos = CFG.contains("settings_pos") ? CFG["settings_pos"] : Json();
-        if (pos.is_array() && pos.size() >= 2 && pos[0].is_number() && pos[1].is_number())
-            move(int(pos[0].get<double>()), int(pos[1].get<double>()));
-    });
+    const auto it = CFG.find("settings_pos");
+    const Json pos = it == CFG.end() ? Json() : *it;
+    if (pos.is_array() && pos.size() >= 2 && pos[0].is_number() && pos[1].is_number())
+        move(int(pos[0].get<double>()), int(pos[1].get<double>()));
     _restore_settings_pos_in_progress = false;
     _settings_pos_ready_to_save = true;
 }
@@ -199,15 +178,11 @@ void SettingsWindow::_save_settings_pos() {
 
 void SettingsWindow::hide_owned_views() {
     _min_restore_pending = true;
-    guarded([&] {
-        if (overlay) {
-            overlay->hide();
-            overlay->_view_visible_by_fg.reset();
-        }
-    });
-    guarded([&] {
-        if (tab_status) tab_status->hide_view_for_minimize();
-    });
+    if (overlay) {
+        overlay->hide();
+        overlay->_view_visible_by_fg.reset();
+    }
+    if (tab_status) tab_status->hide_view_for_minimize();
 }
 
 void SettingsWindow::changeEvent(QEvent* event) {
@@ -232,35 +207,23 @@ void SettingsWindow::queued_restore_check() {
 void SettingsWindow::_restore_views_if_pending() {
     if (!_views_restore_pending) return;
     _views_restore_pending = false;
-    guarded([&] {
-        if (overlay && cfg_bool("overlay_view_visible", true)) {
-            overlay->hide();
-            overlay->show_view();
-        }
-    });
-    guarded([&] {
-        if (tab_status) tab_status->restore_view_after_minimize();
-    });
+    if (overlay && cfg_bool("overlay_view_visible", true)) {
+        overlay->hide();
+        overlay->show_view();
+    }
+    if (tab_status) tab_status->restore_view_after_minimize();
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
-    guarded([&] { _save_settings_pos(); });
-    guarded([&] {
-        if (tab_status) tab_status->shutdown();
-    });
-    guarded([&] {
-        if (optimizer_controller) optimizer_controller->shutdown();
-    });
-    guarded([&] {
-        if (magnifier_controller) magnifier_controller->shutdown();
-    });
-    guarded([&] {
-        if (_status_view_owner_proxy) {
-            _status_view_owner_proxy->close();
-            delete _status_view_owner_proxy;
-            _status_view_owner_proxy = nullptr;
-        }
-    });
+    _save_settings_pos();
+    if (tab_status) tab_status->shutdown();
+    if (optimizer_controller) optimizer_controller->shutdown();
+    if (magnifier_controller) magnifier_controller->shutdown();
+    if (_status_view_owner_proxy) {
+        _status_view_owner_proxy->close();
+        delete _status_view_owner_proxy;
+        _status_view_owner_proxy = nullptr;
+    }
     if (QCoreApplication::instance()) {
         event->accept();
         QCoreApplication::quit();

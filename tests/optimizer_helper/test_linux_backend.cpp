@@ -81,6 +81,7 @@ private slots:
         QCOMPARE(parse_cpu_list("5"), (std::vector<int>{5}));
         QCOMPARE(parse_cpu_list(""), std::vector<int>{});
         QCOMPARE(parse_cpu_list("x,2"), (std::vector<int>{2}));
+        QCOMPARE(parse_cpu_list("1-y,-4,99999999999,6-7"), (std::vector<int>{6, 7}));
     }
 
     void hybrid_topology_from_sysfs() {

@@ -4,6 +4,8 @@
 #include "optimizer_helper/text_utils.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +21,16 @@ void put_le(std::vector<uint8_t>& out, size_t at, uint64_t value, size_t bytes) 
 
 std::string read_text(const std::filesystem::path& p) { return trim(read_whole_file(p).value_or("")); }
 
+// The number at the start of a list item; trailing text is ignored as the kernel never writes any.
+std::optional<int> leading_int(const std::string& text) {
+    const std::string t = trim(text);
+    const char* first = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(first, t.data() + t.size(), value);
+    if (ec != std::errc() || end == first) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::vector<int> parse_cpu_list(const std::string& text) {
@@ -31,14 +43,12 @@ std::vector<int> parse_cpu_list(const std::string& text) {
         const std::string item = trim(t.substr(pos, comma - pos));
         pos = comma + 1;
         if (item.empty()) continue;
-        try {
-            const size_t dash = item.find('-');
-            const int first = std::stoi(item.substr(0, dash));
-            const int last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
-            for (int c = first; c <= last && c - first < 4096; ++c) {
-                if (c >= 0) cpus.push_back(c);
-            }
-        } catch (...) {
+        const size_t dash = item.find('-');
+        const std::optional<int> first = leading_int(item.substr(0, dash));
+        const std::optional<int> last = dash == std::string::npos ? first : leading_int(item.substr(dash + 1));
+        if (!first || !last) continue;
+        for (int c = *first; c <= *last && c - *first < 4096; ++c) {
+            if (c >= 0) cpus.push_back(c);
         }
     }
     std::sort(cpus.begin(), cpus.end());
