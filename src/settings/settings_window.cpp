@@ -202,7 +202,7 @@ void SettingsWindow::hide_owned_views() {
     guarded([&] {
         if (overlay) {
             overlay->hide();
-            overlay->_view_visible_by_fg.reset();
+            overlay->reset_view_visible_by_fg();
         }
     });
     guarded([&] {
