@@ -65,7 +65,7 @@ int latency(Overlay& overlay, quint64 game_window) {
         QElapsedTimer t;
         t.start();
         QProcess::startDetached("xdotool", {"keydown", "F1"});
-        while (!overlay.dynamic_widgets.contains("F1") && t.elapsed() < 2000)
+        while (!overlay.cards().has_dynamic("F1") && t.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         ms << t.nsecsElapsed() / 1e6;
         QProcess::execute("xdotool", {"keyup", "F1"});
@@ -86,7 +86,7 @@ int idle(Overlay& overlay, quint64 game_window, int seconds) {
                              {"vol", 100}, {"repeat", false}});
     CFG["fixed_buffs"] = fixed;
     overlay.rebuild_fixed_widgets();
-    for (FixedBuff* c : overlay.fixed_widgets) c->_click_restart();
+    for (FixedBuff* c : overlay.cards().fixed_cards()) c->_click_restart();
     activate(game_window);
     QTest::qWait(1000);
     const double cpu0 = cpu_seconds();

@@ -61,18 +61,18 @@ TrayIcon::TrayIcon(Overlay* overlay, const QIcon& icon, QObject* parent)
     connect(menu, &QMenu::aboutToHide, this, &TrayIcon::_on_menu_about_to_hide);
     connect(tray, &QSystemTrayIcon::activated, this, &TrayIcon::_on_activated);
 
-    if (overlay_) overlay_->tray = tray;
+    if (overlay_) overlay_->set_tray(tray);
 }
 
 TrayIcon::~TrayIcon() {
-    if (overlay_ && overlay_->tray == tray) overlay_->tray = nullptr;
+    if (overlay_ && overlay_->tray() == tray) overlay_->set_tray(nullptr);
     if (tray) tray->setContextMenu(nullptr);
 }
 
 void TrayIcon::show() { tray->show(); }
 
 void TrayIcon::push_guard(int ms) {
-    if (overlay_) overlay_->_tray_guard_until_ms = clock::wall_ms() + ms;
+    if (overlay_) overlay_->set_tray_guard_until_ms(clock::wall_ms() + ms);
 }
 
 void TrayIcon::run_menu_action(int delay_ms, std::function<void()> work) {

@@ -6,10 +6,6 @@
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "overlay/cards/view_scale.h"
 #include "overlay/cards/alt_move_filter.h"
-#include "overlay/cards/drag_background_panel.h"
-#include "overlay/cards/hotkey_border_overlay.h"
-#include "overlay/cards/stopwatch.h"
-#include "overlay/view_owner_proxy.h"
 #include "input/key_poller.h"
 #include "input/raw_input_wheel_hook.h"
 #include "platform/desktop.h"
@@ -18,8 +14,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPainter>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -30,7 +24,6 @@ Overlay::Overlay() : QWidget(nullptr) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QWidget{background: transparent;}"));
-    _bg_alpha = int(cfg_number("bg_alpha", 120));
 
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Showing must never take the focus from the game: a focused view window
@@ -43,28 +36,14 @@ Overlay::Overlay() : QWidget(nullptr) {
     resize(tile, tile);
     _placement = new OverlayPlacement(*this);
     _placement->restore_from_cfg();
-    build_frame();
 
-    _fx_clock.start();
-    _fx_timer = new QTimer(this);
-    _fx_timer->setInterval(50);
-    connect(_fx_timer, &QTimer::timeout, this, &Overlay::_fx_tick);
-    _fx_timer->start();
-    _input_mode_indicator_timer = new QTimer(this);
-    _input_mode_indicator_timer->setInterval(200);
-    connect(_input_mode_indicator_timer, &QTimer::timeout, this,
-            &Overlay::update_input_mode_indicator);
-    _input_mode_indicator_timer->start();
-
-    stopwatch = new Stopwatch(content);
-    rebuild_fixed_widgets(true);
-    dynamic_widgets.clear();
-    _dynamic_order.clear();
-    _pause_snapshot = {};
+    _visibility = new ForegroundVisibility(*this, *this);
+    _cards = new CardBoard(*this, *_placement, *this);
+    _auto_pause = new AutoPause(*this, this);
+    _pause = new PauseControl(*this, *_cards, *_visibility, *_auto_pause, *this);
 
     const auto stored_ratio = _placement->center_ratio();
-    _view_had_display_groups = any_display_group_on();
-    rebuild_layout();
+    _cards->rebuild_layout();
     std::optional<OverlayRatio> ratio;
     const Json& r = CFG.contains("pos_anchor_ratio") ? CFG["pos_anchor_ratio"] : Json();
     if (r.is_array() && r.size() >= 2 && r[0].is_number() && r[1].is_number())
@@ -73,51 +52,126 @@ Overlay::Overlay() : QWidget(nullptr) {
         ratio = stored_ratio;
     _placement->schedule_restore(ratio);
 
-    if (cfg_bool("overlay_view_visible", true) && any_display_group_on())
+    if (cfg_bool("overlay_view_visible", true) && CardBoard::any_display_group_on())
         show();
     else
         hide();
-
-    _gc_timer = new QTimer(this);
-    _gc_timer->setInterval(500);
-    connect(_gc_timer, &QTimer::timeout, this, &Overlay::_gc_tick);
-    _gc_timer->start();
 
     start_input_sources();
 
     _alt_move_filter = new _AltMoveFilter(this);
     qApp->installEventFilter(_alt_move_filter);
 
-    _owner_proxy = new _ViewOwnerProxy();
-
-    _auto_pause = new AutoPause(*this, this);
+    _visibility->create_owner_window();
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Overlay::_shutdown_at_quit);
 }
 
 Overlay::~Overlay() {
     if (_alt_move_filter) qApp->removeEventFilter(_alt_move_filter);
-    delete _owner_proxy;
+    delete _visibility;  // with it the owner window
+    _visibility = nullptr;
     delete cursor_highlight;
-    if (_pause_toast) delete _pause_toast;
+    delete _pause;  // with it the toast
+    _pause = nullptr;
 }
 
-void Overlay::build_frame() {
-    root_layout = new QVBoxLayout(this);
-    root_layout->setContentsMargins(0, 0, 0, 0);
-    root_layout->setSpacing(0);
-    bg_panel = new DragBackgroundPanel(this);
-    bg_panel->setContentsMargins(0, 0, 0, 0);
-    root_layout->addWidget(bg_panel);
-    content = bg_panel->content;
-    hotkey_border = new HotkeyBorderOverlay(this);
-    hotkey_border->setGeometry(rect());
-    hotkey_border->raise();
-    hotkey_border->show();
+void Overlay::start_input_sources() {
+    // Each source exists wherever the platform can deliver its input.
+    auto& desktop = platform::desktop();
+    if (desktop.can_read_wheel()) {
+        ri_hook = new RawInputWheelHook(this, this);
+        ri_hook->start();
+    }
+    if (desktop.can_read_keys()) {
+        poller = new KeyPoller(this, this);
+        poller->start();
+    }
 }
 
-qint64 Overlay::shared_fx_elapsed_ms() const {
-    return _fx_clock.isValid() ? _fx_clock.elapsed() : 0;
+void Overlay::rebuild_input_mapping() {
+    if (ri_hook) {
+        ri_hook->rebuild_mapping();
+    }
+    if (poller) poller->rebuild();
+}
+
+void Overlay::spawn_dynamic_slot(const QString& key_name) {
+    if (_pause->is_chat_mode_active()) return;
+    if (!_visibility->_is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    _cards->spawn_dynamic(key_name);
+}
+
+bool Overlay::card_board_hotkey_allowed() {
+    return !_pause->is_chat_mode_active() &&
+           _visibility->_is_ragnarok_foreground_for_dynamic_hotkey();
+}
+
+void Overlay::card_board_effects_tick() { _visibility->_apply_view_visibility_by_foreground(); }
+
+void Overlay::card_board_groups_changed(bool on) {
+    if (!on) {
+        hide();
+        _visibility->set_view_visible_by_fg(false);
+        return;
+    }
+    // A group ticked back on: the foreground rule decides at once, not at the
+    // next change of the foreground window.
+    _visibility->set_view_visible_by_fg(std::nullopt);
+    _visibility->_apply_view_visibility_by_foreground();
+}
+
+void Overlay::card_board_card_added() { _visibility->_reapply_owner(); }
+
+bool Overlay::auto_pause_game_in_front() {
+    return _visibility->_is_ragnarok_foreground_for_dynamic_hotkey();
+}
+
+StatusTab* Overlay::auto_pause_status_tab() const { return settings_status_tab(); }
+
+void Overlay::auto_pause_apply(bool paused, const QString& toast, const QString& kind,
+                               bool persistent) {
+    _pause->set_global_pause(paused);
+    _pause->_show_mode_toast(toast, kind, persistent);
+}
+
+void Overlay::auto_pause_settings_changed() {
+    if (SettingsPanel* panel = settings_panel()) panel->refresh_pause_controls();
+}
+
+namespace {
+SettingsPanelFactory& settings_panel_factory() {
+    static SettingsPanelFactory factory;
+    return factory;
+}
+}  // namespace
+
+void Overlay::set_settings_panel_factory(SettingsPanelFactory factory) {
+    settings_panel_factory() = std::move(factory);
+}
+
+SettingsPanel* Overlay::_ensure_settings_window() {
+    if (!settings_panel() && settings_panel_factory()) {
+        _settings_panel = settings_panel_factory()(*this);
+        _settings_window = _settings_panel ? _settings_panel->panel_window() : nullptr;
+    }
+    return settings_panel();
+}
+
+void Overlay::show_settings() {
+    SettingsPanel* panel = _ensure_settings_window();
+    if (!panel) return;
+    QWidget* win = panel->panel_window();
+    if (win->isMinimized())
+        win->showNormal();
+    else
+        win->show();
+    win->raise();
+    win->activateWindow();
+    if (platform::desktop().can_style_windows())
+        platform::desktop().bring_to_front(static_cast<WindowId>(win->winId()));
+    panel->restore_views_if_pending();
+    panel->sync_view_checkbox();
 }
 
 void Overlay::paintEvent(QPaintEvent*) {
@@ -153,31 +207,7 @@ void Overlay::_shutdown_at_quit() {
     _close_cursor_highlight();
     if (ri_hook) ri_hook->stop();
     if (poller) poller->stop();
-    if (_fx_timer) _fx_timer->stop();
-}
-
-}  // namespace velmora
-
-namespace velmora {
-
-void Overlay::start_input_sources() {
-    // Each source exists wherever the platform can deliver its input.
-    auto& desktop = platform::desktop();
-    if (desktop.can_read_wheel()) {
-        ri_hook = new RawInputWheelHook(this, this);
-        ri_hook->start();
-    }
-    if (desktop.can_read_keys()) {
-        poller = new KeyPoller(this, this);
-        poller->start();
-    }
-}
-
-void Overlay::rebuild_input_mapping() {
-    if (ri_hook) {
-        ri_hook->rebuild_mapping();
-    }
-    if (poller) poller->rebuild();
+    _cards->stop_effects();
 }
 
 }  // namespace velmora

@@ -5,7 +5,6 @@
 #include "cursor_overlay/cursor_settings_dialog.h"
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
-#include "overlay/view_owner_proxy.h"
 
 #include <QTimer>
 
@@ -41,11 +40,11 @@ void Overlay::open_cursor_settings() {
     dialog->activateWindow();
     dialog->sync_from_overlay();
     if (SettingsPanel* panel = settings_panel()) panel->sync_view_checkbox();
-    _reapply_owner();
-    if (StatusTab* tab = _settings_status_tab(); tab && _owner_proxy)
-        tab->set_external_owner_hwnd(_owner_proxy->hwnd());
-    if (!_startup_show_fix_done)
-        QTimer::singleShot(50, this, [this] { _startup_show_view_fix(); });
+    _visibility->_reapply_owner();
+    if (StatusTab* tab = settings_status_tab(); tab && _visibility->has_owner_window())
+        tab->set_external_owner_hwnd(_visibility->owner_hwnd());
+    if (!_visibility->startup_show_fix_done())
+        QTimer::singleShot(50, this, [this] { _visibility->_startup_show_view_fix(); });
 }
 
 void Overlay::_close_cursor_highlight() {

@@ -31,4 +31,20 @@ public:
 // Makes the settings window for a view window (which keeps it for its lifetime).
 using SettingsPanelFactory = std::function<SettingsPanel*(Overlay& overlay)>;
 
+// Where the view window's parts find the settings window; the view window
+// holds it and makes it on first use.
+class SettingsPanelAccess {
+public:
+    virtual ~SettingsPanelAccess() = default;
+    // The settings window once made, else null.
+    virtual SettingsPanel* settings_panel() const = 0;
+    // Makes the settings window hidden when there is none yet; null without a factory.
+    virtual SettingsPanel* _ensure_settings_window() = 0;
+    // The settings window's status tab, null while either is missing.
+    StatusTab* settings_status_tab() const {
+        SettingsPanel* panel = settings_panel();
+        return panel ? panel->panel_status_tab() : nullptr;
+    }
+};
+
 }  // namespace velmora

@@ -69,7 +69,7 @@ void DynamicRowCompact::_after_edit(Field field) {
     Overlay* ov = overlay();
     const Json* rec = _record();
     if (!ov || !rec || !rec->is_object()) return;
-    DynamicBuff* card = ov->dynamic_widgets.value(key_);
+    DynamicBuff* card = ov->cards().dynamic_card(key_);
     if (!card) return;
     switch (field) {
     case Field::Duration: {

@@ -112,7 +112,7 @@ void DynamicTimerTab::_refresh_dynamic_preset_combo() {
 
 void DynamicTimerTab::_clear_dynamic_runtime_widgets() {
     if (!overlay_) return;
-    const QStringList keys = overlay_->dynamic_widgets.keys();
+    const QStringList keys = overlay_->cards().dynamic_keys();
     for (const QString& key : keys) overlay_->remove_dynamic_by_key(key);
 }
 

@@ -57,7 +57,7 @@ void FixedRowCompact::_after_edit(Field field) {
         return;
     }
     const Json* rec = _record();
-    FixedBuff* card = ov->fixed_widgets.value(id_);
+    FixedBuff* card = ov->cards().fixed_card(id_);
     // A repetition in progress ends at once rather than at the timer's end.
     if (card && rec && !record_flag(*rec, "repeat", false)) card->_silence();
 }

@@ -176,7 +176,7 @@ void MainTab::_on_overlay_view_toggled(bool on) {
     CFG["overlay_view_visible"] = on;
     save_cfg_logged(CFG);
     if (!overlay_) return;
-    overlay_->_view_visible_by_fg.reset();
+    overlay_->reset_view_visible_by_fg();
     if (on)
         overlay_->_apply_view_visibility_by_foreground();
     else

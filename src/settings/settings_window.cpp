@@ -180,7 +180,7 @@ void SettingsWindow::hide_owned_views() {
     _min_restore_pending = true;
     if (overlay) {
         overlay->hide();
-        overlay->_view_visible_by_fg.reset();
+        overlay->reset_view_visible_by_fg();
     }
     if (tab_status) tab_status->hide_view_for_minimize();
 }

@@ -57,7 +57,7 @@ void TrayTest::menu_and_icon() {
     OverlayFixture f;
     f.start();
     TrayIcon tray(f.overlay.get(), QIcon());
-    QCOMPARE(f.overlay->tray, tray.tray);
+    QCOMPARE(f.overlay->tray(), tray.tray);
     QCOMPARE(tray.tray->toolTip(), QStringLiteral("Velmora"));
     QCOMPARE(tray.tray->contextMenu(), tray.menu);
     QCOMPARE(tray.menu->styleSheet(), MENU_STYLE);
@@ -78,7 +78,7 @@ void TrayTest::menu_actions_run_after_their_delay() {
 
     tray.act_toggle_view->trigger();
     QVERIFY(TRAY_INTERACTING);
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
+    QCOMPARE(f.overlay->visibility().tray_guard_until_ms(), f.clock->wall() + 1000);
     QCOMPARE(s.delays(), QList<int>{120});
     QVERIFY(f.overlay->isVisible());  // nothing yet: the work waits for the menu to close
     s.run_all();
@@ -91,7 +91,7 @@ void TrayTest::menu_actions_run_after_their_delay() {
 
     f.clock->advance(5000);
     tray.act_quit->trigger();
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
+    QCOMPARE(f.overlay->visibility().tray_guard_until_ms(), f.clock->wall() + 1000);
     QCOMPARE(s.delays(), QList<int>{80});
     QCOMPARE(quits, 0);
     s.run_all();
@@ -115,12 +115,12 @@ void TrayTest::menu_open_and_close_hold_the_guard() {
 
     emit tray.menu->aboutToShow();
     QVERIFY(TRAY_INTERACTING);
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1200);
+    QCOMPARE(f.overlay->visibility().tray_guard_until_ms(), f.clock->wall() + 1200);
     QVERIFY(s.tasks.isEmpty());
 
     f.clock->advance(3000);
     emit tray.menu->aboutToHide();
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1200);
+    QCOMPARE(f.overlay->visibility().tray_guard_until_ms(), f.clock->wall() + 1200);
     QVERIFY(TRAY_INTERACTING);
     QCOMPARE(s.delays(), QList<int>{700});
     s.run_all();
@@ -144,7 +144,7 @@ void TrayTest::left_click_shows_settings_at_once() {
     settings_window_of(*f.overlay)->showMinimized();
     emit tray.tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(TRAY_INTERACTING);
-    QCOMPARE(f.overlay->_tray_guard_until_ms, f.clock->wall() + 1000);
+    QCOMPARE(f.overlay->visibility().tray_guard_until_ms(), f.clock->wall() + 1000);
     QVERIFY(settings_window_of(*f.overlay)->isVisible());
     QVERIFY(!settings_window_of(*f.overlay)->isMinimized());
     QCOMPARE(s.delays(), QList<int>{700});
@@ -162,7 +162,7 @@ void TrayTest::guard_keeps_view_visibility() {
     f.overlay->show();
 
     emit tray.menu->aboutToShow();
-    f.overlay->_view_visible_by_fg.reset();
+    f.overlay->reset_view_visible_by_fg();
     f.overlay->_apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
 

@@ -56,10 +56,10 @@ void TrayX11Test::right_click_opens_the_menu_and_holds_the_view() {
     QVERIFY(xdotool({"click", "3"}));
     QTRY_VERIFY_WITH_TIMEOUT(tray.menu->isVisible(), 3000);
     QVERIFY(TRAY_INTERACTING);
-    QVERIFY(f.overlay->_tray_guard_until_ms > 0);
+    QVERIFY(f.overlay->visibility().tray_guard_until_ms() > 0);
 
     // The tray now takes the foreground; its own use keeps the view up.
-    f.overlay->_view_visible_by_fg.reset();
+    f.overlay->reset_view_visible_by_fg();
     f.overlay->_apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
 

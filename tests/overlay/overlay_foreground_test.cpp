@@ -70,11 +70,11 @@ void OverlayForegroundTest::visibility_rule() {
     CFG["overlay_view_visible"] = wanted;
     f.start();
     f.overlay->hide();
-    const platform::WindowId own = f.overlay->native_handle();
+    const platform::WindowId own = f.overlay->visibility().native_handle();
     desk->add_window(own, 1, "velmora", "");
     desk->set_foreground(front == 1 ? own : front);
     TRAY_INTERACTING = tray;
-    const bool shown = f.overlay->_should_show_view_by_foreground();
+    const bool shown = f.overlay->visibility()._should_show_view_by_foreground();
     TRAY_INTERACTING = false;
     QCOMPARE(shown, expected);
 }
@@ -98,7 +98,7 @@ void OverlayForegroundTest::applies_only_on_change_and_respects_guards() {
     QVERIFY(o.isVisible());
 
     // Tray guard time: the rule is not applied.
-    o._tray_guard_until_ms = f.clock->wall() + 500;
+    o.set_tray_guard_until_ms(f.clock->wall() + 500);
     desk->set_foreground(BROWSER);
     o._apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
@@ -128,17 +128,17 @@ void OverlayForegroundTest::hotkeys_need_the_game_itself() {
     for (platform::WindowId w : {OBS, BROWSER, platform::WindowId(0)}) {
         desk->set_foreground(w);
         f.overlay->spawn_dynamic_slot("F1");
-        QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+        QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
     }
-    const platform::WindowId own = f.overlay->native_handle();
+    const platform::WindowId own = f.overlay->visibility().native_handle();
     desk->add_window(own, 1, "velmora", "");
     desk->set_foreground(own);
-    QVERIFY(f.overlay->_should_show_view_by_foreground());
+    QVERIFY(f.overlay->visibility()._should_show_view_by_foreground());
     f.overlay->spawn_dynamic_slot("F1");
-    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+    QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
     desk->set_foreground(CHILD);
     f.overlay->spawn_dynamic_slot("F1");
-    QVERIFY(f.overlay->dynamic_widgets.contains("F1"));
+    QVERIFY(f.overlay->cards().has_dynamic("F1"));
 }
 
 void OverlayForegroundTest::process_name_cache_is_bounded() {
@@ -173,7 +173,7 @@ void OverlayForegroundTest::show_view_attaches_owner() {
     f.overlay->hide();
     f.overlay->show_view();
     QVERIFY(f.overlay->isVisible());
-    QCOMPARE(desk->owners.value(f.overlay->native_handle()), f.overlay->_owner_proxy->hwnd());
+    QCOMPARE(desk->owners.value(f.overlay->visibility().native_handle()), f.overlay->visibility().owner_hwnd());
 }
 
 // The view shows exactly when the foreground rule wants it and at least one
@@ -199,17 +199,17 @@ void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
     desk->set_foreground(GAME);
     o._apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
-    QVERIFY(!o._should_show_view_by_foreground());
+    QVERIFY(!o.visibility()._should_show_view_by_foreground());
 
     // One group back on with the game in front: the window returns at once,
     // holding that group only.
     tab->chk_show_fixed->setChecked(true);
     QVERIFY(o.isVisible());
     QCoreApplication::processEvents();
-    const QList<QWidget*> cards = o.cards_in_layout_order();
+    const QList<QWidget*> cards = o.cards().cards_in_layout_order();
     QCOMPARE(cards.size(), 1);
-    QCOMPARE(cards[0], static_cast<QWidget*>(o.fixed_widgets.value("npc1").data()));
-    QVERIFY(!o.stopwatch->isVisible());
+    QCOMPARE(cards[0], static_cast<QWidget*>(o.cards().fixed_card("npc1")));
+    QVERIFY(!o.cards().stopwatch()->isVisible());
 
     // With another program in front a ticked box shows nothing.
     for (QCheckBox* b : boxes) b->setChecked(false);
@@ -220,7 +220,7 @@ void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
     desk->set_foreground(GAME);
     o._apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
-    QVERIFY(o.stopwatch->isVisible());
+    QVERIFY(o.cards().stopwatch()->isVisible());
 }
 
 void OverlayForegroundTest::every_window_of_the_program_counts_as_own_data() {
@@ -241,7 +241,7 @@ void OverlayForegroundTest::every_window_of_the_program_counts_as_own() {
     f.start();
     std::unique_ptr<QWidget> dialog;
     if (kind == "time")
-        dialog = std::make_unique<TimeEditDialog>(f.overlay->stopwatch, QStringLiteral("시간 변경"), "0:00:10");
+        dialog = std::make_unique<TimeEditDialog>(f.overlay->cards().stopwatch(), QStringLiteral("시간 변경"), "0:00:10");
     else if (kind == "minute_second")
         dialog = std::make_unique<MinuteSecondDialog>(nullptr, QStringLiteral("남은 시간 변경"), "1:00");
     else if (kind == "message")
@@ -256,7 +256,7 @@ void OverlayForegroundTest::every_window_of_the_program_counts_as_own() {
     f.overlay->_apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
     desk->set_foreground(id);
-    QVERIFY(f.overlay->_is_own_window(id));
+    QVERIFY(f.overlay->visibility()._is_own_window(id));
     f.overlay->_apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
     desk->set_foreground(BROWSER);

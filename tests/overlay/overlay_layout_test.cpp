@@ -61,17 +61,17 @@ void OverlayLayoutTest::cards_are_ordered_by_time_left() {
                                 {"F3", hotkey_record("짧은2", 10)}};
     f.start();
     for (const char* k : {"F1", "F2", "F3"}) f.overlay->spawn_dynamic_slot(k);
-    f.overlay->_recalc();
+    f.overlay->cards()._recalc();
     QList<QWidget*> shown;
-    for (QWidget* w : f.overlay->cards_in_layout_order())
+    for (QWidget* w : f.overlay->cards().cards_in_layout_order())
         if (w->isVisibleTo(f.overlay.get())) shown << w;
     QCOMPARE(shown.size(), 5);
-    QCOMPARE(shown[0], static_cast<QWidget*>(f.overlay->stopwatch.data()));
-    QCOMPARE(shown[1], static_cast<QWidget*>(f.overlay->fixed_widgets.value("a").data()));
-    QCOMPARE(shown[2], static_cast<QWidget*>(f.overlay->dynamic_widgets.value("F2").data()));
-    QCOMPARE(shown[3], static_cast<QWidget*>(f.overlay->dynamic_widgets.value("F3").data()));
-    QCOMPARE(shown[4], static_cast<QWidget*>(f.overlay->dynamic_widgets.value("F1").data()));
-    const int tile = f.overlay->stopwatch->width();
+    QCOMPARE(shown[0], static_cast<QWidget*>(f.overlay->cards().stopwatch()));
+    QCOMPARE(shown[1], static_cast<QWidget*>(f.overlay->cards().fixed_card("a")));
+    QCOMPARE(shown[2], static_cast<QWidget*>(f.overlay->cards().dynamic_card("F2")));
+    QCOMPARE(shown[3], static_cast<QWidget*>(f.overlay->cards().dynamic_card("F3")));
+    QCOMPARE(shown[4], static_cast<QWidget*>(f.overlay->cards().dynamic_card("F1")));
+    const int tile = f.overlay->cards().stopwatch()->width();
     if (mode == "vertical")
         QCOMPARE(f.overlay->size(), QSize(tile, 5 * tile));
     else
@@ -84,7 +84,7 @@ void OverlayLayoutTest::restart_keeps_name_and_volume() {
     f.start();
     f.overlay->spawn_dynamic_slot("alt+j");
     f.overlay->spawn_dynamic_slot("F2");
-    DynamicBuff* card = f.overlay->dynamic_widgets.value("Alt+J");
+    DynamicBuff* card = f.overlay->cards().dynamic_card("Alt+J");
     QVERIFY(card);
     for (int i = 0; i < 25; ++i) card->_tick();
     QCOMPARE(card->remaining, 5);
@@ -92,13 +92,13 @@ void OverlayLayoutTest::restart_keeps_name_and_volume() {
     CFG["dynamic_buffs"]["Alt+J"]["vol"] = 10;
     CFG["dynamic_buffs"]["Alt+J"]["duration"] = 40;
     f.overlay->spawn_dynamic_slot("Alt+J");
-    QCOMPARE(f.overlay->dynamic_widgets.value("Alt+J").data(), card);  // same card, restarted
+    QCOMPARE(f.overlay->cards().dynamic_card("Alt+J"), card);  // same card, restarted
     QCOMPARE(card->remaining, 40);
     QCOMPARE(card->name, QStringLiteral("블레싱"));
     QCOMPARE(card->sound_vol, 100);
     // Re-sorted: F2 (20 s) now comes before Alt+J (40 s).
-    const auto order = f.overlay->cards_in_layout_order();
-    QVERIFY(order.indexOf(f.overlay->dynamic_widgets.value("F2")) < order.indexOf(card));
+    const auto order = f.overlay->cards().cards_in_layout_order();
+    QVERIFY(order.indexOf(f.overlay->cards().dynamic_card("F2")) < order.indexOf(card));
 }
 
 void OverlayLayoutTest::nothing_starts_when_blocked_data() {
@@ -115,20 +115,20 @@ void OverlayLayoutTest::nothing_starts_when_blocked() {
     OverlayFixture f;
     CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 30)}};
     f.start();
-    if (blocker == "pause") f.overlay->set_global_pause(true);
+    if (blocker == "pause") f.overlay->pause_control().set_global_pause(true);
     if (blocker == "chat") f.status->chat = true;
     if (blocker == "disabled") CFG["hotkeys_enabled"] = false;
     if (blocker == "empty") CFG["dynamic_buffs"]["F1"] = Json::object();
     const QString key = blocker == "norecord" ? "F2" : "F1";
     f.overlay->spawn_dynamic_slot(key);
-    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+    QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
 }
 
 void OverlayLayoutTest::click_timer_duration_edit() {
     OverlayFixture f;
     CFG["fixed_buffs"] = Json::array({click_record("a", "npc", 300)});
     f.start();
-    FixedBuff* card = f.overlay->fixed_widgets.value("a");
+    FixedBuff* card = f.overlay->cards().fixed_card("a");
     card->_click_restart();
     QVERIFY(card->running);
     card->_tick();
@@ -151,11 +151,11 @@ void OverlayLayoutTest::deleting_click_timer_stops_its_sound() {
     OverlayFixture f;
     CFG["fixed_buffs"] = Json::array({click_record("a", "npc", 300), click_record("b", "둘", 300)});
     f.start();
-    const QString tag = f.overlay->fixed_widgets.value("a")->_sound_tag;
+    const QString tag = f.overlay->cards().fixed_card("a")->_sound_tag;
     CFG["fixed_buffs"].erase(0);
     f.overlay->rebuild_fixed_widgets();
-    QVERIFY(!f.overlay->fixed_widgets.contains("a"));
-    QCOMPARE(f.overlay->_fixed_order, QStringList{"b"});
+    QVERIFY(!f.overlay->cards().has_fixed("a"));
+    QCOMPARE(f.overlay->cards().fixed_order(), QStringList{"b"});
     QVERIFY(f.sound.stops.contains(tag));
 }
 
@@ -164,14 +164,14 @@ void OverlayLayoutTest::finished_hotkey_card_is_removed() {
     CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 2)}};
     f.start();
     f.overlay->spawn_dynamic_slot("F1");
-    QPointer<DynamicBuff> card = f.overlay->dynamic_widgets.value("F1");
+    QPointer<DynamicBuff> card = f.overlay->cards().dynamic_card("F1");
     card->_tick();
     card->_tick();
-    QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+    QVERIFY(!f.overlay->cards().has_dynamic("F1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(card.isNull());
-    f.overlay->_gc_tick();  // nothing left to clean
-    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+    f.overlay->cards()._gc_tick();  // nothing left to clean
+    QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
 }
 
 void OverlayLayoutTest::all_groups_off_hides_window() {
@@ -183,7 +183,7 @@ void OverlayLayoutTest::all_groups_off_hides_window() {
     QVERIFY(!f.overlay->isVisible());
     CFG["view_show_stopwatch"] = true;
     f.overlay->update_view_rendering();
-    QVERIFY(f.overlay->stopwatch->isVisibleTo(f.overlay.get()));
+    QVERIFY(f.overlay->cards().stopwatch()->isVisibleTo(f.overlay.get()));
 }
 
 void OverlayLayoutTest::close_view_keeps_wish() {
@@ -222,11 +222,11 @@ void OverlayLayoutTest::removed_cards_stop_at_once() {
     f.start();
     QPointer<BuffWidget> card;
     if (fixed) {
-        card = f.overlay->fixed_widgets.value("npc1").data();
+        card = f.overlay->cards().fixed_card("npc1");
         card->_click_restart();
     } else {
-        f.overlay->spawn_dynamic("F1");
-        card = f.overlay->dynamic_widgets.value("F1").data();
+        f.overlay->cards().spawn_dynamic("F1");
+        card = f.overlay->cards().dynamic_card("F1");
     }
     QVERIFY(card && card->timer->isActive());
     card->remaining = 1;
@@ -251,8 +251,8 @@ void OverlayLayoutTest::card_reaching_zero_under_its_open_menu() {
     CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 30)}};
     f.start();
     f.overlay->show();
-    f.overlay->spawn_dynamic("F1");
-    QPointer<DynamicBuff> card = f.overlay->dynamic_widgets.value("F1").data();
+    f.overlay->cards().spawn_dynamic("F1");
+    QPointer<DynamicBuff> card = f.overlay->cards().dynamic_card("F1");
     QVERIFY(card);
     QVERIFY(QTest::qWaitForWindowExposed(f.overlay.get()));
     bool menu_was_open = false;
@@ -267,11 +267,11 @@ void OverlayLayoutTest::card_reaching_zero_under_its_open_menu() {
     QTest::mousePress(card, Qt::RightButton, {}, QPoint(5, 5));
     QVERIFY(menu_was_open);
     QVERIFY(!QApplication::activePopupWidget());
-    QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+    QVERIFY(!f.overlay->cards().has_dynamic("F1"));
     QTRY_VERIFY(card.isNull());
     // Still working: the key starts a fresh card.
-    f.overlay->spawn_dynamic("F1");
-    QVERIFY(f.overlay->dynamic_widgets.contains("F1"));
+    f.overlay->cards().spawn_dynamic("F1");
+    QVERIFY(f.overlay->cards().has_dynamic("F1"));
 }
 
 // Closing the view window (the window manager's close, or "뷰창 종료") is not
@@ -282,20 +282,20 @@ void OverlayLayoutTest::closing_the_view_keeps_input_until_the_quit() {
     f.start();
     Overlay& o = *f.overlay;
     o.show();
-    QVERIFY(o.poller && o.ri_hook);
+    QVERIFY(o.key_poller() && o.wheel_hook());
     QVERIFY(o.close());
     QVERIFY(!o.isVisible());
-    QVERIFY(o.poller->is_active());
+    QVERIFY(o.key_poller()->is_active());
     QVERIFY(desk->wheel_running());
-    QVERIFY(o._fx_timer->isActive());
+    QVERIFY(o.cards().effects_running());
     o.show_view();
     QVERIFY(o.isVisible());
 
     QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
     QCoreApplication::exec();
-    QVERIFY(!o.poller->is_active());
+    QVERIFY(!o.key_poller()->is_active());
     QVERIFY(!desk->wheel_running());
-    QVERIFY(!o._fx_timer->isActive());
+    QVERIFY(!o.cards().effects_running());
 }
 
 QTEST_MAIN(OverlayLayoutTest)

@@ -51,7 +51,7 @@ QVariantMap lost_snapshot() {
     return {{"hwnd", 7}, {"tracking_enabled", true}, {"identity_ready", false}, {"chat_mode", false}};
 }
 
-QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()->text() : QString(); }
+QString toast_text(Overlay& o) { return o.pause_control().toast_text(); }
 
 bool paused() { return CFG["global_paused"].get<bool>(); }
 
@@ -91,18 +91,18 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     CFG["fixed_buffs"][0]["repeat"] = true;
     CFG["fixed_end_sound"] = "end.mp3";
     f.start();
-    Stopwatch* sw = f.overlay->stopwatch;
+    Stopwatch* sw = f.overlay->cards().stopwatch();
     sw->_start_run();
     f.clock->advance(12700);
     sw->_tick();
-    FixedBuff* run = f.overlay->fixed_widgets.value("run");
-    FixedBuff* idle = f.overlay->fixed_widgets.value("idle");
+    FixedBuff* run = f.overlay->cards().fixed_card("run");
+    FixedBuff* idle = f.overlay->cards().fixed_card("idle");
     run->_click_restart();
     for (int i = 0; i < 5; ++i) run->_tick();
     QCOMPARE(run->remaining, 305);
     QVERIFY(run->_alert_timer || run->_alert_retry_timer);  // the repeat chain is going
 
-    f.overlay->set_global_pause(true);
+    f.overlay->pause_control().set_global_pause(true);
     QVERIFY(paused());
     QVERIFY(!sw->running && !run->running && !idle->running);
     QVERIFY(!run->timer->isActive());
@@ -111,7 +111,7 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     QCOMPARE(sw->elapsed, 12);
 
     f.clock->advance(60'000);
-    f.overlay->set_global_pause(false);
+    f.overlay->pause_control().set_global_pause(false);
     QVERIFY(!paused());
     QVERIFY(sw->running && run->running && !idle->running);
     QVERIFY(run->timer->isActive());
@@ -136,23 +136,23 @@ void OverlayPauseTest::second_pause_keeps_snapshot() {
     OverlayFixture f;
     CFG["fixed_buffs"] = Json::array({click_record("a", "a", 100)});
     f.start();
-    f.overlay->fixed_widgets.value("a")->_click_restart();
-    f.overlay->set_global_pause(true);
-    f.overlay->set_global_pause(true);  // must not re-snapshot the frozen card as stopped
-    QCOMPARE(f.overlay->_pause_snapshot.fixed.value("a"), true);
-    f.overlay->set_global_pause(false);
-    QVERIFY(f.overlay->fixed_widgets.value("a")->running);
-    QVERIFY(f.overlay->_pause_snapshot.fixed.isEmpty());
+    f.overlay->cards().fixed_card("a")->_click_restart();
+    f.overlay->pause_control().set_global_pause(true);
+    f.overlay->pause_control().set_global_pause(true);  // must not re-snapshot the frozen card as stopped
+    QCOMPARE(f.overlay->pause_control().pause_snapshot().fixed.value("a"), true);
+    f.overlay->pause_control().set_global_pause(false);
+    QVERIFY(f.overlay->cards().fixed_card("a")->running);
+    QVERIFY(f.overlay->pause_control().pause_snapshot().fixed.isEmpty());
 }
 
 void OverlayPauseTest::card_created_during_pause_stays_stopped() {
     OverlayFixture f;
     f.start();
-    f.overlay->set_global_pause(true);
+    f.overlay->pause_control().set_global_pause(true);
     CFG["fixed_buffs"] = Json::array({click_record("new", "새", 100)});
     f.overlay->rebuild_fixed_widgets();
-    f.overlay->set_global_pause(false);
-    QVERIFY(!f.overlay->fixed_widgets.value("new")->running);
+    f.overlay->pause_control().set_global_pause(false);
+    QVERIFY(!f.overlay->cards().fixed_card("new")->running);
 }
 
 // During the global pause nothing counts. What the player does to a card
@@ -201,14 +201,14 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
     CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 120)}};
     f.start();
     Overlay& o = *f.overlay;
-    Stopwatch* sw = o.stopwatch;
+    Stopwatch* sw = o.cards().stopwatch();
     BuffWidget* buff = nullptr;
     if (card == "fixed") {
-        buff = o.fixed_widgets.value("npc1");
+        buff = o.cards().fixed_card("npc1");
         if (before != "idle") buff->_click_restart();
     } else if (card == "dynamic") {
-        o.spawn_dynamic("F1");
-        buff = o.dynamic_widgets.value("F1");
+        o.cards().spawn_dynamic("F1");
+        buff = o.cards().dynamic_card("F1");
         QVERIFY(buff);
     }
     if (buff && before != "idle") {
@@ -224,7 +224,7 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
         QCOMPARE(sw->elapsed, 12);
     }
 
-    o.set_global_pause(true);
+    o.pause_control().set_global_pause(true);
     if (action == "click") {
         if (card == "fixed")
             QTest::mouseClick(buff, Qt::LeftButton);
@@ -263,7 +263,7 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
         QCOMPARE(sw->elapsed, held);
     }
 
-    o.set_global_pause(false);
+    o.pause_control().set_global_pause(false);
     if (buff) {
         QCOMPARE(buff->running, runs_after);
         QCOMPARE(buff->timer->isActive(), runs_after);
@@ -285,7 +285,7 @@ void OverlayPauseTest::pause_begun_while_time_dialog_is_open() {
     OverlayFixture f;
     f.start();
     Overlay& o = *f.overlay;
-    Stopwatch* sw = o.stopwatch;
+    Stopwatch* sw = o.cards().stopwatch();
     sw->_start_run();
     f.clock->advance(3'000);
     sw->_tick();
@@ -293,7 +293,7 @@ void OverlayPauseTest::pause_begun_while_time_dialog_is_open() {
     QTimer::singleShot(0, &o, [&] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         dialog_seen = dlg != nullptr;
-        o.set_global_pause(true);
+        o.pause_control().set_global_pause(true);
         if (dlg) dlg->reject();
     });
     sw->_change_elapsed();
@@ -302,7 +302,7 @@ void OverlayPauseTest::pause_begun_while_time_dialog_is_open() {
     f.clock->advance(4'000);
     sw->_tick();
     QCOMPARE(sw->elapsed, 3);
-    o.set_global_pause(false);
+    o.pause_control().set_global_pause(false);
     QVERIFY(sw->running);
     f.clock->advance(1'000);
     sw->_tick();
@@ -316,14 +316,14 @@ void OverlayPauseTest::toggle_shows_toasts_and_relays() {
     f.overlay->toggle_global_pause();
     QVERIFY(paused());
     QCOMPARE(toast_text(*f.overlay), QStringLiteral("⏸ 일시정지"));
-    QCOMPARE(f.overlay->_pause_toast_kind, QStringLiteral("pause"));
-    QCOMPARE(f.overlay->hotkey_border->mode(), QStringLiteral("pause"));
+    QCOMPARE(f.overlay->pause_control().toast_kind(), QStringLiteral("pause"));
+    QCOMPARE(f.overlay->cards().hotkey_border()->mode(), QStringLiteral("pause"));
     QVERIFY(f.status->calls.contains("paused:1"));
     f.overlay->toggle_global_pause();
     QVERIFY(!paused());
     QCOMPARE(toast_text(*f.overlay), QStringLiteral("▶ 재개됨"));
     QVERIFY(f.status->calls.contains("paused:0"));
-    QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->_pause_toast, 3000);  // the resume toast expires
+    QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->pause_control().toast(), 3000);  // the resume toast expires
 }
 
 void OverlayPauseTest::toast_sits_above_first_card() {
@@ -331,16 +331,16 @@ void OverlayPauseTest::toast_sits_above_first_card() {
     f.start();
     f.overlay->show();
     f.overlay->move(400, 300);
-    f.overlay->_show_mode_toast("⏸ 일시정지", "pause", true);
-    PauseToastPopup* toast = f.overlay->_pause_toast;
-    const QPoint card = f.overlay->stopwatch->mapToGlobal(QPoint(0, 0));
-    const int expected_x = card.x() + floor_div(f.overlay->stopwatch->width() - toast->width(), 2);
+    f.overlay->pause_control()._show_mode_toast("⏸ 일시정지", "pause", true);
+    PauseToastPopup* toast = f.overlay->pause_control().toast();
+    const QPoint card = f.overlay->cards().stopwatch()->mapToGlobal(QPoint(0, 0));
+    const int expected_x = card.x() + floor_div(f.overlay->cards().stopwatch()->width() - toast->width(), 2);
     QCOMPARE(toast->pos(), QPoint(expected_x, card.y() - toast->height() - 6));
-    QVERIFY(toast->width() > f.overlay->stopwatch->width());  // a negative half-difference
-    f.overlay->_clear_mode_toast({"chat"});
-    QVERIFY(f.overlay->_pause_toast);
-    f.overlay->_clear_mode_toast({"pause"});
-    QVERIFY(!f.overlay->_pause_toast);
+    QVERIFY(toast->width() > f.overlay->cards().stopwatch()->width());  // a negative half-difference
+    f.overlay->pause_control()._clear_mode_toast({"chat"});
+    QVERIFY(f.overlay->pause_control().toast());
+    f.overlay->pause_control()._clear_mode_toast({"pause"});
+    QVERIFY(!f.overlay->pause_control().toast());
 }
 
 void OverlayPauseTest::chat_mode_through_status_tab() {
@@ -352,14 +352,14 @@ void OverlayPauseTest::chat_mode_through_status_tab() {
     QVERIFY(f.status->calls.contains("enter"));
     QVERIFY(f.overlay->is_chat_mode_active());
     f.overlay->update_input_mode_indicator();
-    QCOMPARE(f.overlay->hotkey_border->mode(), QStringLiteral("chat"));
+    QCOMPARE(f.overlay->cards().hotkey_border()->mode(), QStringLiteral("chat"));
     f.overlay->spawn_dynamic_slot("J");
-    QVERIFY(f.overlay->dynamic_widgets.isEmpty());
+    QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
     // Paused: chat mode is not indicated.
-    f.overlay->set_global_pause(true);
+    f.overlay->pause_control().set_global_pause(true);
     f.overlay->update_input_mode_indicator();
-    QCOMPARE(f.overlay->hotkey_border->mode(), QStringLiteral("pause"));
-    f.overlay->set_global_pause(false);
+    QCOMPARE(f.overlay->cards().hotkey_border()->mode(), QStringLiteral("pause"));
+    f.overlay->pause_control().set_global_pause(false);
     f.overlay->notify_chat_enter_pressed();
     QVERIFY(!f.overlay->is_chat_mode_active());
     CFG["chat_mode_enabled"] = false;
@@ -373,11 +373,11 @@ void OverlayPauseTest::chat_mode_through_status_tab() {
 void OverlayPauseTest::status_track_key_guard() {
     OverlayFixture f;
     f.start();
-    QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("CapsLock"));
+    QCOMPARE(f.overlay->pause_control()._get_status_track_toggle_key(), QStringLiteral("CapsLock"));
     f.dir.write_file("base/data/status_config.json", R"({"track_toggle_key": "f8"})");
-    QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("F8"));
+    QCOMPARE(f.overlay->pause_control()._get_status_track_toggle_key(), QStringLiteral("F8"));
     f.dir.write_file("base/data/status_config.json", "{broken");
-    QCOMPARE(f.overlay->_get_status_track_toggle_key(), QStringLiteral("CapsLock"));
+    QCOMPARE(f.overlay->pause_control()._get_status_track_toggle_key(), QStringLiteral("CapsLock"));
     f.overlay->toggle_status_fixed_target();
     f.clock->advance(100);
     f.overlay->toggle_status_fixed_target();  // within 0.25 s: ignored
@@ -391,10 +391,10 @@ void OverlayPauseTest::toggle_conflict_rule() {
     CFG["dynamic_buffs"] = Json{{"F5", hotkey_record("x", 30)}};
     f.start();
     CFG["hotkeys_toggle_key"] = "f5";
-    QVERIFY(f.overlay->_has_toggle_conflict("F5"));
-    QVERIFY(!f.overlay->_ensure_no_toggle_conflict());
+    QVERIFY(f.overlay->pause_control()._has_toggle_conflict("F5"));
+    QVERIFY(!f.overlay->pause_control()._ensure_no_toggle_conflict());
     QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Pause"));
-    QVERIFY(f.overlay->_ensure_no_toggle_conflict());
+    QVERIFY(f.overlay->pause_control()._ensure_no_toggle_conflict());
 }
 
 void OverlayPauseTest::auto_pause_state_machine() {

@@ -176,7 +176,7 @@ void DynamicTimerTabTest::added_timers_take_f1_then_f2_then_q() {
     QCOMPARE(t.tab->rows().size(), 13);
     // The key works at once: the new binding starts a card.
     t.overlay()->spawn_dynamic_slot("Q");
-    QVERIFY(t.overlay()->dynamic_widgets.value("Q"));
+    QVERIFY(t.overlay()->cards().dynamic_card("Q"));
 }
 
 void DynamicTimerTabTest::adding_with_every_key_taken_changes_nothing() {
@@ -263,7 +263,7 @@ void DynamicTimerTabTest::rebind_refusals_in_order() {
 void DynamicTimerTabTest::rebind_moves_the_record_and_keeps_the_others() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
-    QVERIFY(t.overlay()->dynamic_widgets.value("F1"));
+    QVERIFY(t.overlay()->cards().dynamic_card("F1"));
     const Json before = saved_cfg();
     t.next_key = QStringLiteral("shift+f6");
     DynamicRowCompact* row = t.row("F1");
@@ -279,7 +279,7 @@ void DynamicTimerTabTest::rebind_moves_the_record_and_keeps_the_others() {
     QCOMPARE(row->key(), QStringLiteral("Shift+F6"));
     QCOMPARE(row->btn_key->text(), QStringLiteral("Shift+F6"));
     QCOMPARE(t.tab->rows().indexOf(row), 0);  // the row keeps its place until the next rebuild
-    QVERIFY(!t.overlay()->dynamic_widgets.contains("F1"));
+    QVERIFY(!t.overlay()->cards().has_dynamic("F1"));
     // The row edits the record under its new key.
     row->edit_name->setText(QStringLiteral("새 이름"));
     emit row->edit_name->editingFinished();
@@ -287,9 +287,9 @@ void DynamicTimerTabTest::rebind_moves_the_record_and_keeps_the_others() {
     QVERIFY(!saved_cfg()["dynamic_buffs"].contains("F1"));
     // The new key starts the timer, the old one nothing.
     t.overlay()->spawn_dynamic_slot("F1");
-    QVERIFY(!t.overlay()->dynamic_widgets.contains("F1"));
+    QVERIFY(!t.overlay()->cards().has_dynamic("F1"));
     t.overlay()->spawn_dynamic_slot("Shift+F6");
-    QVERIFY(t.overlay()->dynamic_widgets.value("Shift+F6"));
+    QVERIFY(t.overlay()->cards().dynamic_card("Shift+F6"));
 }
 
 void DynamicTimerTabTest::rebind_to_its_own_key_goes_through() {
@@ -299,13 +299,13 @@ void DynamicTimerTabTest::rebind_to_its_own_key_goes_through() {
     t.row("F1")->_on_key_clicked();
     QCOMPARE(t.messages, QStringList{"info|키 변경됨|F1 → F1"});
     QCOMPARE(keys_of(saved_cfg()["dynamic_buffs"]), (QStringList{"F2", "F1"}));
-    QVERIFY(!t.overlay()->dynamic_widgets.contains("F1"));
+    QVERIFY(!t.overlay()->cards().has_dynamic("F1"));
 }
 
 void DynamicTimerTabTest::row_edits_reach_a_live_card() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
-    DynamicBuff* card = t.overlay()->dynamic_widgets.value("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
     QVERIFY(card);
     for (int i = 0; i < 50; ++i) card->_tick();
     QCOMPARE(card->remaining, 190);
@@ -346,12 +346,12 @@ void DynamicTimerTabTest::row_edits_reach_a_live_card() {
 void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
-    DynamicBuff* card = t.overlay()->dynamic_widgets.value("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
     card->_tick();
     const int left = card->remaining;
     t.row("F1")->chk->setChecked(false);
     JEQ(saved_cfg()["dynamic_buffs"]["F1"]["enabled"], false);
-    QCOMPARE(t.overlay()->dynamic_widgets.value("F1"), card);
+    QCOMPARE(t.overlay()->cards().dynamic_card("F1"), card);
     QCOMPARE(card->remaining, left);
     QVERIFY(!hotkey_record_enabled("F1"));
 }
@@ -359,7 +359,7 @@ void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {
 void DynamicTimerTabTest::delete_removes_row_card_and_record() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F2");
-    QVERIFY(t.overlay()->dynamic_widgets.value("F2"));
+    QVERIFY(t.overlay()->cards().dynamic_card("F2"));
     const Json before = saved_cfg();
     QMenu* menu = t.row("F2")->_build_context_menu();
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("버프 삭제: 속도"));
@@ -370,7 +370,7 @@ void DynamicTimerTabTest::delete_removes_row_card_and_record() {
     JEQ(after["dynamic_buffs"]["F1"], before["dynamic_buffs"]["F1"]);
     JEQ(after["dynamic_presets"]["preset2"], before["dynamic_presets"]["preset2"]);
     QCOMPARE(t.tab->rows().size(), 1);
-    QVERIFY(!t.overlay()->dynamic_widgets.contains("F2"));
+    QVERIFY(!t.overlay()->cards().has_dynamic("F2"));
 }
 
 void DynamicTimerTabTest::preset_selector_lists_presets_and_switches() {
@@ -391,22 +391,22 @@ void DynamicTimerTabTest::preset_selector_lists_presets_and_switches() {
     QCOMPARE(t.tab->rows().size(), 2);
     // The new preset's keys work at once, the old one's do not.
     t.overlay()->spawn_dynamic_slot("F5");
-    QVERIFY(!t.overlay()->dynamic_widgets.contains("F5"));
+    QVERIFY(!t.overlay()->cards().has_dynamic("F5"));
     t.overlay()->spawn_dynamic_slot("F1");
-    QVERIFY(t.overlay()->dynamic_widgets.value("F1"));
+    QVERIFY(t.overlay()->cards().dynamic_card("F1"));
 }
 
 void DynamicTimerTabTest::switching_presets_drops_live_cards() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
     t.overlay()->spawn_dynamic_slot("F2");
-    QCOMPARE(t.overlay()->dynamic_widgets.size(), 2);
+    QCOMPARE(t.overlay()->cards().dynamic_keys().size(), 2);
     t.choose_preset("preset2");
-    QVERIFY(t.overlay()->dynamic_widgets.isEmpty());
+    QVERIFY(t.overlay()->cards().dynamic_keys().isEmpty());
     t.choose_preset("preset1");
-    QVERIFY(t.overlay()->dynamic_widgets.isEmpty());  // they do not come back
+    QVERIFY(t.overlay()->cards().dynamic_keys().isEmpty());  // they do not come back
     t.overlay()->spawn_dynamic_slot("F1");
-    QVERIFY(t.overlay()->dynamic_widgets.value("F1"));
+    QVERIFY(t.overlay()->cards().dynamic_card("F1"));
 }
 
 void DynamicTimerTabTest::preset_delete_keeps_the_others_and_refuses_the_last() {
@@ -431,7 +431,7 @@ void DynamicTimerTabTest::preset_delete_keeps_the_others_and_refuses_the_last() 
     JEQ(after["dynamic_buffs"], before["dynamic_presets"]["preset1"]["buffs"]);
     QCOMPARE(t.tab->cmb_preset->currentText(), QStringLiteral("사냥"));
     QCOMPARE(t.tab->rows().size(), 2);
-    QVERIFY(t.overlay()->dynamic_widgets.isEmpty());
+    QVERIFY(t.overlay()->cards().dynamic_keys().isEmpty());
     // Byte for byte, key order included: the serialised presets are what they were.
     for (const char* id : {"preset1", "preset3"})
         QCOMPARE(after["dynamic_presets"][id].dump(2), before["dynamic_presets"][id].dump(2));
@@ -459,7 +459,7 @@ void DynamicTimerTabTest::preset_add_and_rename() {
     JEQ(saved["dynamic_presets"]["preset4"], (Json{{"name", "프리셋 2"}, {"buffs", Json::object()}}));
     JEQ(saved["dynamic_buffs"], Json::object());
     QCOMPARE(t.tab->rows().size(), 0);
-    QVERIFY(t.overlay()->dynamic_widgets.isEmpty());
+    QVERIFY(t.overlay()->cards().dynamic_keys().isEmpty());
     QCOMPARE(t.tab->cmb_preset->currentText(), QStringLiteral("프리셋 2"));
 
     t.asks.clear();

@@ -99,7 +99,7 @@ void FixedTimerTabTest::ids_stay_unique_within_one_millisecond() {
     JEQ(saved[2]["id"], "npc1700000000125");
     QCOMPARE(t.tab->rows().size(), 3);
     for (const char* id : {"npc1700000000123", "npc1700000000124", "npc1700000000125"})
-        QVERIFY(t.overlay()->fixed_widgets.value(id));
+        QVERIFY(t.overlay()->cards().fixed_card(id));
 }
 
 void FixedTimerTabTest::entry_gives_duration_alert_name_and_icon_data() {
@@ -173,7 +173,7 @@ void FixedTimerTabTest::time_fields_accept_only_valid_times() {
     if (!parse_ms(typed)) QCOMPARE(edit->text(), shown_after_rebuild);  // put back at once
     t.tab->_rebuild_fixed_rows();
     QCOMPARE((alert_field ? t.row(0)->edit_alert : t.row(0)->edit_duration)->text(), shown_after_rebuild);
-    if (!alert_field) QCOMPARE(t.overlay()->fixed_widgets.value("a")->duration, stored);
+    if (!alert_field) QCOMPARE(t.overlay()->cards().fixed_card("a")->duration, stored);
 }
 
 void FixedTimerTabTest::name_is_saved_at_every_keystroke_and_reaches_the_card() {
@@ -182,7 +182,7 @@ void FixedTimerTabTest::name_is_saved_at_every_keystroke_and_reaches_the_card() 
     name->setFocus();
     QTest::keyClicks(name, "xy ");
     QCOMPARE(QString::fromStdString(saved_cfg()["fixed_buffs"][0]["name"]), QStringLiteral("가xy "));
-    QCOMPARE(t.overlay()->fixed_widgets.value("a")->name, QStringLiteral("가xy "));
+    QCOMPARE(t.overlay()->cards().fixed_card("a")->name, QStringLiteral("가xy "));
 }
 
 void FixedTimerTabTest::speech_sound_turns_repeat_off() {
@@ -205,8 +205,8 @@ void FixedTimerTabTest::speech_sound_turns_repeat_off() {
     QVERIFY(!row->btn_repeat->isEnabled());
     QCOMPARE(row->btn_sound->text(), QStringLiteral("TTS - SunHi"));
     QCOMPARE(row->btn_sound->toolTip(), QStringLiteral("tts:ko-KR-SunHiNeural"));
-    QCOMPARE(t.overlay()->fixed_widgets.value("a")->sound, QStringLiteral("tts:ko-KR-SunHiNeural"));
-    QCOMPARE(t.overlay()->fixed_widgets.value("a")->sound_vol, 70);
+    QCOMPARE(t.overlay()->cards().fixed_card("a")->sound, QStringLiteral("tts:ko-KR-SunHiNeural"));
+    QCOMPARE(t.overlay()->cards().fixed_card("a")->sound_vol, 70);
     // A hand-set repeat on a speech value is put right by the button, never flipped on.
     CFG["fixed_buffs"][0]["repeat"] = true;
     row->_on_repeat_clicked();
@@ -223,7 +223,7 @@ void FixedTimerTabTest::repeat_off_silences_a_running_repetition() {
     rec["sound"] = "bell.mp3";
     rec["repeat"] = true;
     Tab t(Json::array({rec}));
-    FixedBuff* card = t.overlay()->fixed_widgets.value("run");
+    FixedBuff* card = t.overlay()->cards().fixed_card("run");
     card->_click_restart();
     for (int i = 0; i < 5; ++i) card->_tick();
     QVERIFY(card->_alert_timer || card->_alert_retry_timer);
@@ -250,7 +250,7 @@ void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
     save_cfg(CFG);
     t.tab->_rebuild_fixed_rows();
     t.overlay()->rebuild_fixed_widgets();
-    QVERIFY(t.overlay()->fixed_widgets.value("dup"));
+    QVERIFY(t.overlay()->cards().fixed_card("dup"));
 
     QMenu* menu = t.row(1)->_build_context_menu();
     QCOMPARE(menu->actions().size(), 1);
@@ -262,8 +262,8 @@ void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
     JEQ(saved[0]["id"], "keep");
     QCOMPARE(t.tab->rows().size(), 1);
     QCOMPARE(t.row(0)->fixed_id(), QStringLiteral("keep"));
-    QVERIFY(!t.overlay()->fixed_widgets.contains("dup"));
-    QVERIFY(t.overlay()->fixed_widgets.value("keep"));
+    QVERIFY(!t.overlay()->cards().has_fixed("dup"));
+    QVERIFY(t.overlay()->cards().fixed_card("keep"));
 
     // An empty name reads "버프 삭제".
     CFG["fixed_buffs"][0]["name"] = "  ";
@@ -276,15 +276,15 @@ void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
 
 void FixedTimerTabTest::show_box_takes_the_card_off_the_view() {
     Tab t(Json::array({click_record("a", "가", 60), click_record("b", "나", 60)}));
-    FixedBuff* card = t.overlay()->fixed_widgets.value("a");
-    QTRY_VERIFY(t.overlay()->cards_in_layout_order().contains(card));
+    FixedBuff* card = t.overlay()->cards().fixed_card("a");
+    QTRY_VERIFY(t.overlay()->cards().cards_in_layout_order().contains(card));
     QVERIFY(t.row(0)->chk->isChecked());
     t.row(0)->chk->setChecked(false);
     JEQ(saved_cfg()["fixed_buffs"][0]["show"], false);
-    QTRY_VERIFY(!t.overlay()->cards_in_layout_order().contains(t.overlay()->fixed_widgets.value("a")));
-    QVERIFY(t.overlay()->cards_in_layout_order().contains(t.overlay()->fixed_widgets.value("b")));
+    QTRY_VERIFY(!t.overlay()->cards().cards_in_layout_order().contains(t.overlay()->cards().fixed_card("a")));
+    QVERIFY(t.overlay()->cards().cards_in_layout_order().contains(t.overlay()->cards().fixed_card("b")));
     t.row(0)->chk->setChecked(true);
-    QTRY_VERIFY(t.overlay()->cards_in_layout_order().contains(t.overlay()->fixed_widgets.value("a")));
+    QTRY_VERIFY(t.overlay()->cards().cards_in_layout_order().contains(t.overlay()->cards().fixed_card("a")));
 }
 
 void FixedTimerTabTest::icon_inside_the_icons_folder_is_relative_outside_absolute() {
@@ -306,7 +306,7 @@ void FixedTimerTabTest::icon_inside_the_icons_folder_is_relative_outside_absolut
 
     t.row(0)->_on_icon_clear();
     JEQ(saved_cfg()["fixed_buffs"][0]["icon"], "");
-    QCOMPARE(t.overlay()->fixed_widgets.value("a")->icon_name, QString());
+    QCOMPARE(t.overlay()->cards().fixed_card("a")->icon_name, QString());
 }
 
 void FixedTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {

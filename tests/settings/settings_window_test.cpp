@@ -72,11 +72,11 @@ void SettingsWindowTest::minimise_hides_views_and_restore_reshows() {
     SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
     f.overlay->show();
-    f.overlay->_view_visible_by_fg = true;
+    f.overlay->visibility().set_view_visible_by_fg(true);
     w->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(w->_min_restore_pending);
     QVERIFY(!f.overlay->isVisible());
-    QVERIFY(!f.overlay->_view_visible_by_fg.has_value());
+    QVERIFY(!f.overlay->visibility().view_visible_by_fg().has_value());
     w->setWindowState(Qt::WindowNoState);
     w->show();
     QTRY_VERIFY(f.overlay->isVisible());

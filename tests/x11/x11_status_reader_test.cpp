@@ -43,7 +43,7 @@ void copy_folder(const QString& from, const QString& to) {
     }
 }
 
-QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()->text() : QString(); }
+QString toast_text(Overlay& o) { return o.pause_control().toast_text(); }
 
 bool saved_paused() {
     wait_for_cfg_writes();
@@ -154,7 +154,7 @@ class X11StatusReaderTest : public QObject {
         QCOMPARE(snap().value("hp").toString(), QString("-"));
         QCOMPARE(toast_text(*f.overlay), QStringLiteral("⏸ 자동 일시정지"));
         QVERIFY(saved_paused());
-        FixedBuff* npc = f.overlay->fixed_widgets.value("npc1");
+        FixedBuff* npc = f.overlay->cards().fixed_card("npc1");
         QVERIFY(npc && !npc->running);
 
         // The same character is back: the timers go on.

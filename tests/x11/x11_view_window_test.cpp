@@ -34,7 +34,7 @@ bool activate(quint64 window) {
     return false;
 }
 
-QString toast_text(Overlay& o) { return o._pause_toast ? o._pause_toast->label()->text() : QString(); }
+QString toast_text(Overlay& o) { return o.pause_control().toast_text(); }
 
 }  // namespace
 
@@ -61,8 +61,8 @@ private slots:
         const int height_before = f.overlay->height();
 
         press("F1");
-        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->dynamic_widgets.contains("F1"), 2000);
-        DynamicBuff* card = f.overlay->dynamic_widgets.value("F1");
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->cards().has_dynamic("F1"), 2000);
+        DynamicBuff* card = f.overlay->cards().dynamic_card("F1");
         QTRY_COMPARE(f.overlay->height(), height_before + card->height());
         QTest::qWait(150);  // both deferred placements
         QVERIFY(qAbs(f.overlay->geometry().center().y() - centre_before.y()) <= 1);
@@ -90,7 +90,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->isVisible(), 1000);
         press("F1");
         QTest::qWait(100);
-        QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+        QVERIFY(!f.overlay->cards().has_dynamic("F1"));
 
         QVERIFY(activate(game.window()));
         QTRY_VERIFY_WITH_TIMEOUT(f.overlay->isVisible(), 1000);
@@ -108,7 +108,7 @@ private slots:
         QTRY_VERIFY(f.overlay->isVisible());
         QVERIFY(xdotool({"mousemove", "--window", QString::number(game.window()), "50", "50"}));
         QVERIFY(xdotool({"click", "4"}));
-        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->dynamic_widgets.contains("WheelUp"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->cards().has_dynamic("WheelUp"), 2000);
     }
 
     void pause_key_and_chat_mode() {
@@ -127,17 +127,17 @@ private slots:
         QVERIFY2(win->tab_status->is_loaded(), qPrintable(win->tab_status->load_error()));
         QTRY_VERIFY(f.overlay->isVisible());
 
-        FixedBuff* npc = f.overlay->fixed_widgets.value("npc1");
+        FixedBuff* npc = f.overlay->cards().fixed_card("npc1");
         npc->_click_restart();
         press("F1");
-        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->dynamic_widgets.contains("F1"), 2000);
-        DynamicBuff* card = f.overlay->dynamic_widgets.value("F1");
+        QTRY_VERIFY_WITH_TIMEOUT(f.overlay->cards().has_dynamic("F1"), 2000);
+        DynamicBuff* card = f.overlay->cards().dynamic_card("F1");
 
         press("Pause");
         QTRY_VERIFY_WITH_TIMEOUT(CFG["global_paused"].get<bool>(), 2000);
         QVERIFY(!npc->running && !card->running);
         QCOMPARE(toast_text(*f.overlay), QStringLiteral("⏸ 일시정지"));
-        QTRY_VERIFY(f.overlay->_pause_toast && f.overlay->_pause_toast->isVisible());
+        QTRY_VERIFY(f.overlay->pause_control().toast() && f.overlay->pause_control().toast()->isVisible());
         const int frozen = card->remaining;
         QTest::qWait(1300);
         QCOMPARE(card->remaining, frozen);
@@ -149,22 +149,22 @@ private slots:
         QVERIFY(npc->running && card->running);
         QCOMPARE(card->remaining, frozen);
         QCOMPARE(toast_text(*f.overlay), QStringLiteral("▶ 재개됨"));
-        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->_pause_toast, 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->pause_control().toast(), 2500);
 
         // Enter in the game switches chat mode on; a bound key then starts nothing.
         f.overlay->remove_dynamic_by_key("F1");
         press("Return");
         QTRY_VERIFY_WITH_TIMEOUT(f.overlay->is_chat_mode_active(), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.overlay->hotkey_border->mode(), QStringLiteral("chat"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.overlay->cards().hotkey_border()->mode(), QStringLiteral("chat"), 1000);
         QTRY_COMPARE_WITH_TIMEOUT(toast_text(*f.overlay), QStringLiteral("💬 채팅모드"), 1000);
         screenshot_root("view_window_chat.png");
         press("F1");
         QTest::qWait(100);
-        QVERIFY(!f.overlay->dynamic_widgets.contains("F1"));
+        QVERIFY(!f.overlay->cards().has_dynamic("F1"));
         press("Return");
         QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->is_chat_mode_active(), 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(f.overlay->hotkey_border->mode(), QStringLiteral("none"), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->_pause_toast, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.overlay->cards().hotkey_border()->mode(), QStringLiteral("none"), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.overlay->pause_control().toast(), 1000);
     }
 };
 

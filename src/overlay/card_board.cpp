@@ -1,18 +1,18 @@
-// The view window's cards: click cards, hotkey cards, the layout rebuild.
+#include "overlay/card_board.h"
+
 #include "audio/sound_api.h"
+#include "base/hotkey_string.h"
 #include "config/config.h"
 #include "config/config_access.h"
 #include "config/presets.h"
-#include "base/hotkey_string.h"
 #include "overlay/cards/card_record.h"
 #include "overlay/cards/drag_background_panel.h"
-#include "overlay/cards/dynamic_buff.h"
-#include "overlay/cards/fixed_buff.h"
-#include "overlay/cards/stopwatch.h"
-#include "overlay/overlay.h"
+#include "overlay/cards/hotkey_border_overlay.h"
+#include "overlay/overlay_placement.h"
 
 #include <QBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -35,11 +35,42 @@ const Json* find_dynamic_record(const QString& key) {
 
 }  // namespace
 
-void Overlay::attach_card(QWidget* card) {
-    if (card->parentWidget() != content) card->setParent(content);
+CardBoard::CardBoard(QWidget& view, OverlayPlacement& placement, CardBoardHost& host)
+    : QObject(&view), _view(view), _placement(placement), _host(host) {
+    _bg_alpha = int(cfg_number("bg_alpha", 120));
+    build_frame();
+
+    _fx_clock.start();
+    _fx_timer = new QTimer(this);
+    _fx_timer->setInterval(50);
+    connect(_fx_timer, &QTimer::timeout, this, &CardBoard::_fx_tick);
+    _fx_timer->start();
+
+    _stopwatch = new Stopwatch(content);
+    rebuild_fixed_widgets(true);
+    _view_had_display_groups = any_display_group_on();
+
+    _gc_timer = new QTimer(this);
+    _gc_timer->setInterval(500);
+    connect(_gc_timer, &QTimer::timeout, this, &CardBoard::_gc_tick);
+    _gc_timer->start();
 }
 
-void Overlay::detach_card(QWidget* card) {
+void CardBoard::build_frame() {
+    root_layout = new QVBoxLayout(&_view);
+    root_layout->setContentsMargins(0, 0, 0, 0);
+    root_layout->setSpacing(0);
+    _bg_panel = new DragBackgroundPanel(&_view);
+    _bg_panel->setContentsMargins(0, 0, 0, 0);
+    root_layout->addWidget(_bg_panel);
+    content = _bg_panel->content;
+    _hotkey_border = new HotkeyBorderOverlay(&_view);
+    _hotkey_border->setGeometry(_view.rect());
+    _hotkey_border->raise();
+    _hotkey_border->show();
+}
+
+void CardBoard::detach_card(QWidget* card) {
     if (auto* layout = content ? content->layout() : nullptr) layout->removeWidget(card);
     if (auto* buff = qobject_cast<BuffWidget*>(card)) {
         buff->dispose();
@@ -50,7 +81,7 @@ void Overlay::detach_card(QWidget* card) {
     card->deleteLater();
 }
 
-void Overlay::rebuild_fixed_widgets(bool initial) {
+void CardBoard::rebuild_fixed_widgets(bool initial) {
     QList<const Json*> records;
     QStringList new_order;
     if (CFG.contains("fixed_buffs") && CFG["fixed_buffs"].is_array()) {
@@ -77,7 +108,7 @@ void Overlay::rebuild_fixed_widgets(bool initial) {
     if (!initial) update_view_rendering();
 }
 
-void Overlay::update_fixed_runtime(const QString& fixed_id) {
+void CardBoard::update_fixed_runtime(const QString& fixed_id) {
     FixedBuff* card = fixed_widgets.value(fixed_id);
     const Json* rec = find_fixed_record(fixed_id);
     if (!card || !rec) return;
@@ -100,24 +131,18 @@ void Overlay::update_fixed_runtime(const QString& fixed_id) {
     card->update();
 }
 
-void Overlay::remove_fixed_by_id(const QString& fixed_id) {
+void CardBoard::remove_fixed_by_id(const QString& fixed_id) {
     FixedBuff* card = fixed_widgets.take(fixed_id);
     _fixed_order.removeAll(fixed_id);
     if (!card) return;
     stop_sound_tag(card->_sound_tag);
     detach_card(card);
-    QTimer::singleShot(0, this, &Overlay::update_view_rendering);
+    QTimer::singleShot(0, this, &CardBoard::update_view_rendering);
 }
 
-void Overlay::spawn_dynamic_slot(const QString& key_name) {
-    if (is_chat_mode_active()) return;
-    if (!_is_ragnarok_foreground_for_dynamic_hotkey()) return;
-    spawn_dynamic(key_name);
-}
-
-void Overlay::spawn_dynamic(const QString& key_name) {
+void CardBoard::spawn_dynamic(const QString& key_name) {
     if (cfg_bool("global_paused", false)) return;
-    if (is_chat_mode_active() || !_is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    if (!_host.card_board_hotkey_allowed()) return;
     const QString key = normalize_hotkey_string(key_name);
     if (key.isEmpty() || !cfg_bool("hotkeys_enabled", true)) return;
     const Json* rec = find_dynamic_record(key);
@@ -139,10 +164,10 @@ void Overlay::spawn_dynamic(const QString& key_name) {
     _dynamic_order.removeAll(key);
     _dynamic_order << key;
     update_view_rendering();
-    QTimer::singleShot(0, this, &Overlay::_reapply_owner);
+    QTimer::singleShot(0, this, [this] { _host.card_board_card_added(); });
 }
 
-void Overlay::remove_dynamic(DynamicBuff* card, const QString& key_name) {
+void CardBoard::remove_dynamic(DynamicBuff* card, const QString& key_name) {
     QString key = key_name;
     if (key.isEmpty() && card) {
         for (auto it = dynamic_widgets.cbegin(); it != dynamic_widgets.cend(); ++it)
@@ -159,13 +184,13 @@ void Overlay::remove_dynamic(DynamicBuff* card, const QString& key_name) {
     update_view_rendering();
 }
 
-void Overlay::remove_dynamic_by_key(const QString& key_name) {
+void CardBoard::remove_dynamic_by_key(const QString& key_name) {
     const QString normalised = normalize_hotkey_string(key_name);
     const QString key = normalised.isEmpty() ? key_name : normalised;
     if (DynamicBuff* card = dynamic_widgets.value(key)) remove_dynamic(card, key);
 }
 
-QList<QWidget*> Overlay::cards_in_layout_order() const {
+QList<QWidget*> CardBoard::cards_in_layout_order() const {
     QList<QWidget*> cards;
     if (!content || !content->layout()) return cards;
     QLayout* layout = content->layout();
@@ -174,10 +199,10 @@ QList<QWidget*> Overlay::cards_in_layout_order() const {
     return cards;
 }
 
-void Overlay::rebuild_layout() {
-    const auto ratio = _placement->center_ratio();
+void CardBoard::rebuild_layout() {
+    const auto ratio = _placement.center_ratio();
 
-    QWidget* fresh = make_card_container(bg_panel);
+    QWidget* fresh = make_card_container(_bg_panel);
     fresh->setObjectName(QStringLiteral("content"));
     QBoxLayout* box = nullptr;
     if (cfg_text("layout_mode", "vertical") == "horizontal") {
@@ -190,9 +215,9 @@ void Overlay::rebuild_layout() {
     box->setSpacing(0);
     box->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    if (!stopwatch) stopwatch = new Stopwatch(fresh);
+    if (!_stopwatch) _stopwatch = new Stopwatch(fresh);
     QList<QWidget*> all;
-    all << stopwatch.data();
+    all << _stopwatch.data();
     for (FixedBuff* c : fixed_widgets)
         if (c) all << c;
     for (const QString& k : _dynamic_order)
@@ -202,7 +227,7 @@ void Overlay::rebuild_layout() {
         w->setParent(fresh);
         w->setVisible(was_visible);
     }
-    stopwatch->update_geometry();
+    _stopwatch->update_geometry();
     for (FixedBuff* c : fixed_widgets)
         if (c) c->update_geometry();
     for (DynamicBuff* c : dynamic_widgets)
@@ -213,11 +238,11 @@ void Overlay::rebuild_layout() {
     const bool show_dyn = cfg_bool("view_show_dynamic", true);
     if (!show_sw && !show_fixed && !show_dyn) {
         for (QWidget* w : all) w->hide();
-        hide();
+        _view.hide();
     }
 
-    stopwatch->setVisible(show_sw);
-    if (show_sw) box->addWidget(stopwatch, 0, Qt::AlignTop | Qt::AlignLeft);
+    _stopwatch->setVisible(show_sw);
+    if (show_sw) box->addWidget(_stopwatch, 0, Qt::AlignTop | Qt::AlignLeft);
 
     for (FixedBuff* c : fixed_widgets)
         if (c) c->hide();
@@ -247,7 +272,7 @@ void Overlay::rebuild_layout() {
     }
 
     QWidget* old = content;
-    if (QLayout* panel_layout = bg_panel->layout()) {
+    if (QLayout* panel_layout = _bg_panel->layout()) {
         if (old) panel_layout->removeWidget(old);
         panel_layout->addWidget(fresh);
     }
@@ -256,56 +281,49 @@ void Overlay::rebuild_layout() {
         old->deleteLater();
     }
     content = fresh;
-    bg_panel->content = fresh;
+    _bg_panel->content = fresh;
     fresh->show();
 
-    QTimer::singleShot(0, this, &Overlay::_recalc);
-    _placement->schedule_restore(ratio);
-    bg_panel->update();
+    QTimer::singleShot(0, this, &CardBoard::_recalc);
+    _placement.schedule_restore(ratio);
+    _bg_panel->update();
 }
 
-void Overlay::_recalc() {
-    bg_panel->setMinimumSize(80, 60);
-    bg_panel->adjustSize();
-    const QSize s = bg_panel->sizeHint();
-    bg_panel->setFixedSize(s);
-    setFixedSize(s);
+void CardBoard::_recalc() {
+    _bg_panel->setMinimumSize(80, 60);
+    _bg_panel->adjustSize();
+    const QSize s = _bg_panel->sizeHint();
+    _bg_panel->setFixedSize(s);
+    _view.setFixedSize(s);
 }
 
-bool Overlay::any_display_group_on() {
+bool CardBoard::any_display_group_on() {
     return cfg_bool("view_show_stopwatch", true) || cfg_bool("view_show_fixed", true) ||
            cfg_bool("view_show_dynamic", true);
 }
 
-void Overlay::update_view_rendering() {
+void CardBoard::update_view_rendering() {
     const bool had_groups = _view_had_display_groups;
     _view_had_display_groups = any_display_group_on();
     rebuild_layout();
-    if (!_view_had_display_groups) {
-        hide();
-        _view_visible_by_fg = false;
-        return;
-    }
-    // A group ticked back on: the foreground rule decides at once, not at the
-    // next change of the foreground window.
-    if (!had_groups) {
-        _view_visible_by_fg.reset();
-        _apply_view_visibility_by_foreground();
-    }
+    if (!_view_had_display_groups)
+        _host.card_board_groups_changed(false);
+    else if (!had_groups)
+        _host.card_board_groups_changed(true);
 }
 
-void Overlay::apply_style() {
+void CardBoard::apply_style() {
     _bg_alpha = int(cfg_number("bg_alpha", 120));
-    update();
-    if (stopwatch) stopwatch->update();
+    _view.update();
+    if (_stopwatch) _stopwatch->update();
     for (FixedBuff* c : fixed_widgets)
         if (c) c->update();
     for (DynamicBuff* c : dynamic_widgets)
         if (c) c->update();
-    bg_panel->update();
+    _bg_panel->update();
 }
 
-void Overlay::_gc_tick() {
+void CardBoard::_gc_tick() {
     for (const QString& key : QStringList(_dynamic_order)) {
         DynamicBuff* card = dynamic_widgets.value(key);
         if (!card) {
@@ -317,12 +335,22 @@ void Overlay::_gc_tick() {
     }
 }
 
-void Overlay::_fx_tick() {
-    _apply_view_visibility_by_foreground();
+void CardBoard::_fx_tick() {
+    _host.card_board_effects_tick();
     for (FixedBuff* c : fixed_widgets)
         if (c && c->isVisible()) c->fx_update();
     for (DynamicBuff* c : dynamic_widgets)
         if (c && c->isVisible()) c->fx_update();
+}
+
+qint64 CardBoard::shared_fx_elapsed_ms() const {
+    return _fx_clock.isValid() ? _fx_clock.elapsed() : 0;
+}
+
+bool CardBoard::effects_running() const { return _fx_timer && _fx_timer->isActive(); }
+
+void CardBoard::stop_effects() {
+    if (_fx_timer) _fx_timer->stop();
 }
 
 }  // namespace velmora

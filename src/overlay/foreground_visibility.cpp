@@ -1,0 +1,134 @@
+#include "overlay/foreground_visibility.h"
+
+#include "base/clock.h"
+#include "config/config_access.h"
+#include "integration/status_tab.h"
+#include "overlay/card_board.h"
+#include "overlay/settings_panel.h"
+#include "overlay/view_owner_proxy.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace velmora {
+
+bool TRAY_INTERACTING = false;
+
+ForegroundVisibility::ForegroundVisibility(QWidget& view, SettingsPanelAccess& panels)
+    : QObject(&view), _view(view), _panels(panels) {}
+
+ForegroundVisibility::~ForegroundVisibility() { delete _owner_proxy; }
+
+void ForegroundVisibility::create_owner_window() {
+    if (!_owner_proxy) _owner_proxy = new _ViewOwnerProxy();
+}
+
+ForegroundVisibility::WindowId ForegroundVisibility::native_handle() const {
+    return static_cast<WindowId>(_view.winId());
+}
+
+ForegroundVisibility::WindowId ForegroundVisibility::owner_hwnd() const {
+    return _owner_proxy ? _owner_proxy->hwnd() : 0;
+}
+
+bool ForegroundVisibility::_is_ragnarok_foreground_for_dynamic_hotkey() {
+    return fg._is_ragnarok_foreground_for_dynamic_hotkey();
+}
+
+bool ForegroundVisibility::_is_own_window(WindowId hwnd) const {
+    if (!hwnd) return false;
+    QList<WindowId> own;
+    own << native_handle();
+    if (SettingsPanel* panel = _panels.settings_panel())
+        own << static_cast<WindowId>(panel->panel_window()->winId());
+    if (_owner_proxy) own << _owner_proxy->hwnd();
+    if (StatusTab* tab = _panels.settings_status_tab()) own << tab->view_handle();
+    // Every other top-level window of the process counts too: the time
+    // dialogs, message boxes and the key capture dialog edit what the view
+    // shows. Only windows that already have a native handle are asked, so
+    // this creates none.
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w && w->handle()) own << static_cast<WindowId>(w->winId());
+    // Our windows are top-level already, so their handles are their roots; not
+    // asking the window system again keeps this cheap on the 50 ms path.
+    for (WindowId w : own)
+        if (w && w == hwnd) return true;
+    return false;
+}
+
+bool ForegroundVisibility::_should_show_view_by_foreground() {
+    if (!cfg_bool("overlay_view_visible", true)) return false;
+    // With every display group off there is nothing to show.
+    if (!CardBoard::any_display_group_on()) return false;
+    if (TRAY_INTERACTING) return _view.isVisible();
+    const WindowId front = fg._get_foreground_hwnd();
+    if (!front) return false;
+    if (fg._is_ragnarok_foreground(front)) return true;
+    if (_is_own_window(front)) return true;
+    if (fg._is_obs_foreground(front)) return true;
+    return false;
+}
+
+void ForegroundVisibility::_apply_view_visibility_by_foreground() {
+    if (TRAY_INTERACTING) return;
+    if (clock::wall_ms() < _tray_guard_until_ms) return;
+    if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
+    const bool want = cfg_bool("overlay_view_visible", true) && _should_show_view_by_foreground();
+    if (!_view_visible_by_fg.has_value() || *_view_visible_by_fg != want) {
+        if (want)
+            show_view();
+        else
+            _view.hide();
+        _view_visible_by_fg = want;
+    }
+    if (SettingsPanel* panel = _panels.settings_panel()) panel->sync_view_checkbox();
+}
+
+void ForegroundVisibility::show_view() {
+    _view.show();
+    if (_owner_proxy) _set_owner_window(native_handle(), _owner_proxy->hwnd());
+}
+
+void ForegroundVisibility::toggle_view() {
+    if (_view.isVisible())
+        _view.hide();
+    else
+        show_view();
+}
+
+void ForegroundVisibility::_set_owner_window(WindowId hwnd, WindowId owner_hwnd) {
+    auto& d = platform::desktop();
+    if (!hwnd || !d.can_style_windows()) return;
+    d.set_owner(hwnd, owner_hwnd);
+}
+
+void ForegroundVisibility::_reapply_owner() {
+    if (!_view.isVisible() || !_owner_proxy) return;
+    const WindowId me = native_handle();
+    const WindowId owner = _owner_proxy->hwnd();
+    if (me && owner) _set_owner_window(me, owner);
+}
+
+void ForegroundVisibility::view_shown() {
+    if (cfg_bool("overlay_view_visible", true)) {
+        QTimer::singleShot(50, this, [this] {
+            _view_visible_by_fg.reset();
+            _apply_view_visibility_by_foreground();
+        });
+    }
+}
+
+void ForegroundVisibility::_startup_show_view_fix() {
+    if (_startup_show_fix_done) return;
+    _startup_show_fix_done = true;
+    if (!cfg_bool("overlay_view_visible", true)) return;
+    _view.hide();
+    _view_visible_by_fg.reset();
+    QTimer::singleShot(50, this, [this] { _apply_view_visibility_by_foreground(); });
+}
+
+}  // namespace velmora
