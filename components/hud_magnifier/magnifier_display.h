@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nearest_scaler.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -38,8 +40,10 @@ class MagnifierDisplay : public QWidget {
   private:
     enum class Mode { None, Move, Resize };
     double zoom_for_width(int width) const;
+    bool paint_in_place();
 
     QImage frame_;
+    NearestScaler scaler_;
     QSize area_size_{1, 1};
     Mode mode_ = Mode::None;
     QPoint press_global_;
