@@ -342,6 +342,60 @@ private slots:
         QVERIFY(magnifier.running());
     }
 
+    // The magnifier's reads of a window part: steady reads of the same part,
+    // then the window moved, partly off the screen, minimised and gone.
+    void region_reads_follow_the_window() {
+        GameClientProcess game({"--pattern", "--geometry", QString::number(GAME_X), QString::number(GAME_Y),
+                                QString::number(GAME_W), QString::number(GAME_H)});
+        QVERIFY(game.ready());
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+        auto& desktop = platform::desktop();
+        const platform::ScreenRect region{40, 110, 30, 20};
+        auto matches = [](const std::optional<QImage>& shot, const QPoint& origin, const QSize& size) {
+            if (!shot || shot->size() != size || shot->format() != QImage::Format_RGB32) return false;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (shot->pixel(x, y) != (pattern_color(origin.x() + x, origin.y() + y) | 0xff000000u))
+                        return false;
+            return true;
+        };
+        std::optional<QImage> first;
+        QTRY_VERIFY((first = desktop.capture_client_region(game.window(), region)).has_value());
+        QVERIFY(matches(first, QPoint(40, 110), QSize(30, 20)));
+        const std::optional<QImage> second = desktop.capture_client_region(game.window(), region);
+        QVERIFY(matches(second, QPoint(40, 110), QSize(30, 20)));
+        QVERIFY(matches(first, QPoint(40, 110), QSize(30, 20)));  // a frame held is not written over
+
+        // Past the window's edge: only the part inside.
+        QVERIFY(matches(desktop.capture_client_region(game.window(), {390, 290, 30, 30}), QPoint(390, 290),
+                        QSize(10, 10)));
+        QVERIFY(!desktop.capture_client_region(game.window(), {500, 10, 20, 20}));
+        QVERIFY(!desktop.capture_client_region(game.window(), {10, 10, 0, 20}));
+
+        // Moved, then partly off the screen (1280 wide): at least what is on
+        // screen (a compositing server also keeps the rest).
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "100", "100"}));
+        QTRY_VERIFY(matches(desktop.capture_client_region(game.window(), region), QPoint(40, 110), QSize(30, 20)));
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "1200", "100"}));
+        QTRY_VERIFY(desktop.client_rect_on_screen(game.window()) &&
+                    desktop.client_rect_on_screen(game.window())->x > 1150);
+        const int visible = 1280 - desktop.client_rect_on_screen(game.window())->x;
+        std::optional<QImage> clipped;
+        QTRY_VERIFY((clipped = desktop.capture_client_region(game.window(), {0, 110, 200, 20})) &&
+                    clipped->width() >= visible && clipped->width() <= 200 &&
+                    matches(clipped, QPoint(0, 110), QSize(clipped->width(), 20)));
+        // And back: the whole part again.
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "100", "100"}));
+        QTRY_VERIFY(matches(desktop.capture_client_region(game.window(), {0, 110, 200, 20}), QPoint(0, 110),
+                            QSize(200, 20)));
+
+        // Minimised: nothing; no such window: nothing.
+        QVERIFY(xdotool({"windowminimize", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY(!desktop.capture_client_region(game.window(), region));
+        QVERIFY(!desktop.capture_client_region(0x7fffff0, region));
+        QVERIFY(!desktop.capture_client_region(0, region));
+    }
+
     void main_program_starts_it_when_left_on() {
         for (const bool left_on : {true, false}) {
             const QByteArray config = left_on ? QByteArray() : QByteArray("{\"magnifier_start_enabled\": false}");
