@@ -295,11 +295,20 @@ private slots:
         drag_with("ctrl", shown.center(), QPoint(-100, 60));
         QTRY_VERIFY_WITH_TIMEOUT(geometry_of(display).topLeft() == shown.topLeft() + QPoint(-100, 60), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
-        const auto client = platform::desktop().client_rect_on_screen(game.window());
+        auto client = platform::desktop().client_rect_on_screen(game.window());
         QVERIFY(client);
         const QPoint offset = shown.topLeft() + QPoint(-100, 60) - QPoint(client->x, client->y);
         QTRY_COMPARE_WITH_TIMEOUT(magnifier.settings()["display"].toObject()["dx"].toInt(), offset.x(), 5000);
         QCOMPARE(magnifier.settings()["display"].toObject()["dy"].toInt(), offset.y());
+
+        // The game moves: the display keeps its place beside it.
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "420", "260"}));
+        QTRY_VERIFY_WITH_TIMEOUT((client = platform::desktop().client_rect_on_screen(game.window())) &&
+                                     client->x > GAME_X + 50,
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry_of(display).topLeft(), QPoint(client->x, client->y) + offset, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
+        screenshot_root("magnifier_followed.png");
 
         // The lower-right corner with Ctrl: 240 -> 360 pixels wide is 3x.
         shown = geometry_of(display);
