@@ -2,8 +2,8 @@
 
 #include "magnifier_settings.h"
 
-#include <QBackingStore>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,12 +64,13 @@ void blend_edge(QImage& image) {
 }
 }  // namespace
 
-// The picture is written straight into the window's backing store where that
-// is a plain image (it is on X11 and Windows): no second image and no blit,
-// which Qt would spread over a thread pool for a picture this size.
-bool MagnifierDisplay::paint_in_place() {
-    QBackingStore* store = isWindow() ? backingStore() : nullptr;
-    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+// The picture is written straight into the image the painter paints on where
+// that is the whole window (the backing store on X11 and Windows, or a grab):
+// no second image and no blit, which Qt would spread over a thread pool for a
+// picture this size.
+bool MagnifierDisplay::paint_in_place(QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image) return false;
     auto* image = static_cast<QImage*>(device);
     const qreal dpr = devicePixelRatioF();
@@ -80,7 +81,6 @@ bool MagnifierDisplay::paint_in_place() {
 }
 
 void MagnifierDisplay::paintEvent(QPaintEvent*) {
-    if (!frame_.isNull() && paint_in_place()) return;
     QPainter p(this);
     if (frame_.isNull()) {
         p.fillRect(rect(), Qt::black);
@@ -88,8 +88,10 @@ void MagnifierDisplay::paintEvent(QPaintEvent*) {
         p.drawRect(rect().adjusted(0, 0, -1, -1));
         return;
     }
+    if (paint_in_place(p)) return;
     const qreal dpr = devicePixelRatioF();
-    QImage& picture = scaler_.scale(frame_, QSize(int(std::lround(width() * dpr)), int(std::lround(height() * dpr))), dpr);
+    QImage& picture =
+        scaler_.scale(frame_, QSize(int(std::lround(width() * dpr)), int(std::lround(height() * dpr))), dpr);
     blend_edge(picture);
     p.drawImage(QPoint(0, 0), picture);
 }

@@ -3,6 +3,7 @@
 #include "nearest_scaler.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -40,7 +41,7 @@ class MagnifierDisplay : public QWidget {
   private:
     enum class Mode { None, Move, Resize };
     double zoom_for_width(int width) const;
-    bool paint_in_place();
+    bool paint_in_place(QPainter& painter);
 
     QImage frame_;
     NearestScaler scaler_;
