@@ -1,6 +1,7 @@
 #include "hud_magnifier.h"
 
 #include "base/app_paths.h"
+#include "base/clock.h"
 #include "cursor_overlay/game_window_probe.h"
 #include "magnifier_display.h"
 #include "platform/desktop.h"
@@ -47,8 +48,20 @@ void HudMagnifier::start() {
     tick();
 }
 
-std::optional<HudMagnifier::Client> HudMagnifier::game_client() {
+// The game's place is asked at most every GEOMETRY_CHECK_MS while frames
+// flow: two round trips to the X server a frame would cost more than the
+// frame itself. Selections and drags ask afresh.
+std::optional<HudMagnifier::Client> HudMagnifier::game_client(bool fresh) {
     if (!game_) return std::nullopt;
+    const qint64 now = clock::monotonic_ms();
+    if (!fresh && client_ && client_game_ == game_ && now - client_checked_ms_ < GEOMETRY_CHECK_MS) return client_;
+    client_ = query_game_client();
+    client_game_ = game_;
+    client_checked_ms_ = now;
+    return client_;
+}
+
+std::optional<HudMagnifier::Client> HudMagnifier::query_game_client() {
     const auto rect = platform::desktop().client_rect_on_screen(game_);
     if (!rect || rect->width <= 0 || rect->height <= 0) {
         game_ = 0;  // gone; wait for the next one
@@ -127,7 +140,10 @@ void HudMagnifier::capture_frame() {
     const QRect& a = *settings_.area;
     std::optional<QImage> frame =
         platform::desktop().capture_client_region(game_, platform::ScreenRect{a.x(), a.y(), a.width(), a.height()});
-    if (!frame) return;
+    if (!frame) {
+        client_.reset();  // moved, resized or gone: look again next time
+        return;
+    }
     if (*frame == display_->frame()) {
         ++unchanged_frames_;
         return;
@@ -142,7 +158,7 @@ void HudMagnifier::begin_selection() {
         return;
     }
     if (!game_) game_in_front();  // the game may be in front without a tick yet
-    const std::optional<Client> client = game_client();
+    const std::optional<Client> client = game_client(true);
     selection_pending_ = !client;  // no game yet: choose once it is in front
     if (!client) return;
     hide_display();
@@ -160,7 +176,7 @@ void HudMagnifier::on_selected(const QRect& area) {
 }
 
 void HudMagnifier::on_placed_by_user(const QPoint& top_left, double zoom) {
-    const std::optional<Client> client = game_client();
+    const std::optional<Client> client = game_client(true);
     if (!client) return;
     settings_.display_offset = top_left - client->logical.topLeft();
     settings_.zoom = zoom;

@@ -48,13 +48,15 @@ class HudMagnifier : public QObject {
     static constexpr int IDLE_INTERVAL_MS = 250;   // no game or no area
     static constexpr int STILL_FRAMES = 10;
     static constexpr int QUIET_FRAMES = 20;
+    static constexpr int GEOMETRY_CHECK_MS = 200;
 
   private:
     struct Client {
         QRect logical;  // the client area in logical screen coordinates
         qreal ratio;    // client pixels per logical pixel
     };
-    std::optional<Client> game_client();
+    std::optional<Client> game_client(bool fresh = false);
+    std::optional<Client> query_game_client();
     bool game_in_front();
     void hide_display();
     void place_display(const Client& client);
@@ -71,6 +73,9 @@ class HudMagnifier : public QObject {
     QPointer<SelectionLayer> layer_;
     QTimer timer_;
     quint64 game_ = 0;
+    std::optional<Client> client_;
+    quint64 client_game_ = 0;
+    qint64 client_checked_ms_ = 0;
     std::optional<QPoint> placed_at_;
     std::optional<Client> placed_for_;
     int unchanged_frames_ = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "nearest_scaler.h"
+
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -38,8 +41,10 @@ class MagnifierDisplay : public QWidget {
   private:
     enum class Mode { None, Move, Resize };
     double zoom_for_width(int width) const;
+    bool paint_in_place(QPainter& painter);
 
     QImage frame_;
+    NearestScaler scaler_;
     QSize area_size_{1, 1};
     Mode mode_ = Mode::None;
     QPoint press_global_;

@@ -20,6 +20,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QScreen>
 #include <QtTest>
 
@@ -84,6 +86,63 @@ int matching_pixels(const QImage& screen, const QRect& display, const QRect& are
 }
 
 int samples(const QRect& area) { return ((area.width() + 3) / 4) * ((area.height() + 3) / 4); }
+
+// The magnifier run on its own over a data folder that already holds its settings.
+class MagnifierRun {
+  public:
+    explicit MagnifierRun(const QByteArray& settings) {
+        QFile f(dir.filePath("hud_magnifier.json"));
+        if (f.open(QIODevice::WriteOnly)) f.write(settings);
+        f.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELMORA_DATA_DIR", dir.path());
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(built_magnifier(), {});
+        process.waitForStarted(10000);
+    }
+    ~MagnifierRun() {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    bool running() const { return process.state() == QProcess::Running; }
+    // The display's window while it is shown; "" while it is hidden.
+    QString shown_display() { return window_named(process.processId(), "^HUD 돋보기$"); }
+    QString wait_for_display(int ms = 15000) {
+        QDeadlineTimer deadline(ms);
+        QString w;
+        while ((w = shown_display()).isEmpty() && !deadline.hasExpired()) QTest::qWait(100);
+        return w;
+    }
+    QByteArray settings_file() {
+        QFile f(dir.filePath("hud_magnifier.json"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QJsonObject settings() { return QJsonDocument::fromJson(settings_file()).object(); }
+
+    QTemporaryDir dir;
+    QProcess process;
+};
+
+// A left-button drag from `from` by `by` in five steps, with a key held.
+void drag_with(const QString& key, const QPoint& from, const QPoint& by) {
+    xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+    xdotool({"keydown", key});
+    QTest::qWait(50);
+    xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 5; ++step) {
+        const QPoint at = from + by * step / 5;
+        xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    }
+    xdotool({"mouseup", "1"});
+    xdotool({"keyup", key});
+}
+
+bool shows_area(const QString& display, const QRect& area, int zoom) {
+    const QRect shown = geometry_of(display);
+    return shown.size() == area.size() * zoom &&
+           matching_pixels(grab_screen(), shown, area, zoom) > samples(area) * 9 / 10;
+}
 
 }  // namespace
 
@@ -194,6 +253,156 @@ private slots:
         t->btn_magnifier_toggle->click();
         QTRY_VERIFY(running(c->program_path()).isEmpty());
         QVERIFY(CFG["magnifier_start_enabled"] == Json(false));
+    }
+
+    // No game yet: nothing shows and the program waits. The game comes: the
+    // area shows; the game goes behind another window: it hides, and comes
+    // back with the game. Ctrl-drag moves it; a corner drag with Ctrl
+    // resizes it and the enlargement follows; a selection without size
+    // leaves the stored area as it was.
+    void waits_for_the_game_follows_it_and_takes_ctrl_drags() {
+        const QRect area(160, 120, 120, 40);
+        MagnifierRun magnifier(R"({"area":{"x":160,"y":120,"w":120,"h":40},"zoom":2.0})");
+        QVERIFY(magnifier.running());
+        QTest::qWait(1500);
+        QVERIFY(magnifier.running());
+        QVERIFY(magnifier.shown_display().isEmpty());
+
+        GameClientProcess game({"--pattern", "--geometry", QString::number(GAME_X), QString::number(GAME_Y),
+                                QString::number(GAME_W), QString::number(GAME_H)});
+        QVERIFY(game.ready());
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+        const QString display = magnifier.wait_for_display();
+        QVERIFY2(!display.isEmpty(), "no display once the game came");
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
+        screenshot_root("magnifier_game_came.png");
+
+        // Another window in front: hidden; the game back: shown.
+        QWidget other;
+        other.setWindowTitle("다른 창");
+        other.setGeometry(20, 20, 200, 120);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(other.winId())}));
+        QTRY_VERIFY_WITH_TIMEOUT(magnifier.shown_display().isEmpty(), 10000);
+        screenshot_root("magnifier_game_behind.png");
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY_WITH_TIMEOUT(!magnifier.shown_display().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
+
+        // Ctrl-drag moves it, kept relative to the game.
+        QRect shown = geometry_of(display);
+        drag_with("ctrl", shown.center(), QPoint(-100, 60));
+        QTRY_VERIFY_WITH_TIMEOUT(geometry_of(display).topLeft() == shown.topLeft() + QPoint(-100, 60), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
+        auto client = platform::desktop().client_rect_on_screen(game.window());
+        QVERIFY(client);
+        const QPoint offset = shown.topLeft() + QPoint(-100, 60) - QPoint(client->x, client->y);
+        QTRY_COMPARE_WITH_TIMEOUT(magnifier.settings()["display"].toObject()["dx"].toInt(), offset.x(), 5000);
+        QCOMPARE(magnifier.settings()["display"].toObject()["dy"].toInt(), offset.y());
+
+        // The game moves: the display keeps its place beside it.
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "420", "260"}));
+        QTRY_VERIFY_WITH_TIMEOUT((client = platform::desktop().client_rect_on_screen(game.window())) &&
+                                     client->x > GAME_X + 50,
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(geometry_of(display).topLeft(), QPoint(client->x, client->y) + offset, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
+        screenshot_root("magnifier_followed.png");
+
+        // The lower-right corner with Ctrl: 240 -> 360 pixels wide is 3x.
+        shown = geometry_of(display);
+        drag_with("ctrl", shown.topLeft() + QPoint(shown.width() - 4, shown.height() - 4), QPoint(120, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(geometry_of(display).size() == area.size() * 3, 10000);
+        QCOMPARE(geometry_of(display).topLeft(), shown.topLeft());
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 3), 10000);
+        screenshot_root("magnifier_resized.png");
+        QTRY_COMPARE_WITH_TIMEOUT(magnifier.settings()["zoom"].toDouble(), 3.0, 5000);
+
+        // Back to 2x. (Alt with the left button belongs to the window
+        // manager on this desktop, which moves the window; the display's own
+        // Alt handling is checked on the widget.)
+        shown = geometry_of(display);
+        drag_with("ctrl", shown.topLeft() + QPoint(shown.width() - 4, shown.height() - 4), QPoint(-120, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(geometry_of(display).size() == area.size() * 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(display, area, 2), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(magnifier.settings()["zoom"].toDouble(), 2.0, 5000);
+
+        // A click without a drag on the selection layer changes nothing.
+        const QByteArray before = magnifier.settings_file();
+        QFile command(magnifier.dir.filePath("hud_magnifier.select"));
+        QVERIFY(command.open(QIODevice::WriteOnly));
+        command.write("1767225600123");
+        command.close();
+        QString layer;
+        QDeadlineTimer deadline(15000);
+        while ((layer = window_named(magnifier.process.processId(), "HUD 돋보기 영역 선택")).isEmpty() &&
+               !deadline.hasExpired())
+            QTest::qWait(100);
+        QVERIFY2(!layer.isEmpty(), "no selection layer");
+        const QPoint inside(client->x + 50, client->y + 50);
+        xdotool({"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y())});
+        xdotool({"click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(window_named(magnifier.process.processId(), "HUD 돋보기 영역 선택").isEmpty(), 10000);
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY_WITH_TIMEOUT(!magnifier.shown_display().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shows_area(magnifier.shown_display(), area, 2), 10000);
+        QCOMPARE(magnifier.settings_file(), before);
+        QVERIFY(magnifier.running());
+    }
+
+    // The magnifier's reads of a window part: steady reads of the same part,
+    // then the window moved, partly off the screen, minimised and gone.
+    void region_reads_follow_the_window() {
+        GameClientProcess game({"--pattern", "--geometry", QString::number(GAME_X), QString::number(GAME_Y),
+                                QString::number(GAME_W), QString::number(GAME_H)});
+        QVERIFY(game.ready());
+        QVERIFY(xdotool({"windowactivate", "--sync", QString::number(game.window())}));
+        auto& desktop = platform::desktop();
+        const platform::ScreenRect region{40, 110, 30, 20};
+        auto matches = [](const std::optional<QImage>& shot, const QPoint& origin, const QSize& size) {
+            if (!shot || shot->size() != size || shot->format() != QImage::Format_RGB32) return false;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (shot->pixel(x, y) != (pattern_color(origin.x() + x, origin.y() + y) | 0xff000000u))
+                        return false;
+            return true;
+        };
+        std::optional<QImage> first;
+        QTRY_VERIFY((first = desktop.capture_client_region(game.window(), region)).has_value());
+        QVERIFY(matches(first, QPoint(40, 110), QSize(30, 20)));
+        const std::optional<QImage> second = desktop.capture_client_region(game.window(), region);
+        QVERIFY(matches(second, QPoint(40, 110), QSize(30, 20)));
+        QVERIFY(matches(first, QPoint(40, 110), QSize(30, 20)));  // a frame held is not written over
+
+        // Past the window's edge: only the part inside.
+        QVERIFY(matches(desktop.capture_client_region(game.window(), {390, 290, 30, 30}), QPoint(390, 290),
+                        QSize(10, 10)));
+        QVERIFY(!desktop.capture_client_region(game.window(), {500, 10, 20, 20}));
+        QVERIFY(!desktop.capture_client_region(game.window(), {10, 10, 0, 20}));
+
+        // Moved, then partly off the screen (1280 wide): at least what is on
+        // screen (a compositing server also keeps the rest).
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "100", "100"}));
+        QTRY_VERIFY(matches(desktop.capture_client_region(game.window(), region), QPoint(40, 110), QSize(30, 20)));
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "1200", "100"}));
+        QTRY_VERIFY(desktop.client_rect_on_screen(game.window()) &&
+                    desktop.client_rect_on_screen(game.window())->x > 1150);
+        const int visible = 1280 - desktop.client_rect_on_screen(game.window())->x;
+        std::optional<QImage> clipped;
+        QTRY_VERIFY((clipped = desktop.capture_client_region(game.window(), {0, 110, 200, 20})) &&
+                    clipped->width() >= visible && clipped->width() <= 200 &&
+                    matches(clipped, QPoint(0, 110), QSize(clipped->width(), 20)));
+        // And back: the whole part again.
+        QVERIFY(xdotool({"windowmove", "--sync", QString::number(game.window()), "100", "100"}));
+        QTRY_VERIFY(matches(desktop.capture_client_region(game.window(), {0, 110, 200, 20}), QPoint(0, 110),
+                            QSize(200, 20)));
+
+        // Minimised: nothing; no such window: nothing.
+        QVERIFY(xdotool({"windowminimize", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY(!desktop.capture_client_region(game.window(), region));
+        QVERIFY(!desktop.capture_client_region(0x7fffff0, region));
+        QVERIFY(!desktop.capture_client_region(0, region));
     }
 
     void main_program_starts_it_when_left_on() {

@@ -86,6 +86,7 @@ X11Desktop::X11Desktop(_XDisplay* display) : display_(display) {
     wheel_available_ = x11::X11WheelSource::available(display_);
     wheel_ = std::make_unique<x11::X11WheelSource>(QByteArray(DisplayString(display_)));
     capture_ = std::make_unique<x11::X11WindowCapture>(display_);
+    region_capture_ = std::make_unique<x11::X11RegionCapture>(display_);
     pointer_watch_ = std::make_unique<x11::X11PointerWatch>(QByteArray(DisplayString(display_)));
     active_watch_ =
         std::make_unique<x11::X11ActiveWindowWatch>(QByteArray(DisplayString(display_)));
@@ -409,7 +410,7 @@ std::optional<QImage> X11Desktop::capture_client_area(WindowId window) {
 }
 
 std::optional<QImage> X11Desktop::capture_client_region(WindowId window, const ScreenRect& region) {
-    return x11::capture_window_region(display_, window, QRect(region.x, region.y, region.width, region.height));
+    return region_capture_->capture(window, QRect(region.x, region.y, region.width, region.height));
 }
 
 }  // namespace velmora::platform

@@ -15,6 +15,7 @@ namespace velmora::platform::x11 {
 class X11WheelSource;
 class X11DestroyWatch;
 class X11WindowCapture;
+class X11RegionCapture;
 class X11PointerWatch;
 class X11ActiveWindowWatch;
 class X11EventConnection;
@@ -88,6 +89,7 @@ class X11Desktop : public Desktop {
     std::unique_ptr<x11::X11WheelSource> wheel_;
     std::unique_ptr<x11::X11DestroyWatch> destroy_watch_;
     std::unique_ptr<x11::X11WindowCapture> capture_;
+    std::unique_ptr<x11::X11RegionCapture> region_capture_;
     std::unique_ptr<x11::X11PointerWatch> pointer_watch_;
     // The foreground window from property events, normalised once per change.
     std::unique_ptr<x11::X11ActiveWindowWatch> active_watch_;
