@@ -216,18 +216,22 @@ void Overlay::update_input_mode_indicator() {
     if (!paused) {
         chat = is_chat_mode_active();
     }
-    bg_panel->update();
-    hotkey_border->set_mode(paused ? "pause" : (chat ? "chat" : "none"));
-    hotkey_border->update();
-    if (stopwatch) stopwatch->update();
-    for (FixedBuff* c : fixed_widgets)
-        if (c) c->update();
-    for (DynamicBuff* c : dynamic_widgets)
-        if (c) c->update();
+    // The cards draw the mode: repainted when it changes, not on every run.
+    const QString mode = paused ? "pause" : (chat ? "chat" : "none");
+    const bool mode_changed = hotkey_border->mode() != mode;
+    if (mode_changed) {
+        bg_panel->update();
+        hotkey_border->set_mode(mode);
+        if (stopwatch) stopwatch->update();
+        for (FixedBuff* c : fixed_widgets)
+            if (c) c->update();
+        for (DynamicBuff* c : dynamic_widgets)
+            if (c) c->update();
+    }
 
     if (!isVisible() || !_should_show_view_by_foreground()) {
         _clear_mode_toast();
-        update();
+        if (mode_changed) update();
         return;
     }
     if (paused) {
@@ -243,7 +247,7 @@ void Overlay::update_input_mode_indicator() {
     } else {
         _clear_mode_toast({QStringLiteral("pause"), QStringLiteral("chat")});
     }
-    update();
+    if (mode_changed) update();
 }
 
 StatusTab* Overlay::_status_tab_for_chat_mode(bool create_if_missing) {
