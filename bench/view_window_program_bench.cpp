@@ -6,7 +6,8 @@
 //  latency       - from an XTest key press in the game to the new card's
 //                  pixels in the view window, 50 presses (p50/p90/p99).
 // VELMORA_BENCH_WRAP (for example "valgrind --tool=callgrind") starts the
-// program under that command; VELMORA_BENCH_CARDS limits cpu to one count.
+// program under that command; VELMORA_BENCH_CARDS limits cpu to one count;
+// VELMORA_BENCH_SMAPS=PREFIX keeps the program's /proc smaps as PREFIX<cards>.
 #include "game_client_process.h"
 
 #include <QCoreApplication>
@@ -243,6 +244,12 @@ int cpu(GameClientProcess& game, FakeKeys& keys, int seconds) {
             if (d >= 0.05) per_thread << QStringLiteral("%1 %2").arg(it.key()).arg(d, 0, 'f', 2);
         }
         if (profiled) QProcess::execute("callgrind_control", {"-d", QString::number(scene.program.pid())});
+        // VELMORA_BENCH_SMAPS=PREFIX keeps the program's memory map as PREFIX<cards>.
+        if (qEnvironmentVariableIsSet("VELMORA_BENCH_SMAPS")) {
+            QFile in(QStringLiteral("/proc/%1/smaps").arg(scene.program.pid()));
+            QFile out(qEnvironmentVariable("VELMORA_BENCH_SMAPS") + QString::number(cards));
+            if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) out.write(in.readAll());
+        }
         std::printf("view window over the game, %2d running hotkey cards, %d s: CPU %.2f %% of one "
                     "core (user %.2f, system %.2f), RSS %ld KiB (max) [load %s -> %s]\n",
                     cards, seconds, share, user, sys, rss, qPrintable(load_before), qPrintable(loadavg()));

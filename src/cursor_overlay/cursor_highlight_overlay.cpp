@@ -66,6 +66,8 @@ CursorHighlightOverlay::~CursorHighlightOverlay() {
 
 int CursorHighlightOverlay::poll_interval() const { return timer_->interval(); }
 
+bool CursorHighlightOverlay::polling() const { return timer_->isActive(); }
+
 void CursorHighlightOverlay::_apply_poll_interval() {
     const int wanted = (interval_ == CURSOR_ACTIVE_INTERVAL_MS && watching_pointer_)
                            ? CURSOR_STILL_RECHECK_MS
@@ -113,9 +115,12 @@ void CursorHighlightOverlay::set_enabled(bool enabled) {
         _forget_pointer();
         _set_interval(CURSOR_IDLE_INTERVAL_MS);
         _update_pointer_watch(false);
+        // Switched off, a tick could only hide a hidden layer again.
+        timer_->stop();
         return;
     }
     _set_interval(CURSOR_IDLE_INTERVAL_MS);
+    if (!closed_ && !timer_->isActive()) timer_->start();
     _show_empty_layer();
 }
 

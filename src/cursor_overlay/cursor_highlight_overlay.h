@@ -55,6 +55,8 @@ class CursorHighlightOverlay : public QWidget {
     // How often the timer really fires: the interval, or the recheck period
     // while drawing with the pointer watched.
     int poll_interval() const;
+    // Whether the timer runs (not while switched off or closed).
+    bool polling() const;
     bool pointer_watched() const { return watching_pointer_; }
     QWidget* owner_window() const { return owner_; }
     const GameWindowProbe& probe() const { return probe_; }

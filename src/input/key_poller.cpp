@@ -16,6 +16,7 @@
 #include "input/key_state.h"
 #include "input/status_track_key.h"
 #include "input/toggle_conflict.h"
+#include "platform/desktop.h"
 
 namespace velmora {
 
@@ -60,11 +61,39 @@ KeyPoller::KeyPoller(KeyPollerHost* overlay, QObject* parent)
     rebuild();
 }
 
-void KeyPoller::start() { _timer->start(); }
+KeyPoller::~KeyPoller() {
+    if (_keys_watched) platform::desktop().watch_keys({});
+}
 
-void KeyPoller::stop() { _timer->stop(); }
+void KeyPoller::start() {
+    _started = true;
+    _timer->start();
+    // Where the platform reports key changes, polling pauses while no key is
+    // held and resumes at the next change: a press edge is still seen within
+    // one interval, and an idle keyboard costs no wake-ups.
+    if (!_keys_watched)
+        _keys_watched = platform::desktop().watch_keys([this] { _on_keys_changed(); });
+}
 
-bool KeyPoller::is_active() const { return _timer->isActive(); }
+void KeyPoller::stop() {
+    _started = false;
+    _timer->stop();
+    if (_keys_watched) platform::desktop().watch_keys({});
+    _keys_watched = false;
+}
+
+bool KeyPoller::is_active() const { return _started; }
+
+bool KeyPoller::is_polling() const { return _timer->isActive(); }
+
+void KeyPoller::_on_keys_changed() {
+    if (!_started || _timer->isActive()) return;
+    _timer->start();
+    // Polled after the event batch in hand is done, not from inside it.
+    QMetaObject::invokeMethod(this, [this] {
+        if (_started) _tick();
+    }, Qt::QueuedConnection);
+}
 
 void KeyPoller::rebuild() {
     _bindings.clear();
@@ -117,6 +146,9 @@ void KeyPoller::_tick() {
     _tick_status_track(held);
     _tick_enter();
     _tick_bindings(held);
+    // Every watched key was seen up (edges stay exact); the next key change
+    // wakes the poller again.
+    if (_keys_watched && !platform::desktop().any_key_down()) _timer->stop();
 }
 
 void KeyPoller::_tick_toggle(const QStringList& held) {

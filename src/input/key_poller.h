@@ -30,10 +30,14 @@ class KeyPoller : public QObject {
     };
 
     explicit KeyPoller(KeyPollerHost* overlay, QObject* parent = nullptr);
+    ~KeyPoller() override;
 
     void start();
     void stop();
+    // Started and not stopped (it may be waiting for a key change).
     bool is_active() const;
+    // Its poll timer runs right now.
+    bool is_polling() const;
 
     // Re-reads the hotkey-timer bindings and the pause toggle key from CFG.
     void rebuild();
@@ -54,6 +58,7 @@ class KeyPoller : public QObject {
     void _tick_status_track(const QStringList& held);
     void _tick_enter();
     void _tick_bindings(const QStringList& held);
+    void _on_keys_changed();
 
     KeyPollerHost* _overlay;
     QTimer* _timer;
@@ -63,6 +68,8 @@ class KeyPoller : public QObject {
     bool _toggle_prev = false;
     bool _status_track_prev = false;
     bool _enter_prev = false;
+    bool _started = false;
+    bool _keys_watched = false;
 };
 
 }  // namespace velmora

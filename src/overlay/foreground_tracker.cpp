@@ -82,8 +82,13 @@ QString ForegroundTracker::_cached_process_image_name(WindowId hwnd) {
 bool ForegroundTracker::_is_ragnarok_foreground(WindowId hwnd) {
     const WindowId top = _normalize_top_hwnd(hwnd);
     if (!top) return false;
-    if (_is_game_process_name(_cached_process_image_name(top))) return true;
-    return _get_window_class_name(top).toLower() == "ragnarok";
+    const QString name = _cached_process_image_name(top);
+    const auto it = cache_.find(top);
+    if (it != cache_.end() && it->game) return *it->game;
+    const bool game =
+        _is_game_process_name(name) || _get_window_class_name(top).toLower() == "ragnarok";
+    if (it != cache_.end()) it->game = game;
+    return game;
 }
 
 bool ForegroundTracker::_is_obs_foreground(WindowId hwnd) {

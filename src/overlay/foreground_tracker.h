@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/desktop.h"
 
 #include <QHash>
@@ -44,6 +46,7 @@ private:
     struct Entry {
         QString name;
         qint64 expires_ms = 0;
+        std::optional<bool> game;  // the game test's answer while the name holds
     };
     QHash<WindowId, Entry> cache_;
     QList<WindowId> insertion_order_;

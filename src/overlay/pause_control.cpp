@@ -235,19 +235,24 @@ void PauseControl::update_input_mode_indicator() {
     if (!paused) {
         chat = is_chat_mode_active();
     }
-    _cards.bg_panel()->update();
+    // The cards draw the mode: repainted when it changes, not on every run.
+    const QString mode = paused ? "pause" : (chat ? "chat" : "none");
     HotkeyBorderOverlay* border = _cards.hotkey_border();
-    border->set_mode(paused ? "pause" : (chat ? "chat" : "none"));
-    border->update();
-    if (Stopwatch* stopwatch = _cards.stopwatch()) stopwatch->update();
-    for (FixedBuff* c : _cards.fixed_cards())
-        if (c) c->update();
-    for (DynamicBuff* c : _cards.dynamic_cards())
-        if (c) c->update();
+    const bool mode_changed = border->mode() != mode;
+    if (mode_changed) {
+        _cards.bg_panel()->update();
+        border->set_mode(mode);
+        border->update();
+        if (Stopwatch* stopwatch = _cards.stopwatch()) stopwatch->update();
+        for (FixedBuff* c : _cards.fixed_cards())
+            if (c) c->update();
+        for (DynamicBuff* c : _cards.dynamic_cards())
+            if (c) c->update();
+    }
 
     if (!_view.isVisible() || !_visibility._should_show_view_by_foreground()) {
         _clear_mode_toast();
-        _view.update();
+        if (mode_changed) _view.update();
         return;
     }
     if (paused) {
@@ -263,7 +268,7 @@ void PauseControl::update_input_mode_indicator() {
     } else {
         _clear_mode_toast({QStringLiteral("pause"), QStringLiteral("chat")});
     }
-    _view.update();
+    if (mode_changed) _view.update();
 }
 
 StatusTab* PauseControl::_status_tab_for_chat_mode(bool create_if_missing) {

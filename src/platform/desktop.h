@@ -101,6 +101,15 @@ class Desktop {
 
     // Whether the key with this virtual-key code is held right now.
     virtual bool is_key_down(int vk) = 0;
+    // Calls `changed` on the UI thread soon after any key goes down or up,
+    // whatever window has the focus; an empty function stops the watch. False
+    // when the platform cannot tell (the caller keeps polling).
+    virtual bool watch_keys(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
+    // Whether any key at all is held right now; true when the platform cannot tell.
+    virtual bool any_key_down() { return true; }
 
     // Starts delivering wheel notches (on the UI thread) even while another
     // window has the focus; false when the platform cannot. Horizontal notches

@@ -141,10 +141,10 @@ class TestCardMouse : public QObject {
                                      "설정창 열기"}));
         DynamicBuff dyn(record(30, 10));
         texts.clear();
-        for (QAction* a : dyn.menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
+        for (QAction* a : dyn.card_menu()->actions()) texts << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(texts, QStringList({"타이머 제거", "일시정지 / 재개", "-", "설정창 열기"}));
         QSignalSpy spy(&dyn, &BuffWidget::removed);
-        dyn.menu->actions().first()->trigger();
+        dyn.card_menu()->actions().first()->trigger();
         QCOMPARE(spy.count(), 1);
     }
 

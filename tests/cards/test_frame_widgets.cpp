@@ -1,11 +1,14 @@
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
 #include "config/config.h"
 #include "overlay/cards/alt_move_filter.h"
+#include "overlay/cards/card_painting.h"
+#include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/fixed_buff.h"
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/cards/outline_label.h"
@@ -64,6 +67,32 @@ class TestFrameWidgets : public QObject {
         border._pulse_step();
         QCOMPARE(border._pulse_alpha, 60);
         QCOMPARE(border._pulse_dir, 1);
+    }
+
+    void panel_paints_the_asked_part_as_the_whole_frame_would() {
+        // A tall panel (thirty cards) painted whole and in parts, against one
+        // antialiased fill of its frame.
+        QWidget host;
+        DragBackgroundPanel panel(&host);
+        panel.resize(80, 2300);
+        QImage reference(panel.size(), QImage::Format_ARGB32_Premultiplied);
+        reference.fill(Qt::transparent);
+        {
+            QPainter p(&reference);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(card_backdrop_color());
+            p.drawRect(QRectF(panel.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        const auto render = [&panel](const QRect& part) {
+            QImage out(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            out.fill(Qt::transparent);
+            panel.render(&out, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+            return out.copy(part);
+        };
+        for (const QRect& part : {panel.rect(), QRect(0, 0, 80, 74), QRect(3, 1000, 40, 74),
+                                  QRect(0, 2226, 80, 74), QRect(79, 5, 1, 131)})
+            QCOMPARE(render(part), reference.copy(part));
     }
 
     void border_starts_in_pause_when_paused() {

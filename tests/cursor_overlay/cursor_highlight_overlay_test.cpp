@@ -219,6 +219,23 @@ private slots:
         QCOMPARE(layer.poll_interval(), CURSOR_ACTIVE_INTERVAL_MS);
     }
 
+    void switched_off_the_layer_rests_until_switched_on() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        QVERIFY(layer.polling());
+        layer.set_enabled(false);
+        QVERIFY(!layer.polling());
+        QVERIFY(!layer.isVisible());
+        layer.set_enabled(true);
+        QVERIFY(layer.polling());
+        QCOMPARE(layer.poll_interval(), CURSOR_IDLE_INTERVAL_MS);
+        QVERIFY(layer.isVisible());  // the empty layer, listed for capture at once
+        layer.close();
+        layer.set_enabled(true);
+        QVERIFY(!layer.polling());
+    }
+
     void closing_stops_the_layer_for_good() {
         Scene s;
         CursorHighlightOverlay layer;

@@ -76,6 +76,48 @@ class TestKeyPoller : public QObject {
         QVERIFY(!poller.is_active());
     }
 
+    void reported_key_changes_let_the_poller_rest_while_no_key_is_held() {
+        keys_->enable_key_watch();
+        set_buffs({"J"});
+        KeyPoller poller(&host_);
+        poller.start();
+        QVERIFY(keys_->watched());
+        poller._tick();
+        QVERIFY(poller.is_active());
+        QVERIFY(!poller.is_polling());
+
+        // The change wakes it: a poll right away, then every 20 ms while held.
+        keys_->change({VK_J});
+        QVERIFY(poller.is_polling());
+        QTRY_COMPARE(host_.calls, QStringList{"spawn:J"});
+        poller._tick();
+        QVERIFY(poller.is_polling());
+        QCOMPARE(host_.take(), QStringList{"spawn:J"});
+
+        keys_->change({});
+        QTRY_VERIFY(!poller.is_polling());
+        keys_->change({VK_J});
+        QTRY_COMPARE(host_.calls, QStringList{"spawn:J"});
+
+        poller.stop();
+        QVERIFY(!keys_->watched());
+        QVERIFY(!poller.is_polling());
+        keys_->change({});
+        QVERIFY(!poller.is_polling());
+    }
+
+    void without_reported_key_changes_the_poller_polls_always() {
+        set_buffs({"J"});
+        KeyPoller poller(&host_);
+        poller.start();
+        QVERIFY(!keys_->watched());
+        poller._tick();
+        QVERIFY(poller.is_polling());
+        keys_->hold({VK_J});
+        poller._tick();
+        QCOMPARE(host_.take(), QStringList{"spawn:J"});
+    }
+
     void held_key_fires_once_and_again_after_release() {
         set_buffs({"J"});
         KeyPoller poller(&host_);

@@ -85,6 +85,22 @@ bool FakeDesktop::watch_pointer(std::function<void()> moved) {
     return true;
 }
 
+bool FakeDesktop::watch_keys(std::function<void()> changed) {
+    if (!changed) {
+        keys_changed_ = nullptr;
+        return true;
+    }
+    if (!key_watch_) return false;
+    keys_changed_ = std::move(changed);
+    return true;
+}
+
+bool FakeDesktop::emit_key_change() {
+    if (!keys_changed_) return false;
+    keys_changed_();
+    return true;
+}
+
 bool FakeDesktop::emit_pointer_motion() {
     if (!pointer_moved_) return false;
     pointer_moved_();

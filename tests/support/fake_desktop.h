@@ -56,6 +56,13 @@ class FakeDesktop : public platform::Desktop {
     // Whether watch_pointer() works (off: the platform cannot tell).
     void set_pointer_watch(bool available) { pointer_watch_ = available; }
     bool pointer_watched() const { return static_cast<bool>(pointer_moved_); }
+    // Whether watch_keys() works (off by default: keys are only polled).
+    void set_key_watch(bool available) { key_watch_ = available; }
+    bool keys_watched() const { return static_cast<bool>(keys_changed_); }
+    // Reports a key change to the watcher (hold_key() and release_key() do
+    // not, so a test can also change keys behind the watch's back); false
+    // when none.
+    bool emit_key_change();
     // Calls the wheel callback now (as the platform would on the UI thread);
     // false when no wheel source is running.
     bool emit_wheel(int delta, bool horizontal = false);
@@ -102,6 +109,8 @@ class FakeDesktop : public platform::Desktop {
     std::optional<platform::ScreenRect> client_rect_on_screen(WindowId window) override;
 
     bool is_key_down(int vk) override { return held_.contains(vk); }
+    bool watch_keys(std::function<void()> changed) override;
+    bool any_key_down() override { return !held_.isEmpty(); }
 
     bool start_wheel_source(platform::WheelCallback callback) override;
     void stop_wheel_source() override { wheel_ = nullptr; }
@@ -124,6 +133,8 @@ class FakeDesktop : public platform::Desktop {
     bool elevated_ = true;
     bool pointer_watch_ = false;
     std::function<void()> pointer_moved_;
+    bool key_watch_ = false;
+    std::function<void()> keys_changed_;
 };
 
 // Installs a fresh FakeDesktop as the process's platform::desktop() and puts

@@ -369,6 +369,7 @@ void BuffWidget::leaveEvent(QEvent* e) {
 }
 
 void BuffWidget::open_menu_from_press() {
+    _ensure_menu();
     if (!menu) return;
     menu_opened_by_press_ = true;
     run_menu(menu, QCursor::pos());
@@ -381,6 +382,7 @@ void BuffWidget::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     menu_opened_by_press_ = false;
+    _ensure_menu();
     if (menu) {
         run_menu(menu, e->globalPos());
         return;

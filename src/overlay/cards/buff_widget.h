@@ -58,6 +58,11 @@ class BuffWidget : public QWidget {
     QString fixed_id;
     QString hotkey;
     QMenu* menu = nullptr;
+    // The card's menu, built at first use where the subclass defers it.
+    QMenu* card_menu() {
+        _ensure_menu();
+        return menu;
+    }
 
     bool _hover = false;
     bool _pressed = false;
@@ -117,6 +122,8 @@ class BuffWidget : public QWidget {
 
     // Opens `menu` at the pointer for a right press (the subclasses' menus open on the press).
     void open_menu_from_press();
+    // Builds `menu` if the subclass defers it.
+    virtual void _ensure_menu() {}
 
   private:
     void fire_alert();

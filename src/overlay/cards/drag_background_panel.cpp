@@ -1,6 +1,8 @@
 #include "overlay/cards/drag_background_panel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "overlay/cards/card_painting.h"
@@ -25,12 +27,25 @@ DragBackgroundPanel::DragBackgroundPanel(QWidget* overlay) : QWidget(overlay) {
     layout->addWidget(content);
 }
 
-void DragBackgroundPanel::paintEvent(QPaintEvent*) {
+void DragBackgroundPanel::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(card_backdrop_color());
-    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    // Only the part asked for, in bands of a few lines: a card's second tick
+    // then fills its own square, and no fill is big enough for Qt to hand it
+    // to worker threads, whose wake-ups cost far more than the fill itself.
+    // Whole-pixel cuts keep every pixel as one fill of the frame draws it.
+    constexpr int BAND = 24;
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    for (const QRect& dirty : event->region()) {
+        const QRect area = dirty.intersected(rect());
+        for (int y = area.top(); y <= area.bottom(); y += BAND) {
+            const QRect band(area.left(), y, area.width(), std::min(BAND, area.bottom() + 1 - y));
+            const QRectF part = frame.intersected(QRectF(band));
+            if (!part.isEmpty()) p.drawRect(part);
+        }
+    }
 }
 
 }  // namespace velmora

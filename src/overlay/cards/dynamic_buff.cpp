@@ -18,7 +18,10 @@ DynamicBuff::DynamicBuff(const Json& r, QWidget* parent)
     remove_on_finish = true;
     running = true;
     alerted = false;
+}
 
+void DynamicBuff::_ensure_menu() {
+    if (menu) return;
     menu = new QMenu(this);
     menu->setStyleSheet(MENU_STYLE);
     connect(menu->addAction(QStringLiteral("타이머 제거")), &QAction::triggered, this,

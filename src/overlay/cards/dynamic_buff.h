@@ -15,6 +15,9 @@ class DynamicBuff : public BuffWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Built at the first right click: thirty running cards need no thirty
+    // styled menus in memory.
+    void _ensure_menu() override;
 };
 
 }  // namespace velmora

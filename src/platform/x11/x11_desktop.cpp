@@ -94,7 +94,10 @@ X11Desktop::X11Desktop(_XDisplay* display) : display_(display) {
     key_events_ = std::make_unique<x11::X11EventConnection>(QByteArray(DisplayString(display_)));
     if (wheel_available_)
         key_events_->open({XI_RawKeyPress, XI_RawKeyRelease}, false,
-                          [this](Display*, XEvent&) { key_queries_due_ = 2; });
+                          [this](Display*, XEvent&) { key_queries_due_ = 2; },
+                          [this] {
+                              if (key_watcher_) key_watcher_();
+                          });
 }
 
 X11Desktop::~X11Desktop() = default;
@@ -396,6 +399,24 @@ bool X11Desktop::is_key_down(int vk) {
         for (unsigned char code : keycodes_for(keysym))
             if (keymap_[code / 8] & (1 << (code % 8))) return true;
     return false;
+}
+
+bool X11Desktop::watch_keys(std::function<void()> changed) {
+    if (!changed) {
+        key_watcher_ = nullptr;
+        return true;
+    }
+    if (!key_events_->is_open()) return false;
+    key_watcher_ = std::move(changed);
+    return true;
+}
+
+bool X11Desktop::any_key_down() {
+    if (!refresh_keymap()) return true;
+    // Right after a key event the server may not have applied it yet: until
+    // the map has been read again, count the keyboard as busy.
+    if (key_queries_due_ > 0) return true;
+    return std::any_of(std::begin(keymap_), std::end(keymap_), [](char bits) { return bits != 0; });
 }
 
 bool X11Desktop::start_wheel_source(WheelCallback callback) {

@@ -59,6 +59,8 @@ class X11Desktop : public Desktop {
     std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
 
     bool is_key_down(int vk) override;
+    bool watch_keys(std::function<void()> changed) override;
+    bool any_key_down() override;
 
     bool start_wheel_source(WheelCallback callback) override;
     void stop_wheel_source() override;
@@ -102,6 +104,7 @@ class X11Desktop : public Desktop {
     // Polls that still ask the server after the last key event: two, so that a
     // state the server had not applied yet at the first ask is read again.
     int key_queries_due_ = 2;
+    std::function<void()> key_watcher_;
     char keymap_[32] = {};
     std::chrono::steady_clock::time_point keymap_time_{};     // last asked for
     std::chrono::steady_clock::time_point keymap_checked_{};  // last looked at
