@@ -6,8 +6,11 @@
 //  latency       - from an XTest key press in the game to the new card's
 //                  pixels in the view window, 50 presses (p50/p90/p99).
 // VELMORA_BENCH_WRAP (for example "valgrind --tool=callgrind") starts the
-// program under that command; VELMORA_BENCH_CARDS limits cpu to one count;
-// VELMORA_BENCH_SMAPS=PREFIX keeps the program's /proc smaps as PREFIX<cards>.
+// program under that command; VELMORA_BENCH_CARDS limits cpu to one count
+// and VELMORA_BENCH_BINDINGS binds that many hotkeys (default: one per card);
+// VELMORA_BENCH_SMAPS=PREFIX keeps the program's /proc smaps as PREFIX<cards>;
+// VELMORA_BENCH_ATTACH (for example "strace -c -f -o FILE -p") runs that
+// command with the program's pid appended over the measured stretch.
 #include "game_client_process.h"
 
 #include <QCoreApplication>
@@ -212,7 +215,10 @@ int cpu(GameClientProcess& game, FakeKeys& keys, int seconds) {
     if (qEnvironmentVariableIsSet("VELMORA_BENCH_CARDS"))
         counts = {qEnvironmentVariableIntValue("VELMORA_BENCH_CARDS")};
     for (int cards : counts) {
-        Scene scene(game, keys, cards, 3600, cards);
+        const int bindings = qEnvironmentVariableIsSet("VELMORA_BENCH_BINDINGS")
+                                 ? qEnvironmentVariableIntValue("VELMORA_BENCH_BINDINGS")
+                                 : cards;
+        Scene scene(game, keys, std::max(cards, bindings), 3600, cards);
         if (!scene.ok) {
             std::printf("%d cards: the program did not come up\n", cards);
             continue;
@@ -222,6 +228,15 @@ int cpu(GameClientProcess& game, FakeKeys& keys, int seconds) {
         const bool profiled = qEnvironmentVariable("VELMORA_BENCH_WRAP").contains("callgrind");
         // Under callgrind only the measured stretch counts.
         if (profiled) QProcess::execute("callgrind_control", {"-z", QString::number(scene.program.pid())});
+        QProcess attached;
+        if (qEnvironmentVariableIsSet("VELMORA_BENCH_ATTACH")) {
+            QStringList cmd = qEnvironmentVariable("VELMORA_BENCH_ATTACH").split(' ', Qt::SkipEmptyParts);
+            cmd << QString::number(scene.program.pid());
+            attached.setProcessChannelMode(QProcess::ForwardedChannels);
+            attached.start(cmd.takeFirst(), cmd);
+            attached.waitForStarted(5000);
+            QTest::qWait(500);
+        }
         const QString load_before = loadavg();
         const auto split0 = cpu_split(scene.program.pid());
         const auto threads0 = thread_cpu(scene.program.pid());
@@ -244,6 +259,10 @@ int cpu(GameClientProcess& game, FakeKeys& keys, int seconds) {
             if (d >= 0.05) per_thread << QStringLiteral("%1 %2").arg(it.key()).arg(d, 0, 'f', 2);
         }
         if (profiled) QProcess::execute("callgrind_control", {"-d", QString::number(scene.program.pid())});
+        if (attached.state() != QProcess::NotRunning) {
+            attached.terminate();
+            attached.waitForFinished(10000);
+        }
         // VELMORA_BENCH_SMAPS=PREFIX keeps the program's memory map as PREFIX<cards>.
         if (qEnvironmentVariableIsSet("VELMORA_BENCH_SMAPS")) {
             QFile in(QStringLiteral("/proc/%1/smaps").arg(scene.program.pid()));
