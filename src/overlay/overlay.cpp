@@ -6,6 +6,7 @@
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "overlay/cards/view_scale.h"
 #include "overlay/cards/alt_move_filter.h"
+#include "overlay/cards/card_painting.h"
 #include "input/key_poller.h"
 #include "input/raw_input_wheel_hook.h"
 #include "platform/desktop.h"
@@ -174,12 +175,14 @@ void Overlay::show_settings() {
     panel->sync_view_checkbox();
 }
 
-void Overlay::paintEvent(QPaintEvent*) {
+void Overlay::paintEvent(QPaintEvent* event) {
     // Replace, don't blend: the window itself is fully transparent; the panel
     // and the cards paint everything visible.
+    const QRegion region = uncovered_region(this, event->region());
+    if (region.isEmpty()) return;
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(rect(), Qt::transparent);
+    for (const QRect& r : region) p.fillRect(r, Qt::transparent);
 }
 
 void Overlay::contextMenuEvent(QContextMenuEvent* event) {

@@ -91,6 +91,7 @@ public:
 
     // --- the cards ---
     qint64 shared_fx_elapsed_ms() const override { return _cards->shared_fx_elapsed_ms(); }
+    bool effects_running() const override { return _cards->effects_running(); }
     bool timers_frozen() const override { return _pause->timers_frozen(); }
     bool runs_at_resume(const QWidget* card) const override { return _pause->runs_at_resume(card); }
     void set_runs_at_resume(const QWidget* card, bool run) override {

@@ -9,6 +9,9 @@
 
 #include "base/app_paths.h"
 #include "config/config.h"
+#include "overlay/cards/card_host.h"
+#include "overlay/cards/card_painting.h"
+#include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/dynamic_buff.h"
 #include "overlay/cards/fixed_buff.h"
 #include "support/fake_clock.h"
@@ -56,6 +59,15 @@ class PaintCounter : public QObject {
         if (e->type() == QEvent::Paint) ++paints;
         return false;
     }
+};
+
+// A window hosting cards, with the shared effects tick on or off.
+class EffectsHost : public QWidget, public CardHost {
+  public:
+    bool effects = true;
+    qint64 shared_fx_elapsed_ms() const override { return 0; }
+    bool effects_running() const override { return effects; }
+    void show_settings() override {}
 };
 
 }  // namespace
@@ -148,6 +160,70 @@ class TestCardLayers : public QObject {
         QVERIFY(running.pulse_animates());
         QVERIFY(!click.pulse_animates());
         QVERIFY(!paused.pulse_animates());
+    }
+
+    // A second of a pulsing card waits for the effects frame; any other card
+    // repaints at once.
+    void a_seconds_tick_repaints_only_what_the_effects_tick_will_not_data() {
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<bool>("effects");
+        QTest::addColumn<bool>("repaints");
+        QTest::newRow("hotkey card, effects running") << false << true << false;
+        QTest::newRow("hotkey card, effects stopped") << false << false << true;
+        QTest::newRow("click card, effects running") << true << true << true;
+    }
+    void a_seconds_tick_repaints_only_what_the_effects_tick_will_not() {
+        QFETCH(bool, fixed);
+        QFETCH(bool, effects);
+        QFETCH(bool, repaints);
+        testing::TempDataDir tmp;
+        EffectsHost host;
+        host.effects = effects;
+        std::unique_ptr<BuffWidget> card;
+        if (fixed)
+            card = std::make_unique<FixedBuff>(rec("블레싱", 120, 10, ""), &host);
+        else
+            card = std::make_unique<DynamicBuff>(rec("블레싱", 120, 10, ""), &host);
+        card->_click_restart();
+        card->timer->stop();
+        host.resize(100, 100);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        PaintCounter paints;
+        card->installEventFilter(&paints);
+        const int before = card->remaining;
+        card->_tick();
+        QCOMPARE(card->remaining, before - 1);
+        QTest::qWait(100);
+        QCOMPARE(paints.paints > 0, repaints);
+    }
+
+    // Cards replace every pixel of their squares, so the panel and the view
+    // leave the squares out; the view's transparent style sheet must not
+    // take that from them when it polishes them.
+    void nothing_is_painted_beneath_a_card() {
+        testing::TempDataDir tmp;
+        QWidget view;
+        DragBackgroundPanel panel(&view);
+        panel.resize(200, 100);
+        DynamicBuff card(rec("블레싱", 120, 10, ""), panel.content);
+        card.move(10, 10);
+        view.resize(200, 100);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(card.testAttribute(Qt::WA_OpaquePaintEvent));
+        const QRect square(card.mapTo(&panel, QPoint(0, 0)), card.size());
+        QVERIFY(uncovered_region(&panel, QRegion(square)).isEmpty());
+        QCOMPARE(uncovered_region(&panel, QRegion(panel.rect())), QRegion(panel.rect()) - square);
+        QCOMPARE(uncovered_region(&view, QRegion(view.rect())),
+                 QRegion(view.rect()) - QRect(card.mapTo(&view, QPoint(0, 0)), card.size()));
+        panel.content->setStyleSheet(panel.content->styleSheet() + QStringLiteral(" "));
+        QCoreApplication::processEvents();
+        QVERIFY(card.testAttribute(Qt::WA_OpaquePaintEvent));
+        card.hide();
+        QCOMPARE(uncovered_region(&panel, QRegion(square)), QRegion(square));
     }
 };
 

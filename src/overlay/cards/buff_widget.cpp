@@ -132,7 +132,9 @@ void BuffWidget::_tick() {
     if (!running) return;
     if (remaining > 0) {
         --remaining;
-        update();
+        // A pulsing card is repainted by the next effects tick, at most 50 ms
+        // on; a paint of its own would cost the window a second frame.
+        if (!card_repainted_by_effects(this, pulse_animates())) update();
     }
     if (!alerted && alert_sec > 0 && remaining == alert_sec) fire_alert();
     if (remaining <= 0) {

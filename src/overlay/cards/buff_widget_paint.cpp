@@ -1,4 +1,5 @@
 // Painting of the countdown card, kept apart from its timing logic.
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -12,6 +13,16 @@ namespace velmora {
 
 void BuffWidget::fx_update() {
     if (pulse_animates()) update();
+}
+
+bool BuffWidget::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Every paint replaces the whole square (its base is drawn with Source), so
+    // nothing beneath needs painting first. The view's transparent style sheet
+    // clears the flag at each polish; it is set again after it.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
 }
 
 void BuffWidget::paintEvent(QPaintEvent*) {

@@ -22,6 +22,12 @@ qint64 card_fx_elapsed_ms(const QWidget* widget) {
     }
 }
 
+bool card_repainted_by_effects(const QWidget* card, bool pulses) {
+    if (!pulses || !card || !card->isVisible()) return false;
+    const CardHost* host = card_host_of(card);
+    return host && host->effects_running();
+}
+
 void open_host_settings(const QWidget* widget) {
     if (CardHost* host = card_host_of(widget)) {
         try {

@@ -14,6 +14,8 @@ class CardHost {
     virtual ~CardHost() = default;
     // Milliseconds on the shared effects clock; every card pulses in step with it.
     virtual qint64 shared_fx_elapsed_ms() const = 0;
+    // Whether the shared effects tick runs, repainting every pulsing card.
+    virtual bool effects_running() const { return false; }
     // Opens the settings window.
     virtual void show_settings() = 0;
 
@@ -37,6 +39,10 @@ CardHost* card_host_of(const QWidget* widget);
 // The shared effects time for a card: the host's clock, 0 when the host fails,
 // the monotonic clock when there is no host (pulses keep moving in previews).
 qint64 card_fx_elapsed_ms(const QWidget* widget);
+
+// Whether the host's effects tick repaints `card` anyway (it pulses, shows and
+// the tick runs): then a change of its own can wait for that frame.
+bool card_repainted_by_effects(const QWidget* card, bool pulses);
 
 // Calls show_settings on the widget's host, if there is one.
 void open_host_settings(const QWidget* widget);

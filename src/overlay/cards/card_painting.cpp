@@ -68,6 +68,16 @@ void clear_transparent(QPainter& p, const QWidget* w) {
     p.restore();
 }
 
+QRegion uncovered_region(const QWidget* w, QRegion region) {
+    for (const QWidget* child : w->findChildren<QWidget*>()) {
+        if (!child->testAttribute(Qt::WA_OpaquePaintEvent) || !child->isVisible() || child->isWindow())
+            continue;
+        region -= QRect(child->mapTo(w, QPoint(0, 0)), child->size());
+        if (region.isEmpty()) break;
+    }
+    return region;
+}
+
 namespace {
 
 void paint_outlined_text(QPainter& p, const QRectF& area, int flags, const QString& text,

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 
 class QWidget;
@@ -46,6 +47,12 @@ QFont card_font(int point_size);
 
 // Clears a widget's whole area to transparent pixels (replacing, not blending).
 void clear_transparent(QPainter& p, const QWidget* w);
+
+// The part of `region` (in w's coordinates) that no shown descendant with
+// WA_OpaquePaintEvent covers. Such a widget (a card) replaces every pixel of
+// itself in the same frame, so painting beneath it is wasted; Qt does not
+// leave it out inside a translucent window.
+QRegion uncovered_region(const QWidget* w, QRegion region);
 
 // Text with a 2-pixel opaque black outline (12 offsets), then the text itself.
 struct OutlinedText {

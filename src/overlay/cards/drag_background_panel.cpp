@@ -28,6 +28,8 @@ DragBackgroundPanel::DragBackgroundPanel(QWidget* overlay) : QWidget(overlay) {
 }
 
 void DragBackgroundPanel::paintEvent(QPaintEvent* event) {
+    const QRegion region = uncovered_region(this, event->region());
+    if (region.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -38,7 +40,7 @@ void DragBackgroundPanel::paintEvent(QPaintEvent* event) {
     // Whole-pixel cuts keep every pixel as one fill of the frame draws it.
     constexpr int BAND = 24;
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    for (const QRect& dirty : event->region()) {
+    for (const QRect& dirty : region) {
         const QRect area = dirty.intersected(rect());
         for (int y = area.top(); y <= area.bottom(); y += BAND) {
             const QRect band(area.left(), y, area.width(), std::min(BAND, area.bottom() + 1 - y));
