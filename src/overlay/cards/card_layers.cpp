@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "overlay/cards/card_painting.h"
 #include "overlay/cards/view_scale.h"
@@ -112,12 +114,80 @@ const QPixmap& base(const CardLook& look) {
     });
 }
 
-const QPixmap& ring(const CardLook& look) {
+// The ring without its transparent middle and margins, as up to four bands
+// (top, bottom, left, right). Drawing them puts the same pixels where the whole
+// image would; one image per pulse alpha is kept, and most of each is empty.
+struct RingBands {
+    std::array<QPixmap, 4> band;
+    std::array<QPointF, 4> at;
+};
+
+bool transparent(const QImage& img, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qAlpha(line[x])) return false;
+    }
+    return true;
+}
+
+RingBands split_ring(const QPixmap& whole, qreal dpr) {
+    RingBands out;
+    const QImage img = whole.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRect used;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x])) used |= QRect(x, y, 1, 1);
+    }
+    // Whole device pixels only map back exactly; anything else stays whole.
+    if (used.isEmpty() || dpr != std::floor(dpr)) {
+        out.band[0] = whole;
+        return out;
+    }
+    // The hole: from the middle out to the first drawn pixel on each side,
+    // then smaller until nothing drawn is left in it (the rounded corners).
+    const QPoint mid = used.center();
+    auto reach = [&](int dx, int dy) {
+        QPoint p = mid;
+        while (used.contains(p + QPoint(dx, dy)) && !qAlpha(img.pixel(p + QPoint(dx, dy)))) p += QPoint(dx, dy);
+        return p;
+    };
+    QRect hole(QPoint(reach(-1, 0).x(), reach(0, -1).y()), QPoint(reach(1, 0).x(), reach(0, 1).y()));
+    if (qAlpha(img.pixel(mid))) hole = QRect();
+    while (!hole.isEmpty() && !transparent(img, hole)) hole.adjust(1, 1, -1, -1);
+    QRect parts[4];
+    if (hole.isEmpty()) {
+        parts[0] = used;
+    } else {
+        parts[0] = QRect(QPoint(used.left(), used.top()), QPoint(used.right(), hole.top() - 1));
+        parts[1] = QRect(QPoint(used.left(), hole.bottom() + 1), QPoint(used.right(), used.bottom()));
+        parts[2] = QRect(QPoint(used.left(), hole.top()), QPoint(hole.left() - 1, hole.bottom()));
+        parts[3] = QRect(QPoint(hole.right() + 1, hole.top()), QPoint(used.right(), hole.bottom()));
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i].isEmpty()) continue;
+        out.band[i] = QPixmap::fromImage(img.copy(parts[i]));
+        out.band[i].setDevicePixelRatio(dpr);
+        out.at[i] = QPointF(parts[i].topLeft()) / dpr;
+    }
+    return out;
+}
+
+QHash<SharedKey, RingBands>& ring_bands() {
+    static QHash<SharedKey, RingBands> cache;
+    return cache;
+}
+
+const RingBands& ring(const CardLook& look) {
+    auto& bands = ring_bands();
     const QRgb glow = drawn(look.glow) ? look.glow.rgba() : 0;
     const QRgb frame = drawn(look.frame) ? look.frame.rgba() : 0;
     const SharedKey key{RING, look.size.width(), look.size.height(), dpr_percent(look),
                         glow, frame, 0};
-    return shared_image(key, look, [&](QPainter& p, const Geometry& g) {
+    if (auto it = bands.constFind(key); it != bands.constEnd()) return *it;
+    if (bands.size() >= SHARED_CACHE_LIMIT) bands.clear();
+    const QPixmap whole = shared_image(key, look, [&](QPainter& p, const Geometry& g) {
         p.setBrush(Qt::NoBrush);
         const double r = g.radius;
         if (glow) {
@@ -131,6 +201,8 @@ const QPixmap& ring(const CardLook& look) {
             p.drawRoundedRect(g.frame, r, r);
         }
     });
+    shared().remove(key);
+    return *bands.insert(key, split_ring(whole, look.dpr));
 }
 
 const QPixmap& glyph(const CardLook& look) {
@@ -141,7 +213,10 @@ const QPixmap& glyph(const CardLook& look) {
 
 }  // namespace
 
-void CardLayers::clear_shared() { shared().clear(); }
+void CardLayers::clear_shared() {
+    shared().clear();
+    ring_bands().clear();
+}
 
 void CardLayers::ensure_icon(const CardLook& look) {
     const bool has_icon = look.icon && !look.icon->isNull();
@@ -187,7 +262,11 @@ void CardLayers::paint(QPainter& p, const CardLook& look) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawPixmap(0, 0, base(look));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (drawn(look.glow) || drawn(look.frame)) p.drawPixmap(0, 0, ring(look));
+    if (drawn(look.glow) || drawn(look.frame)) {
+        const RingBands& r = ring(look);
+        for (int i = 0; i < 4; ++i)
+            if (!r.band[i].isNull()) p.drawPixmap(r.at[i], r.band[i]);
+    }
     p.setOpacity(look.icon_opacity);
     if (icon_.isNull())
         p.drawPixmap(0, 0, glyph(look));
