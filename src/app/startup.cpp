@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <memory>
+
 #include "app/app_icon.h"
 #include "base/app_paths.h"
 #include "app/app_style.h"
@@ -13,6 +15,7 @@
 #include "base/constants.h"
 #include "base/data_layout.h"
 #include "app/elevation.h"
+#include "app/image_transfer_choice.h"
 #include "app/tray_icon.h"
 #include "app/velmora_application.h"
 #include "audio/player_sound_backend.h"
@@ -55,7 +58,9 @@ bool startup_phase_a(int argc, char** argv) {
 
 int startup_phase_b(int& argc, char** argv) {
     platform::desktop().set_app_user_model_id(APP_USER_MODEL_ID);
+    auto image_transfer = std::make_unique<ImageTransferChoice>();
     VelmoraApplication app(argc, argv);  // its notify() is the top-level error report
+    image_transfer.reset();
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     // The program lives on in the tray; only an explicit quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
