@@ -23,8 +23,7 @@ const QList<int>& DynamicRowCompact::column_widths() {
 DynamicRowCompact::DynamicRowCompact(Overlay* overlay, const QString& key,
                                      const TimerTabDialogs* dialogs,
                                      std::function<void(const QString&)> on_delete, QWidget* parent)
-    : TimerRowBase(overlay, dialogs, RowDefaults{QStringLiteral("BUFF"), QStringLiteral("BUFF"), 30, 10},
-                   std::move(on_delete)),
+    : TimerRowBase(overlay, dialogs, row_defaults(), std::move(on_delete)),
       key_(key) {
     setParent(parent);
     auto* first = new QWidget(this);
@@ -43,11 +42,21 @@ DynamicRowCompact::DynamicRowCompact(Overlay* overlay, const QString& key,
     connect(btn_key, &QPushButton::clicked, this, &DynamicRowCompact::_on_key_clicked);
 }
 
-Json* DynamicRowCompact::_record() {
+TimerRowBase::RowDefaults DynamicRowCompact::row_defaults() {
+    return RowDefaults{QStringLiteral("BUFF"), QStringLiteral("BUFF"), 30, 10};
+}
+
+Json* DynamicRowCompact::record_of(const QString& key) {
     if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object()) return nullptr;
     Json& buffs = CFG["dynamic_buffs"];
-    const std::string k = key_.toStdString();
+    const std::string k = key.toStdString();
     return buffs.contains(k) ? &buffs[k] : nullptr;
+}
+
+Json* DynamicRowCompact::_record() { return record_of(key_); }
+
+bool DynamicRowCompact::repair_stored_record(const QString& key) {
+    return repair_record(record_of(key), row_defaults());
 }
 
 QString DynamicRowCompact::_sound_dialog_title() const { return QStringLiteral("단축키타이머 사운드 선택"); }

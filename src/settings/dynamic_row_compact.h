@@ -20,6 +20,8 @@ class DynamicRowCompact : public TimerRowBase {
     void _on_key_clicked();
 
     static const QList<int>& column_widths();
+    // Puts the stored record of `key` right (see _repair_record); true when it changed.
+    static bool repair_stored_record(const QString& key);
 
   protected:
     Json* _record() override;
@@ -29,6 +31,9 @@ class DynamicRowCompact : public TimerRowBase {
     void _after_edit(Field field) override;
 
   private:
+    static RowDefaults row_defaults();
+    static Json* record_of(const QString& key);
+
     QString key_;
 };
 

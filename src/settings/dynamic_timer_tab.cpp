@@ -8,6 +8,7 @@
 #include "settings/timer_page_parts.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -46,6 +47,8 @@ DynamicTimerTab::DynamicTimerTab(QWidget* dialog_parent, Overlay* overlay)
     : QObject(dialog_parent), dialog_parent_(dialog_parent), overlay_(overlay) {}
 
 void DynamicTimerTab::_build_dynamic(QWidget* page) {
+    page_ = page;
+    page->installEventFilter(this);
     auto* root = new QVBoxLayout(page);
     auto* top = new QHBoxLayout();
     btn_add = new QPushButton(QStringLiteral("+ 타이머 추가"), page);
@@ -116,7 +119,13 @@ void DynamicTimerTab::_clear_dynamic_runtime_widgets() {
     for (const QString& key : keys) overlay_->remove_dynamic_by_key(key);
 }
 
-QList<DynamicRowCompact*> DynamicTimerTab::rows() const {
+bool DynamicTimerTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == page_ && event->type() == QEvent::Show) build_waiting_rows();
+    return QObject::eventFilter(watched, event);
+}
+
+QList<DynamicRowCompact*> DynamicTimerTab::rows() {
+    build_waiting_rows();
     QList<DynamicRowCompact*> out;
     if (!rows_layout_) return out;
     for (int i = 0; i < rows_layout_->count(); ++i)
@@ -127,17 +136,25 @@ QList<DynamicRowCompact*> DynamicTimerTab::rows() const {
 void DynamicTimerTab::_rebuild_dynamic_rows() {
     if (!rows_layout_) return;
     clear_timer_rows(rows_layout_);
+    // The records are put right now, whether or not the rows wait.
+    bool repaired = false;
+    for (auto it = active_buffs().begin(); it != active_buffs().end(); ++it)
+        repaired = DynamicRowCompact::repair_stored_record(QString::fromStdString(it.key())) || repaired;
+    if (repaired) save_cfg_logged(CFG);
+    rows_waiting_ = true;
+    if (page_ && page_->isVisible()) build_waiting_rows();
+}
+
+void DynamicTimerTab::build_waiting_rows() {
+    if (!rows_waiting_ || !rows_layout_) return;
+    rows_waiting_ = false;
     QStringList keys;
     for (auto it = active_buffs().begin(); it != active_buffs().end(); ++it)
         keys << QString::fromStdString(it.key());
-    bool repaired = false;
-    for (const QString& key : keys) {
-        auto* row = new DynamicRowCompact(overlay_, key, &dialogs,
-                                          [this](const QString& k) { _delete_dynamic_buff(k); });
-        repaired = row->_repair_record() || repaired;
-        append_timer_row(rows_layout_, row);
-    }
-    if (repaired) save_cfg_logged(CFG);
+    for (const QString& key : keys)
+        append_timer_row(rows_layout_, new DynamicRowCompact(overlay_, key, &dialogs, [this](const QString& k) {
+                             _delete_dynamic_buff(k);
+                         }));
 }
 
 std::optional<QString> DynamicTimerTab::next_free_key(const Json& buffs) {

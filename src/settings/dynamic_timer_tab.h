@@ -49,7 +49,8 @@ class DynamicTimerTab : public QObject {
     // nullopt when every one of them is taken in `buffs`.
     static std::optional<QString> next_free_key(const Json& buffs);
 
-    QList<DynamicRowCompact*> rows() const;
+    // The rows, built first if they still wait for the page to show.
+    QList<DynamicRowCompact*> rows();
 
     QPushButton* btn_add = nullptr;
     EndSoundButton* btn_end_sound = nullptr;
@@ -59,13 +60,23 @@ class DynamicTimerTab : public QObject {
     QPushButton* btn_preset_delete = nullptr;
     QScrollArea* scroll = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Builds the rows of the active preset if they wait.
+    void build_waiting_rows();
+
     // Save, then bring selector, cards, rows and key bindings in line with the active preset.
     void after_preset_change();
 
     QPointer<QWidget> dialog_parent_;
     QPointer<Overlay> overlay_;
     QVBoxLayout* rows_layout_ = nullptr;
+    QPointer<QWidget> page_;
+    // A row is a dozen styled widgets; with many hotkeys bound they cost
+    // megabytes, so they are built when the page first shows.
+    bool rows_waiting_ = false;
 };
 
 }  // namespace velmora

@@ -116,8 +116,9 @@ void TimerRowBase::fill_from_record() {
     _refresh_sound_buttons();
 }
 
-bool TimerRowBase::_repair_record() {
-    Json* rec = _record();
+bool TimerRowBase::_repair_record() { return repair_record(_record(), defaults_); }
+
+bool TimerRowBase::repair_record(Json* rec, const RowDefaults& defaults) {
     if (!rec) return false;
     bool changed = false;
     if (!rec->is_object()) {
@@ -126,15 +127,15 @@ bool TimerRowBase::_repair_record() {
     }
     Json& r = *rec;
     if (!r.contains("name") || !r["name"].is_string()) {
-        r["name"] = defaults_.name.toStdString();
+        r["name"] = defaults.name.toStdString();
         changed = true;
     }
     if (!r.contains("duration") || !r["duration"].is_number()) {
-        r["duration"] = defaults_.duration;
+        r["duration"] = defaults.duration;
         changed = true;
     }
     if (!r.contains("alert_sec") || !r["alert_sec"].is_number()) {
-        r["alert_sec"] = defaults_.alert_sec;
+        r["alert_sec"] = defaults.alert_sec;
         changed = true;
     }
     for (const char* key : {"sound", "icon"}) {

@@ -84,6 +84,9 @@ class TimerRowBase : public QWidget {
     // Brings the view window in line after a stored edit.
     virtual void _after_edit(Field field) = 0;
 
+    // _repair_record on any stored record, with or without a row.
+    static bool repair_record(Json* rec, const RowDefaults& defaults);
+
     void _save();
     Overlay* overlay() const { return overlay_; }
     const TimerTabDialogs* dialogs() const { return dialogs_; }

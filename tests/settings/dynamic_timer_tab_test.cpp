@@ -136,6 +136,7 @@ class DynamicTimerTabTest : public QObject {
     void preset_delete_keeps_the_others_and_refuses_the_last();
     void preset_add_and_rename();
     void hand_edited_record_shows_defaults_and_is_repaired();
+    void rows_wait_until_the_page_shows();
     void screenshot_of_the_page();
 };
 
@@ -484,6 +485,8 @@ void DynamicTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     CFG["dynamic_buffs"]["F2"]["duration"] = "두 시간";
     CFG["dynamic_buffs"]["F2"].erase("name");
     t.tab->_rebuild_dynamic_rows();
+    // Put right and saved at once, before any row is built.
+    JEQ(saved_cfg()["dynamic_buffs"]["F2"]["name"], "BUFF");
     QCOMPARE(t.row("F1")->edit_name->text(), QStringLiteral("BUFF"));
     QCOMPARE(t.row("F1")->edit_duration->text(), QStringLiteral("0:30"));
     QCOMPARE(t.row("F1")->edit_alert->text(), QStringLiteral("0:10"));
@@ -494,6 +497,26 @@ void DynamicTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     JEQ(saved["F2"]["name"], "BUFF");
     JEQ(saved["F2"]["alert_sec"], 10);
     JEQ(saved_cfg()["dynamic_presets"]["preset2"], two_presets()["preset2"]);
+}
+
+void DynamicTimerTabTest::rows_wait_until_the_page_shows() {
+    Tab t;
+    SettingsWindow* win = settings_window_of(*t.overlay());
+    QWidget* page = win->tab_dynamic;
+    win->tabs->setCurrentIndex(0);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QVERIFY(!page->isVisible());
+    QVERIFY(page->findChildren<DynamicRowCompact*>().isEmpty());
+    win->tabs->setCurrentIndex(2);
+    QTRY_COMPARE(page->findChildren<DynamicRowCompact*>().size(), 2);
+    QCOMPARE(t.row(0)->key(), QStringLiteral("F1"));
+    QCOMPARE(t.row(1)->key(), QStringLiteral("F2"));
+    // A preset switch on the shown page builds its rows at once.
+    t.choose_preset("preset2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(page->findChildren<DynamicRowCompact*>().size(), 1);
+    QCOMPARE(page->findChildren<DynamicRowCompact*>().first()->key(), QStringLiteral("F5"));
 }
 
 void DynamicTimerTabTest::screenshot_of_the_page() {
