@@ -42,18 +42,18 @@ void SoundPlayer::play(const QString& value, int vol_pct, const QString& tag) {
 
     // A player is released when its sound ends and also when it cannot play:
     // nothing else would ever stop an end sound that failed to decode.
-    auto release_player = [this, player] {
+    auto release_player = [this, player](bool ended) {
         for (int i = 0; i < _active.size(); ++i)
-            if (_active[i].player == player) return release(i);
+            if (_active[i].player == player) return release(i, ended);
     };
     connect(player, &QMediaPlayer::mediaStatusChanged, this,
             [release_player](QMediaPlayer::MediaStatus status) {
                 if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia)
-                    release_player();
+                    release_player(status == QMediaPlayer::EndOfMedia);
             });
     connect(player, &QMediaPlayer::errorOccurred, this,
             [release_player](QMediaPlayer::Error error, const QString&) {
-                if (error != QMediaPlayer::NoError) release_player();
+                if (error != QMediaPlayer::NoError) release_player(false);
             });
     connect(player, &QMediaPlayer::durationChanged, this, [this, path](qint64 ms) {
         if (ms > 0) _dur_cache_ms.insert(path, int(ms));
@@ -68,18 +68,23 @@ void SoundPlayer::play(const QString& value, int vol_pct, const QString& tag) {
 #endif
 }
 
-void SoundPlayer::release(int index) {
+void SoundPlayer::release(int index, bool ended) {
     const Active a = _active.takeAt(index);
 #ifdef VELMORA_HAVE_MULTIMEDIA
     if (a.player) {
         // The length may be known before its change was delivered; keep it.
-        const qint64 known_ms = a.player->duration();
+        // A stream that never states its length (a bare MP3, a busy decoder)
+        // has shown it by playing to the end.
+        qint64 known_ms = a.player->duration();
+        if (known_ms <= 0 && ended) known_ms = a.player->position();
         if (known_ms > 0) _dur_cache_ms.insert(a.player->source().toLocalFile(), int(known_ms));
         a.player->disconnect(this);
         a.player->stop();
         a.player->deleteLater();
     }
     if (a.output) a.output->deleteLater();
+#else
+    Q_UNUSED(ended);
 #endif
 }
 

@@ -55,7 +55,8 @@ class SoundPlayer : public QObject {
     void started(const QString& path, double volume, const QString& tag);
 
   private:
-    void release(int index);
+    // `ended`: the sound played to its end, so where it stopped is its length.
+    void release(int index, bool ended = false);
 };
 
 // The process's sound player; nullptr when this build has no Qt Multimedia.
