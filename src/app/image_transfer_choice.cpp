@@ -1,5 +1,6 @@
 #include "app/image_transfer_choice.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace velmora {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
 namespace velmora {
 
 // How Qt hands window pixels to the X server. The view window repaints a few

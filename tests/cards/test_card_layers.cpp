@@ -222,6 +222,12 @@ class TestCardLayers : public QObject {
         panel.content->setStyleSheet(panel.content->styleSheet() + QStringLiteral(" "));
         QCoreApplication::processEvents();
         QVERIFY(card.testAttribute(Qt::WA_OpaquePaintEvent));
+        // A card its container cuts off leaves the cut part to the panel.
+        panel.content->setFixedSize(card.x() + 30, card.y() + card.height());
+        QCoreApplication::processEvents();
+        const QRect now(card.mapTo(&panel, QPoint(0, 0)), card.size());
+        const QRect shown(now.topLeft(), QSize(30, card.height()));
+        QCOMPARE(uncovered_region(&panel, QRegion(now)), QRegion(now) - shown);
         card.hide();
         QCOMPARE(uncovered_region(&panel, QRegion(square)), QRegion(square));
     }

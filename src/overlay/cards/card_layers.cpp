@@ -85,16 +85,21 @@ QHash<SharedKey, QPixmap>& shared() {
 }
 
 template <typename Draw>
-const QPixmap& shared_image(const SharedKey& key, const CardLook& look, Draw draw) {
-    auto& cache = shared();
-    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-    if (cache.size() >= SHARED_CACHE_LIMIT) cache.clear();
+QPixmap card_image(const CardLook& look, Draw draw) {
     QPixmap pm = transparent_pixmap(look.size, look.dpr);
     QPainter p(&pm);
     p.setRenderHints(HINTS);
     draw(p, geometry_of(look.size));
     p.end();
-    return *cache.insert(key, pm);
+    return pm;
+}
+
+template <typename Draw>
+const QPixmap& shared_image(const SharedKey& key, const CardLook& look, Draw draw) {
+    auto& cache = shared();
+    if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    if (cache.size() >= SHARED_CACHE_LIMIT) cache.clear();
+    return *cache.insert(key, card_image(look, draw));
 }
 
 int dpr_percent(const CardLook& look) { return qRound(look.dpr * 100); }
@@ -187,7 +192,7 @@ const RingBands& ring(const CardLook& look) {
                         glow, frame, 0};
     if (auto it = bands.constFind(key); it != bands.constEnd()) return *it;
     if (bands.size() >= SHARED_CACHE_LIMIT) bands.clear();
-    const QPixmap whole = shared_image(key, look, [&](QPainter& p, const Geometry& g) {
+    const QPixmap whole = card_image(look, [&](QPainter& p, const Geometry& g) {
         p.setBrush(Qt::NoBrush);
         const double r = g.radius;
         if (glow) {
@@ -201,7 +206,6 @@ const RingBands& ring(const CardLook& look) {
             p.drawRoundedRect(g.frame, r, r);
         }
     });
-    shared().remove(key);
     return *bands.insert(key, split_ring(whole, look.dpr));
 }
 

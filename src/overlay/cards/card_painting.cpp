@@ -72,7 +72,8 @@ QRegion uncovered_region(const QWidget* w, QRegion region) {
     for (const QWidget* child : w->findChildren<QWidget*>()) {
         if (!child->testAttribute(Qt::WA_OpaquePaintEvent) || !child->isVisible() || child->isWindow())
             continue;
-        region -= QRect(child->mapTo(w, QPoint(0, 0)), child->size());
+        // Only what the child can paint: ancestors may clip it.
+        region -= child->visibleRegion().translated(child->mapTo(w, QPoint(0, 0)));
         if (region.isEmpty()) break;
     }
     return region;
