@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -58,7 +59,12 @@ int main() {
                     instance, nullptr);
     ShowWindow(game, SW_SHOWNORMAL);
     SetForegroundWindow(game);
-    SetTimer(game, 1, 60000, nullptr);
+    // A minute unless the test asks for longer (VELMORA_GAME_SECONDS).
+    wchar_t seconds[16] = {};
+    UINT lifetime_ms = 60000;
+    if (GetEnvironmentVariableW(L"VELMORA_GAME_SECONDS", seconds, 16) > 0 && _wtoi(seconds) > 0)
+        lifetime_ms = UINT(_wtoi(seconds)) * 1000;
+    SetTimer(game, 1, lifetime_ms, nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

@@ -48,6 +48,11 @@ bool relaunch_elevated(const ProgramHost& host) {
 }
 
 void* load_window_mode(const ProgramHost& host) {
+    // The window module needs the Qt DLLs beside the main program, two folders up
+    // (program folder, resources, optimizer_helper).
+    std::filesystem::path program_dir = host.program_path.parent_path().parent_path().parent_path();
+    if (const wchar_t* base = _wgetenv(L"VELMORA_BASE_DIR"); base && *base) program_dir = base;
+    SetDllDirectoryW(program_dir.c_str());
     const auto module = host.program_path.parent_path() / L"ragexe_cpu_assigner_window.dll";
     HMODULE h = LoadLibraryExW(module.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return h ? reinterpret_cast<void*>(GetProcAddress(h, VELMORA_ASSIGNER_WINDOW_ENTRY)) : nullptr;

@@ -1,0 +1,187 @@
+"""The Windows program as a player runs it, under Wine: a fresh prefix, the
+zip unpacked into it, the stand-in game, and looks from outside (windows,
+pixels, files, processes).
+
+Environment (set by the CTest registration):
+  VELMORA_WINDOWS_ZIP     the zip a player downloads
+  VELMORA_WINE_STANDINS   folder with the stand-in game ragexe.exe and powercfg.exe
+  VELMORA_SCREENSHOTS     where screenshots go
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import zipfile
+
+ZIP = os.environ.get("VELMORA_WINDOWS_ZIP", "")
+STANDINS = os.environ.get("VELMORA_WINE_STANDINS", "")
+SCREENSHOTS = os.environ.get("VELMORA_SCREENSHOTS", tempfile.gettempdir())
+
+SETTINGS_TITLE = "^Velmora  v"
+VIEW_TITLE = "뷰창$"
+
+
+def wait_until(predicate, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(step)
+
+
+def xdotool(*args):
+    p = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return p.stdout.strip() if p.returncode == 0 else ""
+
+
+def windows_named(pattern, visible=True):
+    args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", pattern]
+    out = xdotool(*args)
+    return [int(w) for w in out.split()] if out else []
+
+
+def geometry(window):
+    out = xdotool("getwindowgeometry", "--shell", str(window))
+    values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+    return tuple(int(values.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def screenshot(name, window="root"):
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    path = os.path.join(SCREENSHOTS, name)
+    subprocess.run(["import", "-window", str(window), path], capture_output=True)
+    return path
+
+
+def pixel_rgb(x, y):
+    """The colour of one screen pixel as (r, g, b)."""
+    out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8",
+                          "txt:-"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if line.startswith("0,0:"):
+            inner = line.split("(", 1)[1].split(")", 1)[0]
+            return tuple(int(float(v)) for v in inner.split(",")[:3])
+    return None
+
+
+def key(name, hold=0.08):
+    """A press long enough for a 20 ms key poller to see it."""
+    xdotool("keydown", name)
+    time.sleep(hold)
+    xdotool("keyup", name)
+
+
+class WinePrefix:
+    """One fresh prefix for the whole run (about 20 s to make)."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="velmora-wine-")
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(self.root, "prefix"), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        started = time.monotonic()
+        subprocess.run(["wineboot", "-i"], env=self.env, check=True, capture_output=True, timeout=300)
+        # The program asks for "Malgun Gothic", as on Windows; Wine has no such
+        # font, so it is pointed at the host's Korean font.
+        self.reg_add(r"HKCU\Software\Wine\Fonts\Replacements", "Malgun Gothic", "NanumGothic")
+        self.boot_seconds = time.monotonic() - started
+        self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
+
+    def reg_add(self, key_path, name, data, kind="REG_SZ"):
+        subprocess.run(["wine", "reg", "add", key_path, "/v", name, "/t", kind, "/d", data, "/f"],
+                       env=self.env, check=True, capture_output=True, timeout=120)
+
+    def unpack(self, folder_name):
+        """The zip unpacked as a player would, into C:\\<folder_name>."""
+        target = os.path.join(self.drive_c, folder_name)
+        shutil.rmtree(target, ignore_errors=True)
+        with zipfile.ZipFile(ZIP) as z:
+            z.extractall(target)
+        return target
+
+    def processes(self):
+        """Image names of the Windows processes running in this prefix."""
+        out = subprocess.run(["wine", "tasklist"], env=self.env, capture_output=True, text=True,
+                             timeout=60).stdout
+        return [line.split()[0].lower() for line in out.splitlines() if line.strip() and
+                line.split()[0].lower().endswith(".exe")]
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class ProgramRun:
+    """Velmora.exe from an unpacked zip, with a configuration of the test's choosing."""
+
+    def __init__(self, prefix, folder_name, config=None):
+        self.prefix = prefix
+        self.base = prefix.unpack(folder_name)
+        self.data = os.path.join(self.base, "data")
+        if config is not None:
+            os.makedirs(self.data, exist_ok=True)
+            with open(os.path.join(self.data, "config.json"), "w", encoding="utf-8") as f:
+                json.dump(config, f, ensure_ascii=False)
+        self.log = open(os.path.join(prefix.root, folder_name + ".log"), "w+b")
+        self.started_at = time.monotonic()
+        self.process = subprocess.Popen(["wine", os.path.join(self.base, "Velmora.exe")],
+                                        cwd=self.base, env=prefix.env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_for_window(self, pattern, timeout=30):
+        found = wait_until(lambda: windows_named(pattern), timeout)
+        return found[0] if found else 0
+
+    def config(self):
+        try:
+            with open(os.path.join(self.data, "config.json"), encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def output(self):
+        self.log.flush()
+        self.log.seek(0)
+        return self.log.read().decode("utf-8", "replace")
+
+    def stop(self):
+        if self.running():
+            self.process.kill()
+            self.process.wait(timeout=20)
+        self.log.close()
+
+
+class StandInGame:
+    """The stand-in game client (a Windows program named ragexe.exe, window class Ragnarok)."""
+
+    def __init__(self, prefix):
+        self.process = subprocess.Popen(["wine", os.path.join(STANDINS, "ragexe.exe")],
+                                        env=dict(prefix.env, VELMORA_GAME_SECONDS="600"),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        found = wait_until(lambda: windows_named("^Ragnarok$"), 30)
+        self.window = found[0] if found else 0
+
+    def activate(self):
+        xdotool("windowactivate", "--sync", str(self.window))
+        time.sleep(0.3)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=20)
+
+
+def other_program(prefix):
+    """Another Windows program brought to the front (Wine's notepad)."""
+    process = subprocess.Popen(["wine", "notepad"], env=prefix.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    found = wait_until(lambda: windows_named("Notepad"), 30)
+    if found:
+        xdotool("windowactivate", "--sync", str(found[0]))
+        time.sleep(0.3)
+    return process
