@@ -72,8 +72,9 @@ std::shared_ptr<const RoDbSnapshot> RoDbCache::get(const QString& path) {
     auto snap = std::make_shared<RoDbSnapshot>();
     snap->rows = read_ro_db_rows(path);
     snap->names.reserve(snap->rows.size());
-    for (const RoDbRow& row : snap->rows)
-        snap->names.push_back(prepare_name(ro_db_text(row.name), ro_db_text(row.name_en)));
+    for (const RoDbRow& row : snap->rows) snap->names.push_back(prepare_name(ro_db_text(row.name)));
+    for (std::size_t i = 0; i < snap->rows.size(); ++i)
+        add_english_name(snap->names[i], ro_db_text(snap->rows[i].name_en));
     path_ = path;
     size_ = size;
     modified_ = modified;

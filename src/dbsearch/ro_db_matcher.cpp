@@ -112,19 +112,24 @@ PreparedName prepare_name(const QString& name, const QString& english_name) {
     p.has_jamo = std::any_of(p.normalized.begin(), p.normalized.end(), [](QChar c) {
         return c.unicode() >= 0x3131 && c.unicode() <= 0x318E;
     });
-    p.english = _normalize_search_text(english_name);
-    if (!p.english.isEmpty()) {
-        const QString lower = english_name.toLower();
-        p.english_words.reserve(lower.size() + 1);
-        bool in_word = false;
-        for (QChar c : lower) {
-            const bool word_char = c.isLetterOrNumber();
-            if (word_char && !in_word) p.english_words.append(QLatin1Char(' '));
-            if (!c.isSpace()) p.english_words.append(c);
-            in_word = word_char;
-        }
-    }
+    add_english_name(p, english_name);
     return p;
+}
+
+void add_english_name(PreparedName& p, const QString& english_name) {
+    if (p.empty) return;
+    p.english = _normalize_search_text(english_name);
+    p.english_words.clear();
+    if (p.english.isEmpty()) return;
+    const QString lower = english_name.toLower();
+    p.english_words.reserve(lower.size() + 1);
+    bool in_word = false;
+    for (QChar c : lower) {
+        const bool word_char = c.isLetterOrNumber();
+        if (word_char && !in_word) p.english_words.append(QLatin1Char(' '));
+        if (!c.isSpace()) p.english_words.append(c);
+        in_word = word_char;
+    }
 }
 
 QStringList search_keys(const QString& keyword) {

@@ -48,6 +48,9 @@ struct PreparedName {
     QString english_words;  // its words lower-cased, each after one space (" increase agi")
 };
 PreparedName prepare_name(const QString& name, const QString& english_name = QString());
+// Adds the English name's forms to a prepared name. Preparing every Korean name
+// first and the English ones after keeps the strings a keystroke reads together.
+void add_english_name(PreparedName& name, const QString& english_name);
 
 // The keys a keyword searches with: its normalised form, then its normalised
 // initial consonants when they differ. Empty when the keyword is blank.
