@@ -63,7 +63,8 @@ QList<IconMark> candidates(const QString& name) {
         // later word, as players shorten names (사이트 블래스터: 사블), then with any
         // later syllable (아스무티오: 아무).
         for (int i = words.size() - 1; i >= 1; --i)
-            if (!is_latin(words.at(i).at(0))) out.append({chars.left(1) + words.at(i).at(0), {}});
+            if (words.at(i).at(0).isLetter() && !is_latin(words.at(i).at(0)))
+                out.append({chars.left(1) + words.at(i).at(0), {}});
         for (int i = 2; i < chars.size(); ++i)
             if (!is_latin(chars.at(i))) out.append({chars.left(1) + chars.at(i), {}});
     }
