@@ -40,8 +40,18 @@ QString random_name(QRandomGenerator& rng) {
     return name;
 }
 
+// Every row has an English name too, as the shipped database does.
+QString random_english(QRandomGenerator& rng) {
+    static const char* words[] = {"Increase", "Blessing", "Spirit", "Potion", "Guard",
+                                  "Quicken",  "Shield",   "Aura",   "Scroll", "Walk"};
+    return QStringLiteral("%1 %2 %3")
+        .arg(words[rng.bounded(10)], words[rng.bounded(10)])
+        .arg(rng.bounded(1000));
+}
+
 bool build_db(const QString& path) {
     QRandomGenerator rng(1234);
+    QRandomGenerator english_rng(99);  // its own, so the names stay those of earlier runs
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
@@ -50,9 +60,9 @@ bool build_db(const QString& path) {
         QSqlQuery q(db);
         ok = ok && q.exec(
                        "CREATE TABLE entries (kind TEXT, name TEXT, icon_path TEXT, "
-                       "duration_sec INTEGER, duration_raw TEXT)");
+                       "duration_sec INTEGER, duration_raw TEXT, name_en TEXT)");
         ok = ok && db.transaction();
-        ok = ok && q.prepare("INSERT INTO entries VALUES (?, ?, ?, ?, ?)");
+        ok = ok && q.prepare("INSERT INTO entries VALUES (?, ?, ?, ?, ?, ?)");
         for (int i = 0; ok && i < ROWS; ++i) {
             // Real names the player types below, among the noise.
             const QString name =
@@ -63,6 +73,9 @@ bool build_db(const QString& path) {
             q.addBindValue(QStringLiteral("icons/skill/i%1.png").arg(i % 50));
             q.addBindValue(rng.bounded(4) ? QVariant(rng.bounded(3600)) : QVariant());
             q.addBindValue("raw");
+            q.addBindValue(
+                i < 4 ? QStringList{"Blessing", "Blessing Scroll", "Increase AGI", "Blessing"}[i]
+                      : random_english(english_rng));
             ok = q.exec();
         }
         ok = ok && db.commit();

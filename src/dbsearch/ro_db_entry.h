@@ -14,9 +14,11 @@ struct RoDbRow {
     QVariant icon_path;
     QVariant duration_sec;
     QVariant duration_raw;
+    QVariant name_en;  // the English name; NULL in a database without that column
 };
 
-// The row as the dialog hands it to its caller: the five column names as keys.
+// The row as the dialog hands it to its caller: the five column names as keys
+// (the English name only serves the search).
 QVariantMap ro_db_entry_map(const RoDbRow& row);
 // A column value as text; NULL gives "".
 QString ro_db_text(const QVariant& value);

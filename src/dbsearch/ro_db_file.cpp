@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 namespace velmora {
@@ -33,13 +34,19 @@ std::vector<RoDbRow> read_ro_db_rows(const QString& path, bool* ok) {
         // The search only reads: the file is never created, locked for writing or changed.
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
+            // Older files (and other makers') have no English names.
+            const bool english =
+                db.record(QStringLiteral("entries")).contains(QStringLiteral("name_en"));
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (q.exec(QStringLiteral(
-                    "SELECT kind, name, icon_path, duration_sec, duration_raw FROM entries "
-                    "ORDER BY (duration_sec IS NOT NULL AND duration_sec > 0) DESC, name ASC"))) {
+            if (q.exec(
+                    QStringLiteral("SELECT kind, name, icon_path, duration_sec, duration_raw, ") +
+                    (english ? QStringLiteral("name_en") : QStringLiteral("NULL")) +
+                    QStringLiteral(" FROM entries ORDER BY (duration_sec IS NOT NULL AND "
+                                   "duration_sec > 0) DESC, name ASC"))) {
                 while (q.next())
-                    rows.push_back({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+                    rows.push_back(
+                        {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5)});
                 read_all = !q.lastError().isValid();
             }
             q.finish();
@@ -66,6 +73,8 @@ std::shared_ptr<const RoDbSnapshot> RoDbCache::get(const QString& path) {
     snap->rows = read_ro_db_rows(path);
     snap->names.reserve(snap->rows.size());
     for (const RoDbRow& row : snap->rows) snap->names.push_back(prepare_name(ro_db_text(row.name)));
+    for (std::size_t i = 0; i < snap->rows.size(); ++i)
+        add_english_name(snap->names[i], ro_db_text(snap->rows[i].name_en));
     path_ = path;
     size_ = size;
     modified_ = modified;

@@ -35,17 +35,52 @@ QString _normalize_search_text(const QString& text) {
     return out;
 }
 
+QString split_double_final(QChar c) {
+    // The 2-set input method joins two consonants typed without a vowel into one
+    // of these letters; as initials they stand for the two syllables typed.
+    switch (c.unicode()) {
+        case u'ㄳ':
+            return QStringLiteral("ㄱㅅ");
+        case u'ㄵ':
+            return QStringLiteral("ㄴㅈ");
+        case u'ㄶ':
+            return QStringLiteral("ㄴㅎ");
+        case u'ㄺ':
+            return QStringLiteral("ㄹㄱ");
+        case u'ㄻ':
+            return QStringLiteral("ㄹㅁ");
+        case u'ㄼ':
+            return QStringLiteral("ㄹㅂ");
+        case u'ㄽ':
+            return QStringLiteral("ㄹㅅ");
+        case u'ㄾ':
+            return QStringLiteral("ㄹㅌ");
+        case u'ㄿ':
+            return QStringLiteral("ㄹㅍ");
+        case u'ㅀ':
+            return QStringLiteral("ㄹㅎ");
+        case u'ㅄ':
+            return QStringLiteral("ㅂㅅ");
+        default:
+            return {};
+    }
+}
+
 QString _initial_consonants(const QString& text) {
     const QString trimmed = text.trimmed();
     QString out;
-    out.reserve(trimmed.size());
+    out.reserve(trimmed.size() + 4);
     for (QChar c : trimmed) {
         if (c == u' ') continue;
         const char16_t u = c.unicode();
-        if (u >= HANGUL_FIRST && u <= HANGUL_LAST)
+        if (u >= HANGUL_FIRST && u <= HANGUL_LAST) {
             out.append(HANGUL_INITIALS.at((u - HANGUL_FIRST) / SYLLABLES_PER_INITIAL));
-        else
+        } else if (u >= 0x3131 && u <= 0x3144) {
+            const QString pair = split_double_final(c);
+            out.append(pair.isEmpty() ? QString(c) : pair);
+        } else {
             out.append(c);
+        }
     }
     return out;
 }
@@ -67,7 +102,7 @@ int compare_match_scores(const MatchScore& a, const MatchScore& b) {
     return compare_code_points(a.name, b.name);
 }
 
-PreparedName prepare_name(const QString& name) {
+PreparedName prepare_name(const QString& name, const QString& english_name) {
     PreparedName p;
     p.empty = name.trimmed().isEmpty();
     if (p.empty) return p;
@@ -77,7 +112,24 @@ PreparedName prepare_name(const QString& name) {
     p.has_jamo = std::any_of(p.normalized.begin(), p.normalized.end(), [](QChar c) {
         return c.unicode() >= 0x3131 && c.unicode() <= 0x318E;
     });
+    add_english_name(p, english_name);
     return p;
+}
+
+void add_english_name(PreparedName& p, const QString& english_name) {
+    if (p.empty) return;
+    p.english = _normalize_search_text(english_name);
+    p.english_words.clear();
+    if (p.english.isEmpty()) return;
+    const QString lower = english_name.toLower();
+    p.english_words.reserve(lower.size() + 1);
+    bool in_word = false;
+    for (QChar c : lower) {
+        const bool word_char = c.isLetterOrNumber();
+        if (word_char && !in_word) p.english_words.append(QLatin1Char(' '));
+        if (!c.isSpace()) p.english_words.append(c);
+        in_word = word_char;
+    }
 }
 
 QStringList search_keys(const QString& keyword) {
@@ -97,6 +149,8 @@ struct Key {
     bool in_names = true;     // may occur in a normalised name
     bool jamo_only = false;   // only Hangul letters: occurs only in names holding some
     bool in_initials = true;  // may occur in an initial-consonant string (no syllables there)
+    bool in_english = false;  // no Hangul at all: an English name may hold it
+    QString word_start;       // " " + text: the key at the start of an English word
 };
 
 std::vector<Key> make_keys(const QStringList& keys) {
@@ -109,6 +163,12 @@ std::vector<Key> make_keys(const QStringList& keys) {
         key.in_initials = std::none_of(k.begin(), k.end(), [](QChar c) {
             return c.unicode() >= HANGUL_FIRST && c.unicode() <= HANGUL_LAST;
         });
+        key.in_english = std::none_of(k.begin(), k.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x3131 && u <= 0x318E) ||
+                   (u >= HANGUL_FIRST && u <= HANGUL_LAST);
+        });
+        key.word_start = QLatin1Char(' ') + k;
         out.push_back(key);
     }
     return out;
@@ -130,7 +190,17 @@ int tier_of(const PreparedName& name, const std::vector<Key>& keys) {
         if (at == 0) return 2;
         inside = inside || at > 0;
     }
-    return inside ? 3 : -1;
+    if (inside) return 3;
+    // English names only after every match of the Korean name.
+    if (name.english.isEmpty()) return -1;
+    for (const Key& k : keys) {
+        if (!k.in_english) continue;
+        const qsizetype at = name.english.indexOf(k.text);
+        if (at < 0) continue;
+        if (at == 0 || name.english_words.contains(k.word_start)) return 4;
+        inside = true;
+    }
+    return inside ? 5 : -1;
 }
 
 // The best `limit` of (tier, index) hits, best first.
@@ -161,8 +231,9 @@ int match_tier(const PreparedName& name, const QStringList& keys) {
     return tier_of(name, make_keys(keys));
 }
 
-std::optional<MatchScore> _match_score(const QString& name, const QString& keyword) {
-    const PreparedName p = prepare_name(name);
+std::optional<MatchScore> _match_score(const QString& name, const QString& keyword,
+                                       const QString& english_name) {
+    const PreparedName p = prepare_name(name, english_name);
     const int tier = match_tier(p, search_keys(keyword));
     if (tier < 0) return std::nullopt;
     return MatchScore{tier, p.length, p.normalized};

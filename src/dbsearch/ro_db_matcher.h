@@ -14,10 +14,16 @@ inline const QString HANGUL_INITIALS = QStringLiteral("ㄱㄲㄴㄷㄸㄹㅁㅂ�
 // Trimmed, lower-cased, every white space removed.
 QString _normalize_search_text(const QString& text);
 // Trimmed, ordinary spaces dropped, each Hangul syllable replaced by its initial
-// consonant; everything else kept as it is (case included).
+// consonant; everything else kept as it is (case included), except the
+// double-final letters (ㄳ, ㄺ, ㅄ ...): they are split into their two consonants.
 QString _initial_consonants(const QString& text);
+// The two consonants a double-final letter is made of (ㄽ gives ㄹㅅ), or "" for
+// any other character.
+QString split_double_final(QChar c);
 
-// (tier, length, name): lower is better, compared in that order.
+// (tier, length, name): lower is better, compared in that order. Tiers 0-3 come
+// from the Korean name; 4 (the English name or one of its words starts with the
+// keyword) and 5 (the keyword occurs in it) only from a keyword without Hangul.
 struct MatchScore {
     int tier = 0;
     int length = 0;  // code points of the normalised name
@@ -28,7 +34,8 @@ int compare_match_scores(const MatchScore& a, const MatchScore& b);
 int compare_code_points(QStringView a, QStringView b);
 
 // How well a name matches a keyword; none when it does not match at all.
-std::optional<MatchScore> _match_score(const QString& name, const QString& keyword);
+std::optional<MatchScore> _match_score(const QString& name, const QString& keyword,
+                                       const QString& english_name = QString());
 
 // A name's forms computed once, so a keystroke only compares strings.
 struct PreparedName {
@@ -37,13 +44,18 @@ struct PreparedName {
     int length = 0;
     bool empty = true;
     bool has_jamo = false;  // the normalised name holds Hangul letters (ㄱ, ㅏ ...)
+    QString english;        // the normalised English name
+    QString english_words;  // its words lower-cased, each after one space (" increase agi")
 };
-PreparedName prepare_name(const QString& name);
+PreparedName prepare_name(const QString& name, const QString& english_name = QString());
+// Adds the English name's forms to a prepared name. Preparing every Korean name
+// first and the English ones after keeps the strings a keystroke reads together.
+void add_english_name(PreparedName& name, const QString& english_name);
 
 // The keys a keyword searches with: its normalised form, then its normalised
 // initial consonants when they differ. Empty when the keyword is blank.
 QStringList search_keys(const QString& keyword);
-// The tier (0-3) of a prepared name for the keys, or -1 for no match.
+// The tier (0-5) of a prepared name for the keys, or -1 for no match.
 int match_tier(const PreparedName& name, const QStringList& keys);
 
 // Indices of the best `limit` matching names, best first; equal scores keep

@@ -33,16 +33,20 @@ inline bool run_sql(const QString& path, const QStringList& statements,
 }
 
 // A database with the real table layout and these rows (kind, name, icon_path, duration_sec,
-// duration_raw).
-inline bool make_ro_db(const QString& path, const QList<QVariantList>& rows) {
-    QStringList sql{
-        QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, kind TEXT, name TEXT, "
-                       "icon_path TEXT, duration_sec INTEGER, duration_raw TEXT)")};
+// duration_raw). With `english` the table also has the English names (a sixth value per row),
+// as the shipped file does.
+inline bool make_ro_db(const QString& path, const QList<QVariantList>& rows, bool english = false) {
+    QStringList sql{QStringLiteral("CREATE TABLE entries (id INTEGER PRIMARY KEY, kind TEXT, "
+                                   "name TEXT, icon_path TEXT, duration_sec INTEGER, "
+                                   "duration_raw TEXT") +
+                    (english ? QStringLiteral(", name_en TEXT)") : QStringLiteral(")"))};
     QList<QVariantList> binds{{}};
     for (const QVariantList& r : rows) {
-        sql << QStringLiteral(
-            "INSERT INTO entries (kind, name, icon_path, duration_sec, duration_raw) "
-            "VALUES (?, ?, ?, ?, ?)");
+        sql << (english ? QStringLiteral("INSERT INTO entries (kind, name, icon_path, "
+                                         "duration_sec, duration_raw, name_en) "
+                                         "VALUES (?, ?, ?, ?, ?, ?)")
+                        : QStringLiteral("INSERT INTO entries (kind, name, icon_path, "
+                                         "duration_sec, duration_raw) VALUES (?, ?, ?, ?, ?)"));
         binds << r;
     }
     return run_sql(path, sql, binds);

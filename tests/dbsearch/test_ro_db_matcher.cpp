@@ -13,54 +13,96 @@ class TestRoDbMatcher : public QObject {
         QCOMPARE(_initial_consonants(QStringLiteral("가힣")), QStringLiteral("ㄱㅎ"));
         QCOMPARE(_initial_consonants(QStringLiteral("까 빠")), QStringLiteral("ㄲㅃ"));
         QCOMPARE(_normalize_search_text(QStringLiteral(" Ab\tC 디 ")), QStringLiteral("abc디"));
+        // Letters the 2-set input method joins become the consonants typed.
+        QCOMPARE(_initial_consonants(QStringLiteral("ㄳㄵㄶㄺㄻㄼㄽㄾㄿㅀㅄ")),
+                 QStringLiteral("ㄱㅅㄴㅈㄴㅎㄹㄱㄹㅁㄹㅂㄹㅅㄹㅌㄹㅍㄹㅎㅂㅅ"));
+        QCOMPARE(_initial_consonants(QStringLiteral("블ㄽ ㄲㅆ")), QStringLiteral("ㅂㄹㅅㄲㅆ"));
     }
 
     void tiers_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<int>("tier");  // -1: no match
+        QTest::addColumn<QString>("english");
         QTest::newRow("initials at the start") << "블레싱"
-                                               << "ㅂㄹ" << 2;
+                                               << "ㅂㄹ" << 2 << QString();
         QTest::newRow("initials later on") << "성스러운 블레싱"
-                                           << "ㅂㄹ" << 3;
+                                           << "ㅂㄹ" << 3 << QString();
         QTest::newRow("syllables prefix") << "블레싱"
-                                          << "블레" << 0;
+                                          << "블레" << 0 << QString();
         QTest::newRow("syllables also match by initials") << "브라기의 시"
-                                                          << "블레" << 2;
+                                                          << "블레" << 2 << QString();
         QTest::newRow("syllables inside") << "홀리 블레싱"
-                                          << "블레" << 1;
+                                          << "블레" << 1 << QString();
         QTest::newRow("mixed syllable and initial") << "블레싱"
-                                                    << "블ㄹ" << 2;
+                                                    << "블ㄹ" << 2 << QString();
         QTest::newRow("latin prefix ignores case") << "Abra"
-                                                   << "ab" << 0;
+                                                   << "ab" << 0 << QString();
         QTest::newRow("latin upper keyword") << "abra"
-                                             << "AB" << 0;
+                                             << "AB" << 0 << QString();
         QTest::newRow("latin inside ignores case") << "Cabra"
-                                                   << "AB" << 1;
+                                                   << "AB" << 1 << QString();
         QTest::newRow("initials keep latin case") << "A 블레싱"
-                                                  << "aㅂ" << -1;
+                                                  << "aㅂ" << -1 << QString();
         QTest::newRow("initials with matching case") << "a 블레싱"
-                                                     << "aㅂ" << 2;
+                                                     << "aㅂ" << 2 << QString();
         QTest::newRow("space inside keyword") << "임포시티오 마누스"
-                                              << "임포 시티오" << 0;
+                                              << "임포 시티오" << 0 << QString();
         QTest::newRow("space between initials") << "블레싱"
-                                                << "ㅂ ㄹ" << 2;
+                                                << "ㅂ ㄹ" << 2 << QString();
         QTest::newRow("space inside name") << "임포시티오 마누스"
-                                           << "시티오마누" << 1;
+                                           << "시티오마누" << 1 << QString();
         QTest::newRow("tab stays in initials") << "블\t레싱"
-                                               << "ㅂㄹ" << -1;
+                                               << "ㅂㄹ" << -1 << QString();
         QTest::newRow("no match") << "블레싱"
-                                  << "xyz" << -1;
+                                  << "xyz" << -1 << QString();
         QTest::newRow("blank name") << "   "
-                                    << "ㅂ" << -1;
+                                    << "ㅂ" << -1 << QString();
         QTest::newRow("blank keyword") << "블레싱"
-                                       << " \t " << -1;
+                                       << " \t " << -1 << QString();
+        // Double-final letters left by the input method, composed or committed.
+        QTest::newRow("ㅂㄽ is ㅂㄹㅅ") << "블레싱"
+                                        << "ㅂㄽ" << 2 << QString();
+        QTest::newRow("ㄳ is ㄱㅅ") << "각성 포션"
+                                    << "ㄳ" << 2 << QString();
+        QTest::newRow("ㅄ is ㅂㅅ") << "바실리카"
+                                    << "ㅄ" << 2 << QString();
+        QTest::newRow("ㄶ is ㄴㅎ") << "노하우"
+                                    << "ㄶ" << 2 << QString();
+        QTest::newRow("ㄺ is ㄹㄱ") << "라그나로크"
+                                    << "ㄺ" << 2 << QString();
+        QTest::newRow("ㄻ is ㄹㅁ") << "레몬 주스"
+                                    << "ㄻㅈ" << 2 << QString();
+        QTest::newRow("syllable then a split letter") << "블레싱"
+                                                      << "블ㄽ" << 2 << QString();
+        QTest::newRow("split letter later on") << "성스러운 블레싱"
+                                               << "ㅂㄽ" << 3 << QString();
+        QTest::newRow("split letter, other pair") << "블레싱"
+                                                  << "ㅂㄾ" << -1 << QString();
+        // English names: only after every Korean match, only for input without Hangul.
+        QTest::newRow("english prefix") << "블레싱"
+                                        << "bless" << 4 << "Blessing";
+        QTest::newRow("english word start") << "속도 증가"
+                                            << "AGI" << 4 << "Increase AGI";
+        QTest::newRow("english words typed together") << "키리에 엘레이송"
+                                                      << "kyrie el" << 4 << "Kyrie Eleison";
+        QTest::newRow("english inside") << "속도 증가"
+                                        << "rease" << 5 << "Increase AGI";
+        QTest::newRow("korean name still first") << "STR 사탕"
+                                                 << "str" << 0 << "STR Candy";
+        QTest::newRow("hangul keyword skips english") << "블레싱"
+                                                      << "blㄹ" << -1 << "Blessing";
+        QTest::newRow("no english name") << "블레싱"
+                                         << "bless" << -1 << QString();
+        QTest::newRow("blank name with english") << " "
+                                                 << "bless" << -1 << "Blessing";
     }
     void tiers() {
         QFETCH(QString, name);
         QFETCH(QString, keyword);
         QFETCH(int, tier);
-        const auto score = _match_score(name, keyword);
+        QFETCH(QString, english);
+        const auto score = _match_score(name, keyword, english);
         QCOMPARE(score ? score->tier : -1, tier);
         if (score) QCOMPARE(score->name, _normalize_search_text(name));
     }
@@ -104,12 +146,18 @@ class TestRoDbMatcher : public QObject {
         const QStringList words = {
             "블레싱",    "블레싱 스크롤",   "브라기의 시", "Blessing", "bLess 2", "ㅂㄹ 메모",
             "속도 증가", "성스러운 블레싱", "블",          "   ",      ""};
+        const QStringList english = {"Blessing", "Blessing Scroll", "Poem of Bragi", "", "",
+                                     "",         "Increase AGI",    "Holy Blessing", "", "",
+                                     ""};
         for (int i = 0; i < 400; ++i)
             names.push_back(prepare_name(words[i % words.size()] + QString(i % 5, u'가') +
-                                         (i % 3 ? QString() : QString::number(i))));
-        const QStringList typed = {"ㅂ",    "브",      "블", "블ㄹ", "블레", "블레싱", "블레",
-                                   "블레 ", "블레 싱", "",   "b",    "bl",   "BLE",    "ble",
-                                   "ㅂㄹ",  "ㅂㄹㅁ",  "x",  "xy",   "ㅂ",   "ㅂ가",   "ㅂ가1"};
+                                             (i % 3 ? QString() : QString::number(i)),
+                                         i % 4 ? english[i % english.size()] : QString()));
+        const QStringList typed = {"ㅂ",    "브",      "블",   "블ㄹ",   "블레", "블레싱", "블레",
+                                   "블레 ", "블레 싱", "",     "b",      "bl",   "BLE",    "ble",
+                                   "ㅂㄹ",  "ㅂㄹㅁ",  "x",    "xy",     "ㅂ",   "ㅂ가",   "ㅂ가1",
+                                   "ㅂ",    "ㅂㄽ",    "ㅂㄹ", "ㅂㄹㅅ", "s",    "sc",     "scr",
+                                   "a",     "ag",      "agi",  "agi ",   "ss",   "ssing"};
         IncrementalRanker ranker;
         for (const QString& k : typed)
             QCOMPARE(ranker.rank(names, k, 80), rank_matches(names, k, 80));

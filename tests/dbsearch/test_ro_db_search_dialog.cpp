@@ -140,6 +140,76 @@ class TestRoDbSearchDialog : public QObject {
         QCOMPARE(p.search->current_search_text(), QStringLiteral("블레"));
     }
 
+    // The 2-set input method joins ㄹ and ㅅ typed without a vowel into ㄽ, first in the
+    // composition and then in the committed text; both still find 블레싱 by ㅂㄹㅅ.
+    void double_final_letters_from_the_input_method() {
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "블레싱", NUL, 240, NUL},
+                            {"skill", "브라기의 시", NUL, NUL, "연주"},
+                            {"skill", "바실리카", NUL, 60, NUL},
+                            {"item", "각성 포션", NUL, 1800, NUL}}));
+        RoDbSearchDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        Parts p = parts_of(d);
+        QTRY_VERIFY(p.search->hasFocus());
+        auto send = [&](const QString& preedit, const QString& commit) {
+            QInputMethodEvent e(preedit, {});
+            e.setCommitString(commit);
+            QApplication::sendEvent(p.search, &e);
+        };
+        const QStringList bless = {"[스킬] 블레싱    (4:00)"};
+
+        send("ㅂ", {});
+        QTRY_COMPARE(texts(p.list),
+                     QStringList({"[스킬] 블레싱    (4:00)", "[스킬] 바실리카    (1:00)",
+                                  "[스킬] 브라기의 시    (-)"}));
+        send("ㄹ", "ㅂ");  // a second consonant: the first is committed
+        QTRY_COMPARE(texts(p.list),
+                     QStringList({"[스킬] 블레싱    (4:00)", "[스킬] 브라기의 시    (-)"}));
+        send("ㄽ", {});  // the third joins the second
+        QCOMPARE(p.search->current_search_text(), QStringLiteral("ㅂㄽ"));
+        QTRY_COMPARE(texts(p.list), bless);
+        send({}, "ㄽ");  // committed as it stands
+        QCOMPARE(p.search->text(), QStringLiteral("ㅂㄽ"));
+        QTRY_COMPARE(texts(p.list), bless);
+
+        p.search->clear();
+        send("ㄱ", {});
+        send("ㄳ", {});
+        QTRY_COMPARE(texts(p.list), QStringList({"[아이템] 각성 포션    (30:00)"}));
+        send({}, "ㄳ");
+        QTRY_COMPARE(texts(p.list), QStringList({"[아이템] 각성 포션    (30:00)"}));
+        p.search->clear();
+        send("ㅄ", {});
+        QTRY_COMPARE(texts(p.list), QStringList({"[스킬] 바실리카    (1:00)"}));
+    }
+
+    // English names find rows too, always after the rows the Korean names find.
+    void english_names_come_after_korean_matches() {
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "블레싱", NUL, 240, NUL, "Blessing"},
+                            {"item", "블레싱 스크롤", NUL, 240, NUL, "Blessing Scroll"},
+                            {"item", "bless 토큰", NUL, NUL, "x", "Token"},
+                            {"skill", "속도 증가", NUL, 240, NUL, "Increase AGI"},
+                            {"skill", "호밍", NUL, 60, NUL, NUL}},
+                           true));
+        RoDbSearchDialog d;
+        QVERIFY(search_for(d, "bless",
+                           {"[아이템] bless 토큰    (-)", "[스킬] 블레싱    (4:00)",
+                            "[아이템] 블레싱 스크롤    (4:00)"}));
+        QVERIFY(search_for(d, "AGI", {"[스킬] 속도 증가    (4:00)"}));
+        QVERIFY(search_for(d, "ssing",
+                           {"[스킬] 블레싱    (4:00)", "[아이템] 블레싱 스크롤    (4:00)"}));
+        QVERIFY(
+            search_for(d, "ㅂㄹ", {"[스킬] 블레싱    (4:00)", "[아이템] 블레싱 스크롤    (4:00)"}));
+        // The English name stays out of the row handed back.
+        QVERIFY(search_for(d, "increase agi", {"[스킬] 속도 증가    (4:00)"}));
+        QTest::keyClick(parts_of(d).search, Qt::Key_Return);
+        QCOMPARE(d.selected_entry()->keys(),
+                 QStringList({"duration_raw", "duration_sec", "icon_path", "kind", "name"}));
+    }
+
     void a_burst_of_input_reloads_once() {
         QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
                            {{"skill", "Blessing", NUL, 240, NUL}}));

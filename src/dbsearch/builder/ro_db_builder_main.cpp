@@ -34,11 +34,11 @@ bool write_database(const QString& path, const QList<SeedEntry>& entries, QStrin
             ok = q.exec(QStringLiteral(
                      "CREATE TABLE entries (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, "
                      "name TEXT NOT NULL, icon_path TEXT, duration_sec INTEGER, duration_raw "
-                     "TEXT)")) &&
+                     "TEXT, name_en TEXT)")) &&
                  db.transaction() &&
                  q.prepare(
                      QStringLiteral("INSERT INTO entries (kind, name, icon_path, duration_sec, "
-                                    "duration_raw) VALUES (?, ?, ?, ?, ?)"));
+                                    "duration_raw, name_en) VALUES (?, ?, ?, ?, ?, ?)"));
             for (const SeedEntry& e : entries) {
                 if (!ok) break;
                 q.addBindValue(e.kind);
@@ -47,6 +47,7 @@ bool write_database(const QString& path, const QList<SeedEntry>& entries, QStrin
                 q.addBindValue(e.duration_sec > 0 ? QVariant(e.duration_sec)
                                                   : QVariant(QMetaType(QMetaType::Int)));
                 q.addBindValue(e.duration_raw);
+                q.addBindValue(e.name_en);
                 ok = q.exec();
             }
             ok = ok && db.commit();
@@ -72,13 +73,20 @@ int main(int argc, char** argv) {
     QString error;
     if (!parse_seed(QString::fromUtf8(seed.readAll()), &entries, &error)) return fail(error);
 
+    const QString font = korean_icon_font();
+    if (font.isEmpty()) return fail(QStringLiteral("no installed font draws Korean"));
+    QList<IconSubject> subjects;
+    for (const SeedEntry& e : entries) subjects.append({e.name, e.kind, e.family});
+    const QList<IconMark> marks = assign_icon_marks(subjects);
     const QDir out(args[2]);
-    for (const SeedEntry& e : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const SeedEntry& e = entries[i];
         const QString icon = out.filePath(e.icon_path());
         if (!QDir().mkpath(QFileInfo(icon).path()))
             return fail(QStringLiteral("cannot create ") + icon);
-        if (!draw_icon_tile(e.name, e.kind, e.family, 64).save(icon, "PNG"))
-            return fail(QStringLiteral("cannot write ") + icon);
+        const QImage tile = draw_icon_tile(marks[i], e.kind, e.family, font, 64, &error);
+        if (tile.isNull()) return fail(e.name + QStringLiteral(": ") + error);
+        if (!tile.save(icon, "PNG")) return fail(QStringLiteral("cannot write ") + icon);
     }
     // Written beside the target and swapped in, so a failed build leaves no half database.
     const QString db = out.filePath(QStringLiteral("ro_data.db"));

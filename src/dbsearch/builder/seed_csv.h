@@ -10,6 +10,7 @@ struct SeedEntry {
     QString kind;  // "skill" or "item"
     QString icon;  // file stem of the icon under icons/<kind>/
     QString name;
+    QString name_en;       // the English name players also search by
     int duration_sec = 0;  // 0: no single number (NULL in the database)
     QString duration_raw;
     QString family;  // colour group of the icon
