@@ -1,6 +1,7 @@
 #include "integration/helper_environment.h"
 
 #include "base/app_paths.h"
+#include "platform/helper_process.h"
 
 #include <QDir>
 
@@ -11,6 +12,8 @@ QProcessEnvironment helper_environment() {
     env.insert(QStringLiteral("VELMORA_BASE_DIR"), QDir::toNativeSeparators(paths().BASE));
     env.insert(QStringLiteral("VELMORA_RES_BASE"), QDir::toNativeSeparators(paths().RES_BASE));
     env.insert(QStringLiteral("VELMORA_DATA_DIR"), QDir::toNativeSeparators(paths().DATA_DIR));
+    // Lets the helper end itself when this program is gone, however it ended.
+    env.insert(QString::fromLatin1(platform::PARENT_PID_VARIABLE), QString::number(platform::current_process_id()));
     return env;
 }
 
