@@ -2,19 +2,20 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace velmora::magnifier {
 
+namespace {
+QByteArray read_trimmed(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(SelectCommandWatch::MAX_READ).trimmed() : QByteArray();
+}
+}  // namespace
+
 SelectCommandWatch::SelectCommandWatch(const QString& path, QObject* parent) : QObject(parent), path_(path) {
     connect(&timer_, &QTimer::timeout, this, &SelectCommandWatch::poll);
-    const QFileInfo info(path_);
-    if (!info.exists()) return;
-    const bool fresh = info.lastModified().msecsTo(QDateTime::currentDateTime()) < FRESH_AT_START_MS;
-    if (fresh) return;  // the first poll reports it
-    QFile f(path_);
-    if (f.open(QIODevice::ReadOnly)) last_ = f.read(MAX_READ).trimmed();
-    last_modified_ = info.lastModified();
-    last_size_ = info.size();
+    last_ = read_trimmed(consumed_path());
 }
 
 void SelectCommandWatch::start(int interval_ms) {
@@ -33,8 +34,19 @@ void SelectCommandWatch::poll() {
     last_modified_ = info.lastModified();
     last_size_ = info.size();
     if (content.isEmpty() || content == last_) return;
-    last_ = content;
+    consume(content);
     emit requested();
+}
+
+// Recorded before it is acted on: a magnifier ended during the selection does
+// not get the same request again when it is started anew.
+void SelectCommandWatch::consume(const QByteArray& content) {
+    last_ = content;
+    QSaveFile f(consumed_path());
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(content);
+        f.commit();
+    }
 }
 
 }  // namespace velmora::magnifier

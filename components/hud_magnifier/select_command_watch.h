@@ -9,10 +9,10 @@
 namespace velmora::magnifier {
 
 // Watches the selection command file. Each new content (the main program
-// writes a time stamp, but any new text counts) is one request; the same
-// content again is not, an empty file is not. A file already there at start
-// counts only when it was written moments before, as the main program does
-// when it starts the magnifier and asks for an area at once.
+// writes a time stamp, but any new text counts) is one request, consumed
+// once: the content last acted on is kept beside the file ("<file>.done"), so
+// neither the same content again, nor a restart of the magnifier, nor any
+// timing replays it. An empty file is no request.
 class SelectCommandWatch : public QObject {
     Q_OBJECT
   public:
@@ -22,13 +22,16 @@ class SelectCommandWatch : public QObject {
     // One look at the file; run by the timer, callable directly.
     void poll();
 
-    static constexpr int FRESH_AT_START_MS = 5000;
+    QString consumed_path() const { return path_ + QStringLiteral(".done"); }
+
     static constexpr qint64 MAX_READ = 256;
 
   signals:
     void requested();
 
   private:
+    void consume(const QByteArray& content);
+
     QString path_;
     QTimer timer_;
     QByteArray last_;

@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "platform/child_library_path.h"
+#include "platform/helper_process.h"
 
 #include <QDir>
 
@@ -14,6 +15,8 @@ QProcessEnvironment helper_environment() {
     env.insert(QStringLiteral("VELMORA_DATA_DIR"), QDir::toNativeSeparators(paths().DATA_DIR));
     // The helpers live in resources/ but use the Qt libraries beside the program.
     platform::add_program_folder_to_library_path(env, paths().BASE);
+    // Lets the helper end itself when this program is gone, however it ended.
+    env.insert(QString::fromLatin1(platform::PARENT_PID_VARIABLE), QString::number(platform::current_process_id()));
     return env;
 }
 

@@ -3,17 +3,33 @@
 #include "base/app_paths.h"
 #include "base/clock.h"
 #include "integration/helper_environment.h"
+#include "platform/helper_process.h"
 #include "platform/hidden_child_process.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QSaveFile>
+#include <QThread>
 
 namespace velmora {
 
 namespace {
 constexpr int START_WAIT_MS = 5000;
+constexpr int LEFTOVER_END_WAIT_MS = 2000;
+
+// A magnifier this controller did not start (left by an earlier run of the
+// program that ended without ending it) is ended: it keeps nothing a sudden
+// end could lose, and only one display may be on screen.
+void end_leftover(const std::filesystem::path& lock) {
+    const auto pid = platform::instance_lock_holder(lock);
+    if (!pid) return;
+    platform::end_process(*pid);
+    QDeadlineTimer deadline(LEFTOVER_END_WAIT_MS);
+    while (platform::instance_lock_holder(lock) && !deadline.hasExpired()) QThread::msleep(20);
+}
 }
 
 HudMagnifierController::HudMagnifierController(QObject* parent) : QObject(parent) {}
@@ -39,6 +55,10 @@ QString HudMagnifierController::program_path() const {
 }
 
 QString HudMagnifierController::command_file_path() const { return paths().HUD_SELECT_COMMAND_PATH; }
+
+QString HudMagnifierController::lock_file_path() const {
+    return join_path(paths().DATA_DIR, QStringLiteral("hud_magnifier.lock"));
+}
 
 bool HudMagnifierController::is_available() const {
     const QFileInfo info(program_path());
@@ -76,6 +96,9 @@ void HudMagnifierController::start() {
         return;
     }
     forget_process();  // one that ended by itself
+    end_leftover(std::filesystem::path(lock_file_path().toStdWString()));
+    // A request written while no magnifier ran is not for the one starting now.
+    QFile::remove(command_file_path());
     auto* p = new QProcess(this);
     p->setProgram(program_path());
     p->setArguments({});

@@ -30,6 +30,8 @@ public:
 
     QString program_path() const;
     QString command_file_path() const;
+    // Held by the running magnifier, which writes its process id there.
+    QString lock_file_path() const;
     QProcess* child() const { return process_; }
 
 signals:

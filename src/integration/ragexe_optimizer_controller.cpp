@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "integration/helper_environment.h"
+#include "platform/helper_process.h"
 #include "platform/hidden_child_process.h"
 
 #include <QDir>
@@ -19,6 +20,10 @@ constexpr int MIN_WATCH_INTERVAL_MS = 500;
 constexpr int CLEANUP_DELAY_MS = 3000;
 constexpr int SHUTDOWN_WAIT_MS = 5000;
 constexpr int START_WAIT_MS = 5000;
+// An assigner not started by this controller gets as long as a shutdown gives
+// one to put the system back; it is looked at every OTHER_POLL_MS meanwhile.
+constexpr int OTHER_WAIT_MS = 5000;
+constexpr int OTHER_POLL_MS = 100;
 }  // namespace
 
 RagexeOptimizerController::RagexeOptimizerController(QObject* parent) : QObject(parent) {
@@ -27,11 +32,15 @@ RagexeOptimizerController::RagexeOptimizerController(QObject* parent) : QObject(
     cleanup_timer_.setSingleShot(true);
     cleanup_timer_.setInterval(CLEANUP_DELAY_MS);
     connect(&cleanup_timer_, &QTimer::timeout, this, &RagexeOptimizerController::_cleanup);
+    other_wait_.setInterval(OTHER_POLL_MS);
+    connect(&other_wait_, &QTimer::timeout, this, &RagexeOptimizerController::_other_wait_tick);
 }
 
 // A child still running when the controller goes is ended, never left unmanaged.
 RagexeOptimizerController::~RagexeOptimizerController() {
-    for (QProcess* p : {process_, retiring_.data()}) {
+    // A recovery pass is let finish: cut short, it would leave the backups for next time.
+    if (recovery_ && is_running(recovery_)) recovery_->waitForFinished(SHUTDOWN_WAIT_MS);
+    for (QProcess* p : {process_, retiring_.data(), recovery_.data()}) {
         if (!p) continue;
         p->disconnect(this);
         if (is_running(p)) {
@@ -57,6 +66,17 @@ QString RagexeOptimizerController::program_path() const {
 QString RagexeOptimizerController::stop_file_path() const {
     return join_path(paths().DATA_CACHE_DIR, QStringLiteral("optimizer_helper.stop"));
 }
+
+QString RagexeOptimizerController::lock_file_path() const {
+    return join_path(paths().DATA_CACHE_DIR, QStringLiteral("optimizer_helper.lock"));
+}
+
+bool RagexeOptimizerController::backups_left() const {
+    return QFileInfo::exists(join_path(paths().DATA_BACKUP_DIR, QStringLiteral("fast_ping_backup.json"))) ||
+           QFileInfo::exists(join_path(paths().DATA_BACKUP_DIR, QStringLiteral("optimizer_power_backup.json")));
+}
+
+bool RagexeOptimizerController::recovery_running() const { return is_running(recovery_); }
 
 // The headless assigner needs no runtime beyond the executable itself.
 bool RagexeOptimizerController::is_available() const {
@@ -96,8 +116,68 @@ void RagexeOptimizerController::start() {
         cleanup_timer_.stop();
         _cleanup();  // it has ended: tidy up now so the timer cannot touch the new child
     }
+    // One this controller does not manage (left by an earlier run of the
+    // program, or a recovery pass) holds the system: it finishes first.
+    if (const auto other = platform::instance_lock_holder(std::filesystem::path(lock_file_path().toStdWString()))) {
+        wait_for_other(*other);
+        emit stateChanged();
+        return;
+    }
     launch();
     emit stateChanged();
+}
+
+void RagexeOptimizerController::wait_for_other(qint64 pid) {
+    start_pending_ = true;
+    enabled_ = true;
+    other_pid_ = pid;
+    // A leftover assigner ends on the stop file, putting the system back first;
+    // a recovery pass ends by itself.
+    if (!(recovery_ && recovery_->processId() == pid)) write_stop_file(nullptr);
+    other_waited_.start();
+    other_wait_.start();
+}
+
+void RagexeOptimizerController::_other_wait_tick() {
+    if (!start_pending_) {
+        other_wait_.stop();
+        return;
+    }
+    const auto holder = platform::instance_lock_holder(std::filesystem::path(lock_file_path().toStdWString()));
+    if (holder && other_waited_.elapsed() < OTHER_WAIT_MS) return;
+    if (holder) platform::end_process(*holder);  // did not end in time; the next run's recovery makes good
+    other_wait_.stop();
+    start_pending_ = false;
+    launch();
+    emit stateChanged();
+}
+
+void RagexeOptimizerController::recover_leftovers() {
+    if (!is_available() || !backups_left() || is_running(process_) || is_running(retiring_) || recovery_running())
+        return;
+    // A running assigner puts the system back itself as it ends.
+    if (platform::instance_lock_holder(std::filesystem::path(lock_file_path().toStdWString()))) return;
+    QProcess* p = make_assigner_process({QStringLiteral("--recover")});
+    p->start();
+    if (!p->waitForStarted(START_WAIT_MS)) {
+        delete p;
+        return;
+    }
+    recovery_ = p;
+    connect(p, &QProcess::finished, p, &QObject::deleteLater);
+}
+
+QProcess* RagexeOptimizerController::make_assigner_process(const QStringList& arguments) {
+    auto* p = new QProcess(this);
+    p->setProgram(program_path());
+    p->setArguments(arguments);
+    p->setWorkingDirectory(paths().RES_BASE);
+    p->setProcessEnvironment(helper_environment_with_view_owner(view_owner_hwnd_ ? view_owner_hwnd_() : 0));
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    platform::make_child_process_hidden(*p);
+    return p;
 }
 
 bool RagexeOptimizerController::launch() {
@@ -106,21 +186,14 @@ bool RagexeOptimizerController::launch() {
         process_ = nullptr;
     }
     delete_stop_file();
-    auto* p = new QProcess(this);
+    QProcess* p = make_assigner_process({QStringLiteral("--headless")});
     // Lets the child tell a stop request written for it, even before it got
     // going, from a stale stop file of an earlier run.
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     p->setProperty("stop_token", token);
-    p->setProgram(program_path());
-    p->setArguments({QStringLiteral("--headless")});
-    p->setWorkingDirectory(paths().RES_BASE);
-    QProcessEnvironment env = helper_environment_with_view_owner(view_owner_hwnd_ ? view_owner_hwnd_() : 0);
+    QProcessEnvironment env = p->processEnvironment();
     env.insert(QStringLiteral("VELMORA_STOP_TOKEN"), token);
     p->setProcessEnvironment(env);
-    p->setStandardInputFile(QProcess::nullDevice());
-    p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
-    platform::make_child_process_hidden(*p);
     p->start();
     if (!p->waitForStarted(START_WAIT_MS)) {
         delete p;
@@ -138,6 +211,7 @@ void RagexeOptimizerController::stop() {
     enabled_ = false;
     start_pending_ = false;
     watch_timer_.stop();
+    other_wait_.stop();
     write_stop_file(process_);
     if (process_) {
         if (retiring_) {
@@ -205,6 +279,7 @@ void RagexeOptimizerController::shutdown() {
     start_pending_ = false;
     watch_timer_.stop();
     cleanup_timer_.stop();
+    other_wait_.stop();
     write_stop_file(process_ ? process_ : retiring_.data());
     QElapsedTimer waited;
     waited.start();

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -13,8 +14,9 @@ namespace velmora {
 
 // Switches the game client optimizer on and off: runs the CPU group assigner
 // hidden in headless mode, watches it, and asks it to stop through the stop
-// file. A start while a stopped child is still undoing its changes waits for
-// that child to end, so two assigners never tune the system at once.
+// file. A start while an assigner is still undoing its changes (a stopped
+// child, one left by an earlier run of this program, a recovery pass) waits
+// for it to end, so two assigners never tune the system at once.
 class RagexeOptimizerController : public QObject {
     Q_OBJECT
 public:
@@ -29,11 +31,17 @@ public:
     void start();
     void stop();
     void shutdown();
+    // Runs the assigner's recovery alone when backups of system settings are
+    // left from a run that could not put them back; nothing otherwise.
+    void recover_leftovers();
+    bool recovery_running() const;
     // "available" and "enabled" (on and the child still running, or about to start).
     QVariantMap snapshot() const;
 
     QString program_path() const;
     QString stop_file_path() const;
+    QString lock_file_path() const;
+    bool backups_left() const;
     void set_watch_interval_ms(int ms);
     int watch_interval_ms() const { return watch_timer_.interval(); }
 
@@ -44,12 +52,17 @@ public:
     bool start_pending() const { return start_pending_; }
     void _watch_tick();
     void _cleanup();
+    // While a start waits for an assigner this controller did not start.
+    bool waiting_for_other() const { return other_wait_.isActive(); }
+    void _other_wait_tick();
 
 signals:
     void stateChanged();
 
 private:
     bool launch();
+    QProcess* make_assigner_process(const QStringList& arguments);
+    void wait_for_other(qint64 pid);
     void write_stop_file(QProcess* addressee) const;
     void delete_stop_file() const;
     void on_retiring_finished();
@@ -61,6 +74,10 @@ private:
     bool start_pending_ = false;
     QTimer watch_timer_;
     QTimer cleanup_timer_;
+    QTimer other_wait_;
+    QElapsedTimer other_waited_;
+    qint64 other_pid_ = 0;
+    QPointer<QProcess> recovery_;
     std::function<quint64()> view_owner_hwnd_;
 };
 

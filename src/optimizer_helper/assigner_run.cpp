@@ -36,6 +36,7 @@ AssignerPaths resolve_assigner_paths(const std::optional<std::filesystem::path>&
     p.cache_dir = p.data_dir / "cache";
     p.backup_dir = p.data_dir / "backup";
     p.stop_file = p.cache_dir / "optimizer_helper.stop";
+    p.lock_file = p.cache_dir / "optimizer_helper.lock";
     return p;
 }
 
@@ -51,8 +52,21 @@ bool has_headless_argument(const std::vector<std::string>& arguments) {
                        [](const std::string& a) { return ascii_lower(trim(a)) == "--headless"; });
 }
 
+bool has_recover_argument(const std::vector<std::string>& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const std::string& a) { return ascii_lower(trim(a)) == "--recover"; });
+}
+
+int run_recovery(OsInterface& os, const AssignerPaths& paths, const Logger& log) {
+    SystemTuning tuning(os, paths.backup_dir, log);
+    tuning.recover_stale_optimizer_state();
+    const bool left = !tuning.backups().read_fast_ping().empty() || tuning.backups().read_power_scheme();
+    return left ? 2 : 0;
+}
+
 int run_headless(OsInterface& os, const AssignerPaths& paths, const std::function<void(int)>& sleep_ms,
-                 const Logger& log, const std::optional<std::string>& stop_token) {
+                 const Logger& log, const std::optional<std::string>& stop_token,
+                 const std::function<bool()>& parent_gone) {
     const Logger sink = log ? log : Logger([](const std::string&) {});
     const bool addressed_to_us =
         stop_token && !stop_token->empty() &&
@@ -65,14 +79,24 @@ int run_headless(OsInterface& os, const AssignerPaths& paths, const std::functio
         return !stale_stamp || stamp_of(paths.stop_file) != stale_stamp;
     };
 
+    bool orphaned = false;
+    auto should_end = [&] {
+        if (parent_gone && parent_gone()) orphaned = true;
+        return orphaned || stop_requested();
+    };
+
     int status = 0;
     std::optional<AffinityAssigner> assigner;
     try {
         assigner.emplace(os, paths.backup_dir, sink);
-        while (!stop_requested()) {
+        while (!should_end()) {
             assigner->tick();
-            sleep_ms(std::max(100, POLL_INTERVAL_MS));
+            for (int waited = 0; waited < std::max(100, POLL_INTERVAL_MS) && !should_end();
+                 waited += STOP_CHECK_MS) {
+                sleep_ms(STOP_CHECK_MS);
+            }
         }
+        if (orphaned) sink("시작한 프로그램 종료 감지: 복구 후 종료");
     } catch (const std::exception& e) {
         sink(std::string("예외 발생: ") + e.what());
         status = 1;

@@ -33,4 +33,24 @@ std::vector<std::string> interfaces_with_address(OsInterface& os) {
     return paths;
 }
 
+bool is_interface_key_path(const std::string& path) {
+    const std::string prefix = std::string(TCPIP_INTERFACES_KEY) + "\\";
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string name = path.substr(prefix.size());
+    if (name.size() > 255 || name == "." || name == "..") return false;
+    for (const unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == '\\' || c == '/') return false;
+    }
+    return true;
+}
+
+std::optional<bool> interface_key_listed(OsInterface& os, const std::string& path) {
+    const auto subkeys = os.registry_subkeys(TCPIP_INTERFACES_KEY);
+    if (!subkeys) return std::nullopt;
+    for (const std::string& name : *subkeys) {
+        if (std::string(TCPIP_INTERFACES_KEY) + "\\" + name == path) return true;
+    }
+    return false;
+}
+
 }  // namespace velmora::optimizer

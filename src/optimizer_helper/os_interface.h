@@ -90,6 +90,9 @@ public:
     virtual bool is_power_scheme_name(const std::string& text) const = 0;
     // False when the system has no power-scheme service at all.
     virtual bool has_power_schemes() { return true; }
+    // Whether the high-performance scheme is offered at all; nothing when the
+    // tool cannot tell.
+    virtual std::optional<bool> high_performance_offered() { return std::nullopt; }
 
     // Registry under HKEY_LOCAL_MACHINE; paths use backslashes.
     virtual std::optional<std::vector<std::string>> registry_subkeys(const std::string& path) = 0;

@@ -1,6 +1,7 @@
 #include "optimizer_helper/tuning_backups.h"
 
 #include "optimizer_helper/atomic_file.h"
+#include "optimizer_helper/network_interfaces.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,14 +72,16 @@ std::string TuningBackups::fast_ping_text(const FastPingBackup& backup) {
     return root.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
 }
 
-// One malformed entry makes the whole file untrustworthy: it counts as empty.
-FastPingBackup TuningBackups::parse_fast_ping(const std::string& text) {
+FastPingBackup TuningBackups::parse_fast_ping(const std::string& text, std::vector<std::string>* refused) {
     const Json root = parse_object(text);
     FastPingBackup backup;
     for (const auto& [path, value] : root.items()) {
         FastPingEntry e;
-        if (!read_entry(value, e)) return {};
-        backup.emplace_back(path, e);
+        if (is_interface_key_path(path) && read_entry(value, e)) {
+            backup.emplace_back(path, e);
+        } else if (refused) {
+            refused->push_back(path);
+        }
     }
     return backup;
 }
@@ -90,9 +93,9 @@ std::optional<std::string> TuningBackups::parse_power_scheme(const std::string& 
     return it->get<std::string>();
 }
 
-FastPingBackup TuningBackups::read_fast_ping() const {
+FastPingBackup TuningBackups::read_fast_ping(std::vector<std::string>* refused) const {
     const auto text = read_whole_file(fast_ping_path_);
-    return text ? parse_fast_ping(*text) : FastPingBackup{};
+    return text ? parse_fast_ping(*text, refused) : FastPingBackup{};
 }
 
 bool TuningBackups::write_fast_ping(const FastPingBackup& backup) const {

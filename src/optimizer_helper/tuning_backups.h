@@ -23,7 +23,10 @@ struct FastPingEntry {
 using FastPingBackup = std::vector<std::pair<std::string, FastPingEntry>>;
 
 // The two backup files; both are written crash-safely, and a file that is
-// missing, damaged or of the wrong shape reads as an empty backup.
+// missing, damaged or of the wrong shape reads as an empty backup. The files
+// are writable by the user, so each fast-ping entry is checked on its own: one
+// of the wrong shape, or for a key this program never writes, is refused
+// (named in `refused`) and the others stand.
 class TuningBackups {
 public:
     explicit TuningBackups(std::filesystem::path backup_dir);
@@ -31,7 +34,7 @@ public:
     const std::filesystem::path& fast_ping_path() const { return fast_ping_path_; }
     const std::filesystem::path& power_path() const { return power_path_; }
 
-    FastPingBackup read_fast_ping() const;
+    FastPingBackup read_fast_ping(std::vector<std::string>* refused = nullptr) const;
     bool write_fast_ping(const FastPingBackup& backup) const;
     void delete_fast_ping() const;
 
@@ -41,7 +44,7 @@ public:
     void delete_power_scheme() const;
 
     static std::string fast_ping_text(const FastPingBackup& backup);
-    static FastPingBackup parse_fast_ping(const std::string& text);
+    static FastPingBackup parse_fast_ping(const std::string& text, std::vector<std::string>* refused = nullptr);
     static std::optional<std::string> parse_power_scheme(const std::string& text);
 
 private:

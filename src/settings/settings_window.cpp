@@ -92,7 +92,12 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     tools_tab->_build_tools(tab_tools);
     _refresh_tools_tab();
     QTimer::singleShot(0, this, [this] {
-        if (cfg_bool("optimizer_start_enabled", false)) optimizer_controller->start();
+        // A switched-on optimizer recovers by itself as it starts.
+        if (cfg_bool("optimizer_start_enabled", false)) {
+            optimizer_controller->start();
+        } else {
+            optimizer_controller->recover_leftovers();
+        }
         _refresh_tools_tab();
     });
     QTimer::singleShot(0, this, [this] {

@@ -17,6 +17,10 @@ void write(const QString& path, const QByteArray& content) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
 }
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 }  // namespace
 
 class HudMagnifierPartsTest : public QObject {
@@ -92,25 +96,31 @@ private slots:
         QCOMPARE(requested.count(), 4);
     }
 
-    void an_old_file_at_start_is_not_a_request_but_a_fresh_one_is() {
+    // A request is consumed once, by its content, across restarts of the
+    // magnifier and whatever the file's age: a cancelled selection is never
+    // replayed, a request not yet seen is taken at the start.
+    void a_request_is_consumed_once_across_restarts() {
         QTemporaryDir dir;
         const QString path = dir.filePath("hud_magnifier.select");
         write(path, "1000");
         {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+            SelectCommandWatch first(path);
+            QSignalSpy requested(&first, &SelectCommandWatch::requested);
+            first.poll();
+            QCOMPARE(requested.count(), 1);  // not seen before: taken, however old
         }
-        SelectCommandWatch old_watch(path);
-        QSignalSpy old_requested(&old_watch, &SelectCommandWatch::requested);
-        old_watch.poll();
-        QCOMPARE(old_requested.count(), 0);
-
-        write(path, "2000");  // written just now, as when the program starts it and asks at once
-        SelectCommandWatch fresh_watch(path);
-        QSignalSpy fresh_requested(&fresh_watch, &SelectCommandWatch::requested);
-        fresh_watch.poll();
-        QCOMPARE(fresh_requested.count(), 1);
+        // Switched off and on again at once: the same request is not taken again.
+        SelectCommandWatch second(path);
+        QSignalSpy again(&second, &SelectCommandWatch::requested);
+        second.poll();
+        QCOMPARE(again.count(), 0);
+        write(path, "2000");  // written just after the start, before the first look
+        SelectCommandWatch third(path);
+        QSignalSpy fresh(&third, &SelectCommandWatch::requested);
+        third.poll();
+        third.poll();
+        QCOMPARE(fresh.count(), 1);
+        QCOMPARE(read(third.consumed_path()), QByteArray("2000"));
     }
 
     void dragged_rectangles_data() {

@@ -1,4 +1,5 @@
 // The HUD magnifier controller with a stand-in program that lives until ended.
+#include "integration/helper_environment.h"
 #include "integration/hud_magnifier_controller.h"
 #include "support/process_environment.h"
 #include "magnifier_install.h"
@@ -129,6 +130,42 @@ private slots:
         QSignalSpy changed(&c, &HudMagnifierController::stateChanged);
         c.request_selection();
         QCOMPARE(changed.count(), 1);
+    }
+    // A magnifier left running by an earlier run of the program is ended
+    // before the new one starts, so one display is on screen.
+    void a_leftover_magnifier_is_ended_before_the_new_one_starts() {
+        TempDataDir dir;
+        const QString program = install_magnifier_program();
+        QProcess leftover;
+        QProcessEnvironment env = helper_environment();
+        env.remove("VELMORA_PARENT_PID");
+        leftover.setProcessEnvironment(env);
+        leftover.start(program, {});
+        QVERIFY(leftover.waitForStarted());
+        HudMagnifierController c;
+        QTRY_VERIFY(QFile::exists(c.lock_file_path()) && read_all(c.lock_file_path()) ==
+                                                                 QByteArray::number(leftover.processId()));
+        c.start();
+        QVERIFY(c.child());
+        QTRY_COMPARE(leftover.state(), QProcess::NotRunning);
+        QCOMPARE(leftover.exitStatus(), QProcess::CrashExit);  // ended, it keeps nothing to save
+        QVERIFY(enabled(c));
+        QTRY_COMPARE(read_all(c.lock_file_path()), QByteArray::number(c.child()->processId()));
+        c.stop();
+    }
+
+    // A request written while no magnifier ran is not replayed by the next start.
+    void a_start_drops_a_request_left_from_before() {
+        TempDataDir dir;
+        install_magnifier_program();
+        HudMagnifierController c;
+        c.request_selection();
+        QVERIFY(QFile::exists(c.command_file_path()));
+        c.start();
+        QVERIFY(!QFile::exists(c.command_file_path()));
+        c.request_selection();  // the area button's request after the start stands
+        QVERIFY(QFile::exists(c.command_file_path()));
+        c.stop();
     }
 };
 

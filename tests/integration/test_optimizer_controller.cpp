@@ -1,12 +1,14 @@
 // The optimizer controller running the real assigner program in headless mode.
 #include "assigner_install.h"
 #include "support/process_environment.h"
+#include "integration/helper_environment.h"
 #include "integration/ragexe_optimizer_controller.h"
 #include "support/temp_data_dir.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -30,6 +32,16 @@ QList<qint64> running_copies(const QString& program) {
 }
 
 bool enabled(const RagexeOptimizerController& c) { return c.snapshot().value("enabled").toBool(); }
+
+// The helper environment as an earlier run of the program gave it, or as a
+// starter of the test's choosing names itself: without this process as the parent.
+QProcessEnvironment environment_without_parent() {
+    QProcessEnvironment env = helper_environment();
+    env.remove("VELMORA_PARENT_PID");
+    return env;
+}
+
+constexpr int SLOW_MS = 15000;  // generous bounds for a loaded machine, never a measured time
 
 }  // namespace
 
@@ -172,6 +184,112 @@ private slots:
         QCOMPARE(finished.at(0).at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
         QVERIFY(!c.is_enabled());
         QVERIFY(running_copies(program).isEmpty());
+    }
+    void performance_profile_held_while_on_and_restored_at_stop() {
+        TempDataDir dir;
+        install_assigner_program();
+        power_tool().set_profile("power-saver");
+        RagexeOptimizerController c;
+        c.start();
+        QTRY_COMPARE_WITH_TIMEOUT(power_tool().profile(), QStringLiteral("performance"), SLOW_MS);
+        c.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.cleanup_pending(), SLOW_MS);
+        QCOMPARE(power_tool().profile(), QStringLiteral("power-saver"));
+        QVERIFY(!QFile::exists(dir.paths().DATA_BACKUP_DIR + "/optimizer_power_backup.json"));
+    }
+
+    // The program that started the assigner is killed: the assigner sees its
+    // parent gone, puts the profile back and ends by itself.
+    void assigner_restores_and_ends_when_its_starter_is_killed() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        QProcess starter;
+        starter.setProcessEnvironment(environment_without_parent());
+        starter.start("/bin/sh", {"-c", "VELMORA_PARENT_PID=$$ \"$0\" --headless & wait", program});
+        QVERIFY(starter.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(power_tool().profile(), QStringLiteral("performance"), SLOW_MS);
+        QCOMPARE(running_copies(program).size(), 1);
+        ::kill(pid_t(starter.processId()), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(running_copies(program).isEmpty(), SLOW_MS);
+        QCOMPARE(power_tool().profile(), QStringLiteral("balanced"));
+        QVERIFY(!QFile::exists(dir.paths().DATA_BACKUP_DIR + "/optimizer_power_backup.json"));
+    }
+
+    // A second copy refuses to run beside the first (and leaves the first's
+    // stop file alone); one stop request then ends the one assigner.
+    void a_second_copy_does_not_start_beside_a_running_one() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        RagexeOptimizerController c;
+        c.start();
+        QTRY_COMPARE_WITH_TIMEOUT(power_tool().profile(), QStringLiteral("performance"), SLOW_MS);
+        const qint64 first = c.child()->processId();
+        QProcess second;
+        second.setProcessEnvironment(helper_environment());
+        second.start(program, {"--headless"});
+        QVERIFY(second.waitForFinished(SLOW_MS));
+        QCOMPARE(second.exitCode(), 3);
+        QCOMPARE(running_copies(program), QList<qint64>{first});
+        c.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(running_copies(program).isEmpty(), SLOW_MS);
+        QCOMPARE(power_tool().profile(), QStringLiteral("balanced"));
+    }
+
+    // An assigner left running by an earlier run of the program is asked to
+    // stop, puts the system back, and only then the new one starts: one copy.
+    void a_leftover_assigner_ends_before_the_new_one_starts() {
+        TempDataDir dir;
+        const QString program = install_assigner_program();
+        QProcess leftover;
+        leftover.setProcessEnvironment(environment_without_parent());
+        leftover.start(program, {"--headless"});
+        QVERIFY(leftover.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(power_tool().profile(), QStringLiteral("performance"), SLOW_MS);
+        RagexeOptimizerController c;
+        c.start();
+        QVERIFY(c.waiting_for_other());
+        QVERIFY(enabled(c));
+        QVERIFY(!c.child());
+        QTRY_VERIFY_WITH_TIMEOUT(c.child() != nullptr, SLOW_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(leftover.state(), QProcess::NotRunning, SLOW_MS);
+        QCOMPARE(leftover.exitStatus(), QProcess::NormalExit);  // it ended by itself, not killed
+        QCOMPARE(leftover.exitCode(), 0);
+        QCOMPARE(running_copies(program), QList<qint64>{c.child()->processId()});
+        QTRY_COMPARE_WITH_TIMEOUT(power_tool().profile(), QStringLiteral("performance"), SLOW_MS);
+        // The leftover put "balanced" back before the new one took its own backup of it.
+        const QStringList sets = power_tool().calls().filter(QRegularExpression("^set "));
+        QCOMPARE(sets, (QStringList{"set performance", "set balanced", "set performance"}));
+        c.shutdown();
+        QCOMPARE(power_tool().profile(), QStringLiteral("balanced"));
+    }
+
+    // Backups left by a run that could not put the system back are recovered
+    // at the program's start even with the optimizer off; names this program
+    // would never have stored are refused.
+    void left_backups_are_recovered_with_the_optimizer_off() {
+        TempDataDir dir;
+        install_assigner_program();
+        const QString backup = dir.paths().DATA_BACKUP_DIR + "/optimizer_power_backup.json";
+        RagexeOptimizerController c;
+        c.recover_leftovers();  // nothing left: nothing runs
+        QVERIFY(!c.recovery_running());
+
+        power_tool().set_profile("performance");
+        dir.write_file("base/data/backup/optimizer_power_backup.json", R"({"original_power_scheme_guid": "power-saver"})");
+        c.recover_leftovers();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.recovery_running(), SLOW_MS);
+        QCOMPARE(power_tool().profile(), QStringLiteral("power-saver"));
+        QVERIFY(!QFile::exists(backup));
+        QVERIFY(!c.is_enabled());
+
+        power_tool().set_profile("performance");
+        power_tool().clear_calls();
+        dir.write_file("base/data/backup/optimizer_power_backup.json", R"({"original_power_scheme_guid": "--help"})");
+        c.recover_leftovers();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.recovery_running(), SLOW_MS);
+        QCOMPARE(power_tool().profile(), QStringLiteral("performance"));
+        QVERIFY(power_tool().calls().filter(QRegularExpression("^set ")).isEmpty());
+        QVERIFY(!QFile::exists(backup));
     }
 };
 

@@ -50,12 +50,14 @@ public:
     std::optional<std::string> getactive_output;  // overrides the normal output
     bool setactive_fails = false;
     bool power_supported = true;
+    std::optional<bool> high_performance;  // what "is it offered" answers; nothing: cannot tell
     std::vector<std::vector<std::string>> powercfg_calls;
 
     FakeRegistry registry;             // key path -> values
     std::vector<std::string> subkey_order;  // under the interfaces key, in enumeration order
     std::set<std::string> unreadable_keys;
     std::set<std::string> write_failing_keys;
+    std::set<std::string> delete_failing_keys;  // values there cannot be deleted (read-only)
 
     // Every call is one operation; at 0 the next throws Killed. -1: unlimited.
     int operations_left = -1;
@@ -127,11 +129,16 @@ public:
                text.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
     }
     bool has_power_schemes() override { return power_supported; }
+    std::optional<bool> high_performance_offered() override { return high_performance; }
 
     std::optional<std::vector<std::string>> registry_subkeys(const std::string& path) override {
         spend();
         if (path != "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces") return std::nullopt;
-        return subkey_order;
+        std::vector<std::string> present;  // a key removed from the registry is no longer listed
+        for (const std::string& name : subkey_order) {
+            if (registry.count(interface_path(name))) present.push_back(name);
+        }
+        return present;
     }
     RegRead registry_read(const std::string& path, const std::string& name) override {
         spend();
@@ -152,7 +159,8 @@ public:
     bool registry_delete_value(const std::string& path, const std::string& name) override {
         spend();
         const auto key = registry.find(path);
-        return key != registry.end() && key->second.erase(name) > 0;
+        if (key == registry.end() || delete_failing_keys.count(path)) return false;
+        return key->second.erase(name) > 0;
     }
 };
 

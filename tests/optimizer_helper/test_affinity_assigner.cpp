@@ -201,18 +201,47 @@ private slots:
         FakeOs os;
         os.core_buffer = four_groups();
         os.processes[42].exe_name = "Ragexe.exe";
-        int ticks = 0;
+        int slept_ms = 0;
         const int status = run_headless(os, paths, [&](int ms) {
-            QCOMPARE(ms, 2000);
-            if (++ticks == 3) std::ofstream(paths.stop_file) << "stop";
+            QCOMPARE(ms, STOP_CHECK_MS);
+            slept_ms += ms;
+            // Two full waits, then a stop request a little into the third one.
+            if (slept_ms == 2 * POLL_INTERVAL_MS + 300) std::ofstream(paths.stop_file) << "stop";
         });
         QCOMPARE(status, 0);
-        QCOMPARE(ticks, 3);
+        // Seen at the next look, not at the end of the wait.
+        QCOMPARE(slept_ms, 2 * POLL_INTERVAL_MS + 300);
         QVERIFY(!std::filesystem::exists(paths.stop_file));
         QVERIFY(os.processes.at(42).priority_raised);
         // Performance mode was undone on the way out: the original scheme is back.
         QCOMPARE(os.powercfg_calls.back(), (std::vector<std::string>{"/setactive", "381b4222-f694-41f0-9685-ff5bb260df2e"}));
         QVERIFY(!std::filesystem::exists(paths.backup_dir / "optimizer_power_backup.json"));
+    }
+
+    // The program that started the run is gone: the run puts the system back
+    // and ends within one look, as a stop request would make it.
+    void headless_loop_ends_when_its_starter_is_gone() {
+        QTemporaryDir dir;
+        const AssignerPaths paths = resolve_assigner_paths(std::filesystem::path(dir.path().toStdString()), "/x/y");
+        create_assigner_folders(paths);
+        FakeOs os;
+        os.core_buffer = four_groups();
+        int slept_ms = 0;
+        bool parent_alive = true;
+        std::vector<std::string> log;
+        const int status = run_headless(
+            os, paths,
+            [&](int ms) {
+                slept_ms += ms;
+                if (slept_ms == 700) parent_alive = false;
+            },
+            [&](const std::string& m) { log.push_back(m); }, std::nullopt, [&] { return !parent_alive; });
+        QCOMPARE(status, 0);
+        QCOMPARE(slept_ms, 700);
+        QCOMPARE(os.active_scheme, std::string("381b4222-f694-41f0-9685-ff5bb260df2e"));
+        QVERIFY(!std::filesystem::exists(paths.backup_dir / "optimizer_power_backup.json"));
+        QVERIFY(std::find(log.begin(), log.end(), "시작한 프로그램 종료 감지: 복구 후 종료") != log.end());
+        QCOMPARE(log.back(), std::string("고성능 모드 OFF (원래 전원 프로필 복귀)"));
     }
 
     void stop_written_for_this_run_before_it_started() {
@@ -227,7 +256,7 @@ private slots:
         run_headless(os, paths, [&](int) {
             if (++ticks == 1) std::ofstream(paths.stop_file) << "stop";
         }, {}, std::string("run-1"));
-        QCOMPARE(ticks, 1);
+        QCOMPARE(ticks, 1);  // one look into the first wait
         // Its own request, written before it got going, ends it at once.
         std::ofstream(paths.stop_file) << "stop run-2";
         ticks = 0;
@@ -247,11 +276,13 @@ private slots:
         FakeOs os;
         os.core_buffer = four_groups();
         int ticks = 0;
+        const int looks_per_wait = POLL_INTERVAL_MS / STOP_CHECK_MS;
         run_headless(os, paths, [&](int) {
             // A stop request written after the start is still obeyed.
-            if (++ticks == 2) std::filesystem::last_write_time(paths.stop_file, old_time + std::chrono::hours(2));
+            if (++ticks == 2 * looks_per_wait)
+                std::filesystem::last_write_time(paths.stop_file, old_time + std::chrono::hours(2));
         });
-        QCOMPARE(ticks, 2);
+        QCOMPARE(ticks, 2 * looks_per_wait);
     }
 
     void tick_failure_ends_with_failure_status_and_restores() {
@@ -265,7 +296,7 @@ private slots:
             if (++ticks == 1) os.snapshot_throws = true;  // the next tick fails unexpectedly
         });
         QCOMPARE(status, 1);
-        QCOMPARE(ticks, 1);
+        QCOMPARE(ticks, POLL_INTERVAL_MS / STOP_CHECK_MS);
         QVERIFY(!std::filesystem::exists(paths.backup_dir / "optimizer_power_backup.json"));
     }
 };

@@ -190,6 +190,31 @@ private slots:
         QVERIFY(!stuck.is_performance_on());
         QCOMPARE(log.back(), std::string("고성능 모드 ON 실패"));
     }
+    // A service without the performance profile: "not offered", nothing to
+    // switch, said once, and the tool is not run again on later ticks.
+    void performance_profile_not_offered() {
+        QTemporaryDir dir;
+        const QString state = dir.path() + "/profile";
+        const QString calls = dir.path() + "/calls";
+        write(state, "balanced\n");
+        const QString tool = dir.path() + "/powerprofilesctl";
+        write(tool, QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                                   "if [ \"$1\" = get ]; then cat '%2'; exit 0; fi\n"
+                                   "if [ \"$1\" = list ]; then printf '  power-saver:\\n    Driver: x\\n\\n* balanced:\\n'; exit 0; fi\n"
+                                   "exit 1\n")
+                        .arg(calls, state).toUtf8());
+        QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        LinuxOs os({"/sys", "/proc", tool.toStdString(), 10000});
+        QCOMPARE(os.high_performance_offered(), std::optional<bool>(false));
+        std::vector<std::string> log;
+        SystemTuning tuning(os, dir.path().toStdString() + "/backup", [&](const std::string& m) { log.push_back(m); });
+        for (int tick = 0; tick < 4; ++tick) tuning.enable_performance_mode();
+        QVERIFY(tuning.is_performance_on());
+        QCOMPARE(std::count(log.begin(), log.end(), std::string("고성능 전원 프로필 없음: 전원 설정 건너뜀")), 1);
+        QCOMPARE(read_trimmed(state), QByteArray("balanced"));
+        QCOMPARE(read_trimmed(calls), QByteArray("list\nget\nget\nset performance\nlist"));
+        QVERIFY(!QFile::exists(dir.path() + "/backup/optimizer_power_backup.json"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLinuxBackend)

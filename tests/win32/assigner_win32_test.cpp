@@ -2,6 +2,7 @@
 // stand-in powercfg.exe, interface keys in the real registry, and kills of
 // the real program at any moment followed by the next run's recovery.
 #include "optimizer_helper/affinity_assigner.h"
+#include "optimizer_helper/assigner_run.h"
 #include "optimizer_helper/system_tuning.h"
 #include "optimizer_helper/win32/win32_os.h"
 #include "optimizer_helper/core_buffer.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace velmora::optimizer;
@@ -178,6 +180,29 @@ protected:
         return s.empty() ? ORIGINAL_SCHEME : s;
     }
 
+    std::filesystem::path stop_file() const { return data_dir / "cache" / "optimizer_helper.stop"; }
+    void write_file(const std::filesystem::path& p, const std::string& text) const {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    // The run has switched everything on: the scheme and the last interface's values.
+    bool tuned() const {
+        return scheme() == "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c" && std::filesystem::exists(fast_ping_file()) &&
+               dword_of(TEST_KEYS[3], L"TcpAckFrequency") == 1u;
+    }
+    std::map<std::wstring, Values> restored_state(std::map<std::wstring, Values> before) const {
+        before[TEST_KEYS[3]].erase(L"TCPNoDelay");  // a string value counts as absent: deleted
+        return before;
+    }
+    static DWORD exit_code_of(PROCESS_INFORMATION& pi, DWORD wait_ms) {
+        if (WaitForSingleObject(pi.hProcess, wait_ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return code;
+    }
+
     PROCESS_INFORMATION start_assigner() {
         std::wstring command = L"\"" + exe_dir() + L"\\ragexe_cpu_assigner.exe\" --headless";
         STARTUPINFOW si{};
@@ -323,3 +348,185 @@ TEST_F(AssignerWin32, KillAtRandomMomentsAlwaysRestoresTheRegistry) {
         ASSERT_FALSE(std::filesystem::exists(power_file())) << "round " << round;
     }
 }
+
+// The program that started the assigner ends (here: a stand-in process named
+// as its parent, ended outright): the assigner sees the parent's handle
+// signalled, puts everything back and ends by itself.
+TEST_F(AssignerWin32, EndsAndRestoresWhenItsStarterEnds) {
+    const auto before = registry_state();
+    auto starter = std::make_unique<GameClient>();
+    ASSERT_TRUE(starter->started());
+    SetEnvironmentVariableW(L"VELMORA_PARENT_PID", std::to_wstring(starter->pid()).c_str());
+    PROCESS_INFORMATION pi = start_assigner();
+    SetEnvironmentVariableW(L"VELMORA_PARENT_PID", nullptr);
+    ASSERT_TRUE(wait_until([&] { return tuned(); }, 60000));
+    starter.reset();  // ended
+    EXPECT_EQ(exit_code_of(pi, 20000), 0u);
+    EXPECT_EQ(registry_state(), restored_state(before));
+    EXPECT_EQ(scheme(), ORIGINAL_SCHEME);
+    EXPECT_FALSE(std::filesystem::exists(fast_ping_file()));
+    EXPECT_FALSE(std::filesystem::exists(power_file()));
+}
+
+// A second copy does not run beside the first, and one stop request ends the one.
+TEST_F(AssignerWin32, SecondCopyRefusesToRunBesideTheFirst) {
+    PROCESS_INFORMATION first = start_assigner();
+    ASSERT_TRUE(wait_until([&] { return tuned(); }, 60000));
+    PROCESS_INFORMATION second = start_assigner();
+    EXPECT_EQ(exit_code_of(second, 20000), 3u);
+    EXPECT_TRUE(tuned());
+    write_file(stop_file(), "stop");
+    EXPECT_EQ(exit_code_of(first, 20000), 0u);
+    EXPECT_EQ(scheme(), ORIGINAL_SCHEME);
+    EXPECT_TRUE(processes_named(L"ragexe_cpu_assigner.exe").empty());
+}
+
+// Killed at any moment of its restore after a stop request: whatever the
+// kill interrupted, the next run's recovery ends in the original state.
+TEST_F(AssignerWin32, KillDuringRestoreIsRecovered) {
+    {
+        win32::Win32Os os;
+        SystemTuning clean(os, backup_dir(), {});
+        clean.enable_performance_mode();
+        clean.disable_performance_mode();
+    }
+    const auto start_state = registry_state();
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> moment_ms(0, 400);
+    for (int round = 0; round < 15; ++round) {
+        PROCESS_INFORMATION pi = start_assigner();
+        ASSERT_TRUE(wait_until([&] { return tuned(); }, 60000)) << "round " << round;
+        write_file(stop_file(), "stop");
+        Sleep(DWORD(moment_ms(random)));
+        kill(pi);
+        std::error_code ec;
+        std::filesystem::remove(stop_file(), ec);
+        win32::Win32Os os;
+        AffinityAssigner next(os, backup_dir(), {});
+        ASSERT_EQ(registry_state(), start_state) << "round " << round;
+        ASSERT_EQ(scheme(), ORIGINAL_SCHEME) << "round " << round;
+        ASSERT_FALSE(std::filesystem::exists(fast_ping_file())) << "round " << round;
+        ASSERT_FALSE(std::filesystem::exists(power_file())) << "round " << round;
+    }
+}
+
+// A scheme that cannot be switched back keeps its backup: the next run takes
+// it as the original instead of the high-performance scheme then active.
+TEST_F(AssignerWin32, FailedSchemeRestoreKeepsItsBackup) {
+    win32::Win32Os os;
+    {
+        SystemTuning first(os, backup_dir(), {});
+        first.enable_performance_mode();
+        ASSERT_TRUE(first.is_performance_on());
+        write_file(power_dir / "refuse_set.txt", "");
+        first.disable_performance_mode();
+    }
+    EXPECT_EQ(scheme(), "8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
+    EXPECT_EQ(TuningBackups(backup_dir()).read_power_scheme(), std::optional<std::string>(ORIGINAL_SCHEME));
+    std::filesystem::remove(power_dir / "refuse_set.txt");
+    SystemTuning next(os, backup_dir(), {});
+    next.enable_performance_mode();
+    EXPECT_EQ(next.previous_scheme(), std::optional<std::string>(ORIGINAL_SCHEME));
+    next.disable_performance_mode();
+    EXPECT_EQ(scheme(), ORIGINAL_SCHEME);
+    EXPECT_FALSE(std::filesystem::exists(power_file()));
+}
+
+// The backup file is the user's to write: entries for keys this program never
+// writes, and entries of the wrong shape, are refused; the good one is restored.
+TEST_F(AssignerWin32, BackupEntriesOutsideTheInterfacesAreRefused) {
+    const std::wstring outside = L"SOFTWARE\\VelmoraTestOutside";
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, outside.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const DWORD nine = 9;
+    RegSetValueExW(h, L"TCPNoDelay", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&nine), sizeof nine);
+    RegCloseKey(h);
+    set_dword(TEST_KEYS[0], L"TCPNoDelay", 1);  // tuned, as a killed run left it
+    const std::string good =
+        R"({"TCPNoDelay_exists": true, "TCPNoDelay_value": 0, "TcpAckFrequency_exists": false, "TcpAckFrequency_value": null})";
+    auto escaped = [](std::string s) {
+        std::string out;
+        for (char c : s) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        return out;
+    };
+    write_file(fast_ping_file(), "{\"" + escaped(key_path_utf8(TEST_KEYS[0])) + "\": " + good + ",\n\"" +
+                                     escaped(win32::narrow(outside)) + "\": " + good + ",\n\"" +
+                                     escaped(key_path_utf8(TEST_KEYS[1])) + "\": [1, 2]}");
+    write_file(power_file(), R"({"original_power_scheme_guid": "/hibernate"})");
+    win32::Win32Os os;
+    std::vector<std::string> log;
+    SystemTuning(os, backup_dir(), [&](const std::string& m) { log.push_back(m); }).recover_stale_optimizer_state();
+    EXPECT_EQ(log, (std::vector<std::string>{"패핑 백업 항목 거부: " + win32::narrow(outside),
+                                             "패핑 백업 항목 거부: " + key_path_utf8(TEST_KEYS[1]),
+                                             "전원 프로필 백업 거부: /hibernate", "이전 강제종료 복구 시작",
+                                             "패핑 복구: " + key_path_utf8(TEST_KEYS[0]), "이전 강제종료 복구 완료"}));
+    EXPECT_EQ(dword_of(TEST_KEYS[0], L"TCPNoDelay"), std::optional<DWORD>(0));
+    DWORD v = 0, size = sizeof v;
+    EXPECT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, outside.c_str(), L"TCPNoDelay", RRF_RT_REG_DWORD, nullptr, &v, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(v, 9u);
+    EXPECT_EQ(read_text(power_dir / "calls.txt"), "");
+    EXPECT_FALSE(std::filesystem::exists(fast_ping_file()));
+    EXPECT_FALSE(std::filesystem::exists(power_file()));
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, outside.c_str());
+}
+
+// Deletes the link itself, not what it points to.
+void delete_link(const std::wstring& path) {
+    using NtDeleteKeyFn = LONG(WINAPI*)(HANDLE);
+    auto nt_delete_key = reinterpret_cast<NtDeleteKeyFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+    HKEY h = nullptr;
+    if (nt_delete_key &&
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), REG_OPTION_OPEN_LINK, DELETE, &h) == ERROR_SUCCESS) {
+        nt_delete_key(h);
+        RegCloseKey(h);
+    }
+}
+
+// A value that cannot be written back (its key is a registry link whose
+// target is gone, so every write to it fails while the key is still listed)
+// keeps its entry; the other interfaces are restored.
+TEST_F(AssignerWin32, UnwritableValueDuringRestoreKeepsItsEntry) {
+    const auto before = registry_state();
+    win32::Win32Os os;
+    std::vector<std::string> log;
+    SystemTuning tuning(os, backup_dir(), [&](const std::string& m) { log.push_back(m); });
+    tuning.enable_performance_mode();
+    ASSERT_TRUE(tuning.is_performance_on());
+    // TEST_KEYS[0] becomes a link to a key that does not exist.
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key_path(TEST_KEYS[0]).c_str());
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, key_path(TEST_KEYS[0]).c_str());
+    HKEY link = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_path(TEST_KEYS[0]).c_str(), 0, nullptr,
+                        REG_OPTION_CREATE_LINK | REG_OPTION_VOLATILE, KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr, &link,
+                        nullptr) != ERROR_SUCCESS) {
+        tuning.disable_performance_mode();
+        GTEST_SKIP() << "no registry links here";
+    }
+    const std::wstring target = L"\\Registry\\Machine\\Software\\VelmoraNoSuchKey";
+    RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK, reinterpret_cast<const BYTE*>(target.data()),
+                   DWORD(target.size() * sizeof(wchar_t)));
+    RegCloseKey(link);
+    if (os.registry_write_dword(key_path_utf8(TEST_KEYS[0]), "TCPNoDelay", 0).empty()) {
+        delete_link(key_path(TEST_KEYS[0]));
+        tuning.disable_performance_mode();
+        GTEST_SKIP() << "writes through a dangling link succeed here";
+    }
+    log.clear();
+    tuning.disable_performance_mode();
+    EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& m) {
+                  return m.rfind("패핑 복구 실패: " + key_path_utf8(TEST_KEYS[0]), 0) == 0;
+              }), log.end());
+    const FastPingBackup left = TuningBackups(backup_dir()).read_fast_ping();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().first, key_path_utf8(TEST_KEYS[0]));
+    auto state = registry_state();
+    auto expected = restored_state(before);
+    EXPECT_EQ(state[TEST_KEYS[1]], expected[TEST_KEYS[1]]);
+    EXPECT_EQ(state[TEST_KEYS[3]], expected[TEST_KEYS[3]]);
+    EXPECT_EQ(scheme(), ORIGINAL_SCHEME);
+    delete_link(key_path(TEST_KEYS[0]));
+}
+

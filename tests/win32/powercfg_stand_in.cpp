@@ -1,5 +1,7 @@
 // Stands in for powercfg.exe, which Wine lacks: keeps the active scheme in
-// %VELMORA_POWERCFG_DIR%\scheme.txt and appends every call to calls.txt.
+// %VELMORA_POWERCFG_DIR%\scheme.txt and appends every call to calls.txt. With
+// no_high.txt there, the high-performance scheme is not offered at all; with
+// refuse_set.txt there, every switch fails.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -52,7 +54,15 @@ int main() {
         printf("Power Scheme GUID: %s  (Balanced)\r\n", read_scheme(scheme_file).c_str());
         return 0;
     }
+    const bool no_high = GetFileAttributesW((dir + L"\\no_high.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (argc == 2 && std::wstring(argv[1]) == L"/list") {
+        printf("Power Scheme GUID: %s  (Balanced)\r\n", ORIGINAL);
+        if (!no_high) printf("Power Scheme GUID: %s  (High performance)\r\n", HIGH_PERFORMANCE);
+        return 0;
+    }
     if (argc == 3 && std::wstring(argv[1]) == L"/setactive") {
+        if (no_high && std::wstring(argv[2]) == L"SCHEME_MIN") return 1;
+        if (GetFileAttributesW((dir + L"\\refuse_set.txt").c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
         const std::string target = std::wstring(argv[2]) == L"SCHEME_MIN" ? HIGH_PERFORMANCE : narrow(argv[2]);
         FILE* f = _wfopen(scheme_file.c_str(), L"wb");
         if (!f) return 1;

@@ -150,9 +150,25 @@ CommandResult LinuxOs::run_powercfg(const std::vector<std::string>& args) {
     return {};
 }
 
+// The service's profiles are these three; nothing else is ever stored or switched to.
 bool LinuxOs::is_power_scheme_name(const std::string& text) const {
-    return !text.empty() && text.size() <= 64 &&
-           text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos;
+    return text == "power-saver" || text == "balanced" || text == "performance";
+}
+
+// "list" names each offered profile at the start of a line, followed by ":".
+std::optional<bool> LinuxOs::high_performance_offered() {
+    const CommandResult r = run_command({options_.power_tool, "list"}, options_.power_tool_timeout_ms);
+    if (!r.started || r.timed_out || r.exit_code != 0) return std::nullopt;
+    size_t pos = 0;
+    while (pos < r.output.size()) {
+        size_t end = r.output.find('\n', pos);
+        if (end == std::string::npos) end = r.output.size();
+        std::string line = trim(r.output.substr(pos, end - pos));
+        if (!line.empty() && line.front() == '*') line = trim(line.substr(1));
+        if (line == "performance:") return true;
+        pos = end + 1;
+    }
+    return false;
 }
 
 // The tool alone is not enough: without its daemon every call fails.

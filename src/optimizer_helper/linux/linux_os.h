@@ -33,6 +33,7 @@ public:
     CommandResult run_powercfg(const std::vector<std::string>& args) override;
     bool is_power_scheme_name(const std::string& text) const override;
     bool has_power_schemes() override;
+    std::optional<bool> high_performance_offered() override;
 
     std::optional<std::vector<std::string>> registry_subkeys(const std::string&) override { return std::nullopt; }
     RegRead registry_read(const std::string&, const std::string&) override { return {}; }

@@ -188,6 +188,15 @@ bool Win32Os::is_power_scheme_name(const std::string& t) const {
     return true;
 }
 
+// "/list" prints every scheme with its GUID; the high-performance one has a fixed GUID.
+std::optional<bool> Win32Os::high_performance_offered() {
+    const CommandResult r = run_powercfg({"/list"});
+    if (!r.started || r.timed_out || r.exit_code != 0) return std::nullopt;
+    std::string text = r.output;
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text.find("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c") != std::string::npos;
+}
+
 std::optional<std::vector<std::string>> Win32Os::registry_subkeys(const std::string& path) {
     Key key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, widen(path).c_str(), 0, KEY_READ, &key.h) != ERROR_SUCCESS) {

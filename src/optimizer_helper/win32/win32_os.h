@@ -23,6 +23,7 @@ public:
 
     CommandResult run_powercfg(const std::vector<std::string>& args) override;
     bool is_power_scheme_name(const std::string& text) const override;
+    std::optional<bool> high_performance_offered() override;
 
     std::optional<std::vector<std::string>> registry_subkeys(const std::string& path) override;
     RegRead registry_read(const std::string& path, const std::string& name) override;
