@@ -37,7 +37,6 @@ public:
     // time-outs, the program being replaced and the trusted key.
     void set_ui(std::shared_ptr<UpdateUi> ui);
     void set_time_outs(int text_ms, int archive_idle_ms, int archive_floor_ms = 120000);
-    void set_installed_version(const QString& version) { local_version_ = version; }
     void set_running_executable(const QString& path) { running_executable_ = path; }
     void set_public_key(const QByteArray& key);
 

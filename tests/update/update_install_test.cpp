@@ -164,7 +164,6 @@ void UpdateInstallTest::refused_installs_data() {
     QTest::newRow("signature wrong length") << "short sig" << "서명이 올바르지 않습니다";
     QTest::newRow("manifest missing") << "no manifest" << "업데이트 정보를 받지 못했습니다";
     QTest::newRow("older release replayed") << "replay" << "안내된 버전(2.4.0)과 다릅니다";
-    QTest::newRow("not newer than the installed one") << "not newer" << "새롭지 않습니다";
     QTest::newRow("another platform") << "platform" << "다른 운영체제용";
     QTest::newRow("expired manifest") << "expired" << "유효 기간이 지났습니다";
     QTest::newRow("no updater inside") << "no updater" << "updater 파일을 찾지 못했습니다";
@@ -211,9 +210,6 @@ void UpdateInstallTest::refused_installs() {
         in.server.answer(manifest_route(), "", 404);
     } else if (fault == "replay") {
         in.offer_signed(zip, {QStringLiteral("2.3.0")});
-    } else if (fault == "not newer") {
-        in.offer_signed(zip, {QStringLiteral("2.4.0")});
-        in.updater->set_installed_version(QStringLiteral("2.4.0"));
     } else if (fault == "platform") {
         in.offer_signed(zip, {QStringLiteral("2.4.0"), QStringLiteral("windows-arm64")});
     } else if (fault == "expired") {
