@@ -5,6 +5,7 @@
 #include "base/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
+#include "update/file_swap.h"
 #include "update/self_update.h"
 #include "update/signature_check.h"
 #include "update/update_http.h"
@@ -25,8 +26,6 @@ const QString TITLE = QStringLiteral("업데이트");
 // A version text is a few bytes; anything longer is not one.
 constexpr qint64 MAX_TEXT_BYTES = 4096;
 constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
-// An updater finishes within seconds; an older folder is a leftover.
-constexpr qint64 STALE_UPDATE_FOLDER_MS = 10 * 60 * 1000;
 
 QString decode_text(const QByteArray& body) {
     // Undecodable bytes are dropped, not shown as replacement marks.
@@ -83,7 +82,11 @@ void AutoUpdater::check_and_run(QWidget* parent, bool force) {
     }
     g_active = this;
     running_ = true;
-    remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), STALE_UPDATE_FOLDER_MS);
+    // Download folders are leftovers once no updater holds the program folder
+    // (on Windows an updater cannot delete its own folder while it runs).
+    if (const auto lock =
+            file_swap::InstallLock::try_take(std::filesystem::path(paths().BASE.toStdU16String())))
+        remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), 0);
     parent_ = parent;
     force_ = force;
     fetch_newest(update_candidates(base_url_, base_urls_), 0, Newest{},

@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "support/temp_data_dir.h"
 #include "update/auto_updater.h"
+#include "update/file_swap.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,7 @@ private slots:
     void newest_version_without_its_release_installs_nothing();
     void cancel_in_the_progress_dialog_stops_quietly();
     void development_run_does_not_install();
+    void leftover_download_folders_go_unless_an_updater_runs();
     void copy_that_cannot_update_itself_downloads_nothing_data();
     void copy_that_cannot_update_itself_downloads_nothing();
     void updater_that_cannot_start_is_a_failure();
@@ -396,6 +398,23 @@ void UpdateInstallTest::copy_that_cannot_update_itself_downloads_nothing() {
     QVERIFY(done.wait(30000));
     QVERIFY(in.ui->boxes.isEmpty());
     QVERIFY(in.ui->prompts.isEmpty());
+}
+
+// A fresh folder of a running updater stays; once no updater holds the
+// program folder, even a fresh one is a leftover.
+void UpdateInstallTest::leftover_download_folders_go_unless_an_updater_runs() {
+    Install in;
+    in.server.answer("/update/version.txt", "2.2.0");
+    QVERIFY(QDir(in.tmp_root.path()).mkpath("velmora_update_running/extracted"));
+    const std::filesystem::path base(in.dir.paths().BASE.toStdU16String());
+    {
+        const auto updater_lock = file_swap::InstallLock::try_take(base);
+        QVERIFY(updater_lock);
+        in.run();
+        QCOMPARE(in.leftovers(), QStringList{"velmora_update_running"});
+    }
+    in.run();
+    QCOMPARE(in.leftovers(), QStringList());
 }
 
 QTEST_MAIN(UpdateInstallTest)
