@@ -139,10 +139,15 @@ std::string undo(const fs::path& target, const std::vector<Step>& steps) {
     for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
         std::error_code ec;
         // A name from the journal is trusted no more than one from an archive.
-        if (it->kind == '?' || !file_names::safe_relative_name(it->rel) ||
-            file_names::reserved_for_the_installed_copy(it->rel)) {
+        if (it->kind == '?') {
             failed += failed.empty() ? "" : ", ";
             failed += "an unreadable journal entry";
+            continue;
+        }
+        if (!file_names::safe_relative_name(it->rel) ||
+            file_names::reserved_for_the_installed_copy(it->rel)) {
+            failed += failed.empty() ? "" : ", ";
+            failed += "a journal entry that is not the program's to change (" + escape(it->rel) + ")";
             continue;
         }
         const fs::path dest = target / from_utf8(it->rel);
@@ -197,10 +202,6 @@ std::string install_tree_uncommitted(const fs::path& source, const fs::path& tar
     std::string left;
     if (roll_back_interrupted(target, &left) && !left.empty())
         return "an earlier update is not fully undone yet (" + left + ")";
-    fs::remove_all(state_dir(target), ec);
-    fs::create_directories(backup_root(target), ec);
-    if (ec) return "cannot create the backup folder: " + ec.message();
-
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(source, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -215,6 +216,9 @@ std::string install_tree_uncommitted(const fs::path& source, const fs::path& tar
         if (file_names::reserved_for_the_installed_copy(rel_text))
             return "the new version would write into the player's data: " + rel_text;
     }
+    fs::remove_all(state_dir(target), ec);
+    fs::create_directories(backup_root(target), ec);
+    if (ec) return "cannot create the backup folder: " + ec.message();
     std::sort(files.begin(), files.end());
     const auto last_it = std::find(files.begin(), files.end(), last);
     if (last_it != files.end()) std::rotate(last_it, last_it + 1, files.end());
