@@ -40,6 +40,8 @@ if(WIN32)
   return()
 endif()
 
+# The package manager owns this copy: the program offers no self-update.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/package-managed DESTINATION ${VELMORA_INSTALL_DIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/packaging/linux/velmora-launcher.sh
         DESTINATION usr/bin RENAME velmora)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/velmora.desktop DESTINATION usr/share/applications)

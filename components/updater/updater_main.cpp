@@ -1,12 +1,19 @@
-// The updater carried in each update archive: updater <installed program> <new program>.
-// It waits for the installed program to end, copies the new program's folder
-// over the installed one with a backup of every replaced file (rolled back on
-// any failure), starts the program again and removes the temporary folder.
+// The updater carried in each update archive:
+//   updater <installed program> <new program> <installed version>
+// It waits for the installed program to end, checks the signed release once
+// more, copies the new program's folder over the installed one with a backup
+// of every replaced file (rolled back on any failure), starts the program again
+// and removes the temporary folder.
 #include "update/file_swap.h"
+#include "update/update_result.h"
 #include "updater_platform.h"
+#ifndef VELMORA_UPDATER_WITHOUT_RELEASE_CHECK
+#include "updater_release_check.h"
+#endif
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -18,10 +25,16 @@ using namespace velmora;
 namespace {
 constexpr int WAIT_FOR_EXIT_MS = 60000;
 constexpr int WAIT_FOR_FILES_MS = 30000;
+constexpr int WAIT_FOR_HEALTHY_START_MS = 90000;
 
 long env_number(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::strtol(v, nullptr, 10) : 0;
+}
+
+std::string utf8(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
 }
 
 // The "velmora_update_*" folder the program unpacked the update into.
@@ -54,8 +67,8 @@ void remove_temp_folder(const fs::path& new_exe, const fs::path& target) {
 
 int main(int argc, char** argv) {
     const auto args = updater::program_arguments(argc, argv);
-    if (args.size() != 3) {
-        std::cerr << "usage: updater <installed program> <new program>\n";
+    if (args.size() != 4) {
+        std::cerr << "usage: updater <installed program> <new program> <installed version>\n";
         return 2;
     }
     std::error_code ec;
@@ -79,22 +92,80 @@ int main(int argc, char** argv) {
         return 3;
     }
 
-    // Test hook: stop after this many files and wait to be killed.
+    // Held until the updater ends: no second updater and no start-up undo
+    // touches the folder meanwhile.
+    const auto lock = file_swap::InstallLock::try_take(target);
+    if (!lock) {
+        std::cerr << "updater: another install is running in " << target << "; nothing was changed\n";
+        return 6;
+    }
+
+    std::string new_version;  // from the signed manifest
+#ifndef VELMORA_UPDATER_WITHOUT_RELEASE_CHECK
+    if (const std::string refused = updater::check_staged_release(update_temp_folder(new_exe),
+                                                                  utf8(args[3]), new_version);
+        !refused.empty()) {
+        std::cerr << "updater: " << refused << "; nothing was changed\n";
+        updater::start_program(old_exe, target);
+        remove_temp_folder(new_exe, target);
+        return 5;
+    }
+#endif
+
+    std::function<void(std::size_t)> after_file;
+#ifdef VELMORA_UPDATER_TEST_HOOKS
+    // Test build only: stop after this many files and wait to be killed.
     const long pause_after = env_number("VELMORA_UPDATER_PAUSE_AFTER");
-    const std::string err = file_swap::install_tree(
-        source, target, new_exe.filename(), [&](std::size_t done) {
-            if (pause_after <= 0 || long(done) != pause_after) return;
-            std::ofstream(file_swap::state_dir(target) / "paused") << done;
-            for (;;) updater::sleep_ms(1000);
-        });
+    after_file = [&](std::size_t done) {
+        if (pause_after <= 0 || long(done) != pause_after) return;
+        std::ofstream(file_swap::state_dir(target) / "paused") << done;
+        for (;;) updater::sleep_ms(1000);
+    };
+#endif
+    int health_wait_ms = WAIT_FOR_HEALTHY_START_MS;
+#ifdef VELMORA_UPDATER_TEST_HOOKS
+    if (const long ms = env_number("VELMORA_UPDATER_HEALTH_MS"); ms > 0) health_wait_ms = int(ms);
+#endif
+
+    const std::string err =
+        file_swap::install_tree_uncommitted(source, target, new_exe.filename(), after_file);
     if (!err.empty()) {
-        std::cerr << "updater: " << err << "; the installed program was left as it was\n";
+        std::cerr << "updater: " << err << "\n";
+        update_result::write(
+            target, {new_version, file_swap::rollback_pending(target)
+                                      ? "새 버전을 설치하지 못했고 이전 버전으로 모두 되돌리지 못했습니다. "
+                                        "다음 실행 때 다시 되돌립니다.\n(" + err + ")"
+                                      : "새 버전을 설치하지 못해 이전 버전을 그대로 두었습니다.\n(" + err + ")"});
         updater::start_program(old_exe, target);
         remove_temp_folder(new_exe, target);
         return 1;
     }
+
+    // The old version stays on the disk until the new one says it started
+    // well (its settings window is up).
     const fs::path installed = target / new_exe.filename();
-    const bool started = updater::start_program(installed, target);
+    bool healthy = updater::start_program(installed, target);
+    for (int waited = 0; healthy && !file_swap::healthy_start_reported(target);
+         waited += 100) {
+        if (waited >= health_wait_ms) healthy = false;
+        else updater::sleep_ms(100);
+    }
+    if (healthy) {
+        const std::string commit_err = file_swap::commit(target);
+        if (!commit_err.empty()) std::cerr << "updater: " << commit_err << "\n";
+        remove_temp_folder(new_exe, target);
+        return commit_err.empty() ? 0 : 1;
+    }
+    std::string left;
+    file_swap::roll_back_interrupted(target, &left);
+    std::cerr << "updater: the new version did not start; "
+              << (left.empty() ? "the old version is back\n" : "not yet put back: " + left + "\n");
+    update_result::write(
+        target, {new_version, left.empty()
+                                  ? "새 버전이 정상적으로 시작되지 않아 이전 버전으로 되돌렸습니다."
+                                  : "새 버전이 정상적으로 시작되지 않았고 이전 버전으로 모두 되돌리지 "
+                                    "못했습니다. 다음 실행 때 다시 되돌립니다.\n(" + left + ")"});
+    updater::start_program(old_exe, target);
     remove_temp_folder(new_exe, target);
-    return started ? 0 : 4;
+    return 4;
 }

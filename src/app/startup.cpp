@@ -26,6 +26,8 @@
 #include "settings/settings_window.h"
 #include "update/auto_updater.h"
 #include "update/file_swap.h"
+#include "update/update_start_report.h"
+#include "update/update_ui.h"
 
 namespace velmora {
 
@@ -47,8 +49,8 @@ bool startup_phase_a(int argc, char** argv) {
     if (!ensure_admin(argc, argv)) return false;
     init_folder_constants(argc > 0 ? argv[0] : nullptr);
     // An update cut short (a crash or a kill of the updater) is undone before
-    // anything reads the program's files.
-    file_swap::roll_back_interrupted(std::filesystem::path(paths().BASE.toStdU16String()));
+    // anything reads the program's files; a running updater is left alone.
+    file_swap::roll_back_unless_installing(std::filesystem::path(paths().BASE.toStdU16String()));
     _prepare_data_layout();
     _remove_leftover_logs();
     CFG = load_cfg();
@@ -84,6 +86,14 @@ int startup_phase_b(int& argc, char** argv) {
     AutoUpdater updater(&app);
 
     QTimer::singleShot(0, &overlay, &Overlay::show_settings);
+    // Right after the settings window: this start counts as a good one for an
+    // updater waiting on it, and a failed update is reported.
+    DialogUpdateUi update_ui;
+    QTimer::singleShot(0, &overlay, [&overlay, &update_ui] {
+        SettingsPanel* panel = overlay.settings_panel();
+        report_start_to_the_updater(panel ? panel->panel_window() : static_cast<QWidget*>(&overlay),
+                                    update_ui);
+    });
     QTimer::singleShot(800, &updater, [&updater, &overlay] {
         SettingsPanel* panel = overlay.settings_panel();
         QWidget* parent = panel ? panel->panel_window() : static_cast<QWidget*>(&overlay);

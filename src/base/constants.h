@@ -3,9 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "velmora_version.h"
+
 namespace velmora {
 
-inline const QString APP_VERSION = QStringLiteral("2.2.0");
+inline const QString APP_VERSION = QStringLiteral(VELMORA_VERSION);
 inline const QString APP_USER_MODEL_ID = QStringLiteral("rag.utility.velmora");
 inline constexpr int KEY_POLLER_INTERVAL_MS = 20;
 inline constexpr int SHARED_FX_INTERVAL_MS = 50;

@@ -42,7 +42,7 @@ Json DEFAULT_CFG() {
     c["cursor_highlight_color"] = Json::array({120, 255, 80, 235});
     c["update_base_url"] = DEFAULT_UPDATE_BASE_URL;
     c["update_base_urls"] = Json::array({DEFAULT_UPDATE_BASE_URL,
-                                         "https://update.velmora-app.net/update/",
+                                         "http://update.velmora-app.net/update/",
                                          "http://mirror.velmora-app.org/update/"});
     c["update_skip_version"] = "";
     c["update_postpone_version"] = "";

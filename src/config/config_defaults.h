@@ -10,6 +10,6 @@ Json DEFAULT_CFG();
 // Defaults of a click-timer record, in field order.
 Json default_fixed_record_fields();
 
-inline constexpr const char* DEFAULT_UPDATE_BASE_URL = "http://update.velmora-app.net/update/";
+inline constexpr const char* DEFAULT_UPDATE_BASE_URL = "https://update.velmora-app.net/update/";
 
 }  // namespace velmora

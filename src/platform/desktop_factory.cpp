@@ -56,15 +56,28 @@ std::unique_ptr<Desktop> make_for(const QByteArray& choice) {
     return make_x11();
 }
 
+// Only Windows and X11 have a desktop layer: elsewhere (a Wayland session
+// without XWayland, say) the view cannot stay above the game nor read keys.
+void log_without_desktop_layer() {
+    if (!qGuiApp) return;
+    qWarning("velmora: no desktop layer for the \"%s\" display; the view does not stay above "
+             "the game and hotkeys are not read (start with QT_QPA_PLATFORM=xcb)",
+             qPrintable(QGuiApplication::platformName()));
+}
+
 }  // namespace
 
 void set_fake_desktop_maker(DesktopMaker maker) { fake_maker() = maker; }
 
 std::unique_ptr<Desktop> create_desktop() {
     const QByteArray forced = qgetenv("VELMORA_PLATFORM").trimmed().toLower();
-    if (auto d = make_for(forced)) return d;
+    if (auto d = make_for(forced)) {
+        if (d->name() == QLatin1String("null") && forced.isEmpty()) log_without_desktop_layer();
+        return d;
+    }
     if (!forced.isEmpty() && forced != "x11")
         qWarning("velmora: platform \"%s\" is not available here; using none", forced.constData());
+    if (forced.isEmpty() || forced == "x11") log_without_desktop_layer();
     return std::make_unique<NullDesktop>();
 }
 

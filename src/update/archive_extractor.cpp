@@ -1,5 +1,7 @@
 #include "update/archive_extractor.h"
 
+#include "update/file_names.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,17 +104,7 @@ QString extract_into(const QString& archive_path, const QString& dest, const Ext
 }  // namespace
 
 bool safe_entry_name(const QString& name) {
-    if (name.isEmpty() || name.contains(QChar(0))) return false;
-    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))) return false;
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (drive.match(name).hasMatch()) return false;
-    static const QRegularExpression sep(QStringLiteral("[/\\\\]"));
-    for (const QString& part : name.split(sep)) {
-        if (part == QLatin1String("..")) return false;
-        // A colon would name an alternate data stream or a device on Windows.
-        if (part.contains(QLatin1Char(':'))) return false;
-    }
-    return true;
+    return file_names::safe_relative_name(name.toStdString());
 }
 
 QString extract_update_archive(const QString& archive, const QString& dest,

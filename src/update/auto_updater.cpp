@@ -1,9 +1,12 @@
 #include "update/auto_updater.h"
 
+#include "base/app_paths.h"
 #include "base/clock.h"
 #include "base/constants.h"
 #include "config/config.h"
 #include "config/config_access.h"
+#include "update/file_swap.h"
+#include "update/self_update.h"
 #include "update/signature_check.h"
 #include "update/update_http.h"
 #include "update/update_files.h"
@@ -13,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 
 namespace velmora {
@@ -22,8 +26,6 @@ const QString TITLE = QStringLiteral("업데이트");
 // A version text is a few bytes; anything longer is not one.
 constexpr qint64 MAX_TEXT_BYTES = 4096;
 constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
-// An updater finishes within seconds; an older folder is a leftover.
-constexpr qint64 STALE_UPDATE_FOLDER_MS = 10 * 60 * 1000;
 
 QString decode_text(const QByteArray& body) {
     // Undecodable bytes are dropped, not shown as replacement marks.
@@ -31,6 +33,11 @@ QString decode_text(const QByteArray& body) {
     s.remove(QChar(QChar::ReplacementCharacter));
     return s.trimmed();
 }
+
+// The one check or install of the whole process: every press of "업데이트"
+// makes an updater of its own, and two of them must not prompt or install
+// side by side.
+const AutoUpdater* g_active = nullptr;
 
 Json cfg_value(const char* key) {
     const auto it = CFG.find(key);
@@ -46,21 +53,40 @@ AutoUpdater::AutoUpdater(QObject* app, QObject* parent)
       ui_(std::make_shared<DialogUpdateUi>()),
       http_(new UpdateHttp(this)),
       running_executable_(QCoreApplication::applicationFilePath()),
-      public_key_(publisher_public_key()) {}
+      public_key_(publisher_public_key()),
+      blocker_(self_update_blocker(public_key_, paths().BASE)) {}
 
-AutoUpdater::~AutoUpdater() = default;
+void AutoUpdater::set_public_key(const QByteArray& key) {
+    public_key_ = key;
+    blocker_ = self_update_blocker(public_key_, paths().BASE);
+}
+
+AutoUpdater::~AutoUpdater() {
+    if (g_active == this) g_active = nullptr;
+}
 
 void AutoUpdater::set_ui(std::shared_ptr<UpdateUi> ui) { ui_ = std::move(ui); }
 
-void AutoUpdater::set_time_outs(int text_ms, int archive_idle_ms) {
+void AutoUpdater::set_time_outs(int text_ms, int archive_idle_ms, int archive_floor_ms) {
     text_timeout_ms_ = text_ms;
     archive_idle_timeout_ms_ = archive_idle_ms;
+    archive_floor_ms_ = archive_floor_ms;
 }
 
 void AutoUpdater::check_and_run(QWidget* parent, bool force) {
     if (running_) return;  // one check at a time
+    if (g_active) {
+        // Another updater is at work: this request ends at once, quietly.
+        QTimer::singleShot(0, this, [this] { emit finished(); });
+        return;
+    }
+    g_active = this;
     running_ = true;
-    remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), STALE_UPDATE_FOLDER_MS);
+    // Download folders are leftovers once no updater holds the program folder
+    // (on Windows an updater cannot delete its own folder while it runs).
+    if (const auto lock =
+            file_swap::InstallLock::try_take(std::filesystem::path(paths().BASE.toStdU16String())))
+        remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), 0);
     parent_ = parent;
     force_ = force;
     fetch_newest(update_candidates(base_url_, base_urls_), 0, Newest{},
@@ -106,6 +132,14 @@ void AutoUpdater::on_newest(const Newest& n) {
         if (force_) ui_->information(parent_, TITLE, QStringLiteral("이미 최신 버전입니다."));
         return end();
     }
+    // A copy that cannot replace itself says where its updates come from and
+    // downloads nothing; the automatic check stays silent.
+    if (!blocker_.isEmpty()) {
+        if (force_)
+            ui_->information(parent_, TITLE,
+                             QStringLiteral("새 버전 v%1이 있습니다.\n").arg(version) + blocker_);
+        return end();
+    }
     if (!force_) {
         PromptSettings s;
         s.skip_version = cfg_text(QStringLiteral("update_skip_version"));
@@ -140,7 +174,9 @@ void AutoUpdater::show_prompt(const QString& version, const QString& changelog) 
     UpdateInstaller::Options o;
     o.text_timeout_ms = text_timeout_ms_;
     o.archive_idle_timeout_ms = archive_idle_timeout_ms_;
+    o.archive_floor_ms = archive_floor_ms_;
     o.running_executable = running_executable_;
+    o.installed_version = local_version_;
     o.public_key = public_key_;
     delete installer_;
     installer_ = new UpdateInstaller(http_, ui_.get(), o, this);
@@ -153,6 +189,7 @@ void AutoUpdater::show_prompt(const QString& version, const QString& changelog) 
 
 void AutoUpdater::end() {
     running_ = false;
+    if (g_active == this) g_active = nullptr;
     emit finished();
 }
 

@@ -36,9 +36,9 @@ public:
     // Seams for tests and for embedding: what is shown and started, the
     // time-outs, the program being replaced and the trusted key.
     void set_ui(std::shared_ptr<UpdateUi> ui);
-    void set_time_outs(int text_ms, int archive_idle_ms);
+    void set_time_outs(int text_ms, int archive_idle_ms, int archive_floor_ms = 120000);
     void set_running_executable(const QString& path) { running_executable_ = path; }
-    void set_public_key(const QByteArray& key) { public_key_ = key; }
+    void set_public_key(const QByteArray& key);
 
 signals:
     void finished();
@@ -67,8 +67,10 @@ private:
     bool running_ = false;
     int text_timeout_ms_ = 5000;
     int archive_idle_timeout_ms_ = 30000;
+    int archive_floor_ms_ = 120000;
     QString running_executable_;
     QByteArray public_key_;
+    QString blocker_;  // why this copy cannot update itself; empty when it can
 };
 
 }  // namespace velmora

@@ -33,9 +33,15 @@ UpdateFiles find_update_files(const QString& extracted, const QString& program_n
         const auto is_updater = [](const QString& n) {
             return n.compare(QStringLiteral("updater.exe"), Qt::CaseInsensitive) == 0;
         };
+        // The running program's own name first: another ".exe" the walk meets
+        // earlier (a redistributable, a tool) is not the program.
         r.new_program = walk_first(extracted, [&](const QString& n) {
-            return n.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) && !is_updater(n);
+            return n.compare(program_name, Qt::CaseInsensitive) == 0 && !is_updater(n);
         });
+        if (r.new_program.isEmpty())
+            r.new_program = walk_first(extracted, [&](const QString& n) {
+                return n.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) && !is_updater(n);
+            });
         if (r.new_program.isEmpty()) {
             r.error = QStringLiteral("업데이트 압축 안에서 exe 파일을 찾지 못했습니다.");
             return r;

@@ -12,8 +12,9 @@ struct UpdateFiles {
 
 // Walks `extracted` from the top (a folder's own files in listed order before its
 // subfolders) for the new program and the updater. On Windows the program is the
-// first ".exe" that is not "updater.exe"; elsewhere the first file named
-// `program_name` (the running executable's name) and the first named "updater".
+// first file named `program_name` (the running executable's name, any case), or
+// else the first ".exe" that is not "updater.exe"; elsewhere the first file
+// named `program_name`. The updater is the first "updater.exe" / "updater".
 UpdateFiles find_update_files(const QString& extracted, const QString& program_name,
                               bool windows_names);
 

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <climits>
 #include <memory>
 
 namespace velmora {
@@ -25,7 +26,7 @@ QNetworkReply* UpdateHttp::start(const QString& url, int idle_timeout_ms) {
     req.setTransferTimeout(idle_timeout_ms);
     req.setRawHeader("User-Agent", "VelmoraUpdater/1.0");
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     QNetworkRequest::NoLessSafeRedirectPolicy);
+                     QNetworkRequest::SameOriginRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
     abort_reason_.clear();
     QNetworkReply* reply = nam_->get(req);
@@ -85,7 +86,8 @@ void UpdateHttp::fetch(const QString& url, int timeout_ms, qint64 max_bytes, Don
 }
 
 void UpdateHttp::download(const QString& url, const QString& path, int idle_timeout_ms,
-                          qint64 max_bytes, Progress progress, Done done) {
+                          qint64 max_bytes, qint64 total_timeout_ms, Progress progress,
+                          Done done) {
     auto file = std::make_shared<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         FetchResult r;
@@ -94,6 +96,11 @@ void UpdateHttp::download(const QString& url, const QString& path, int idle_time
         return;
     }
     QNetworkReply* reply = start(url, idle_timeout_ms);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this,
+            [this] { abort(QStringLiteral("서버가 너무 느립니다.")); });
+    deadline->start(int(qMin<qint64>(total_timeout_ms, INT_MAX)));
     auto written = std::make_shared<qint64>(0);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, file, written, max_bytes] {
         const QByteArray chunk = reply->readAll();

@@ -31,9 +31,11 @@ public:
 
     // GET with a limit on the whole request and on the body size.
     void fetch(const QString& url, int timeout_ms, qint64 max_bytes, Done done);
-    // GET streamed into `path`; fails after `idle_timeout_ms` without data.
+    // GET streamed into `path`; fails after `idle_timeout_ms` without data, or
+    // when the whole transfer takes longer than `total_timeout_ms`, so a server
+    // that drips bytes cannot hold the install for ever.
     void download(const QString& url, const QString& path, int idle_timeout_ms, qint64 max_bytes,
-                  Progress progress, Done done);
+                  qint64 total_timeout_ms, Progress progress, Done done);
     // Ends the request in flight; its callback reports `reason`.
     void abort(const QString& reason);
     bool busy() const { return !reply_.isNull(); }

@@ -4,7 +4,8 @@
 #include "base/constants.h"
 #include "config/config.h"
 #include "update/archive_extractor.h"
-#include "update/signature_check.h"
+#include "base/clock.h"
+#include "update/release_manifest.h"
 #include "update/update_files.h"
 #include "update/update_http.h"
 #include "update/update_ui.h"
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <utility>
 
 namespace velmora {
 
@@ -71,6 +75,10 @@ void UpdateInstaller::_download_and_apply(QWidget* parent, const QString& versio
     try_candidate(0, {});
 }
 
+// Each server is asked for the signed manifest first: only a release the
+// publisher signed for this platform, as exactly the offered version and newer
+// than this one, is downloaded, and no more bytes than it declares. Any fault
+// moves on to the next server.
 void UpdateInstaller::try_candidate(int index, const QString& last_failure) {
     if (cancelled_) {
         end({});
@@ -80,10 +88,49 @@ void UpdateInstaller::try_candidate(int index, const QString& last_failure) {
         fail(last_failure.isEmpty() ? QStringLiteral("업데이트 서버가 없습니다.") : last_failure);
         return;
     }
+    const QString url =
+        candidates_[index] + QString::fromStdString(release::manifest_name(release::THIS_PLATFORM));
+    http_->fetch(url, options_.text_timeout_ms, qint64(release::MAX_MANIFEST_BYTES),
+                 [this, index](const FetchResult& r) {
+                     if (cancelled_) return end({});
+                     if (!r.ok)
+                         return try_candidate(index + 1, QStringLiteral("업데이트 정보를 받지 못했습니다: ") + r.error);
+                     fetch_signature(index, r.body);
+                 });
+}
+
+void UpdateInstaller::fetch_signature(int index, const QByteArray& manifest) {
+    const QString url = candidates_[index] +
+                        QString::fromStdString(release::manifest_name(release::THIS_PLATFORM)) +
+                        QStringLiteral(".sig");
+    http_->fetch(url, options_.text_timeout_ms, MAX_SIGNATURE_BYTES,
+                 [this, index, manifest](const FetchResult& r) {
+                     if (cancelled_) return end({});
+                     if (!r.ok)
+                         return try_candidate(index + 1, QStringLiteral("서명 파일을 받지 못했습니다: ") + r.error);
+                     release::Expectation e;
+                     e.offered_version = version_.toStdString();
+                     e.installed_version = options_.installed_version.toStdString();
+                     e.now_s = clock::wall_ms() / 1000;
+                     release::Manifest m;
+                     const std::string err = release::verify(
+                         manifest.toStdString(), r.body.toStdString(),
+                         options_.public_key.toStdString(), e, m);
+                     if (!err.empty()) return try_candidate(index + 1, QString::fromStdString(err));
+                     download_archive(index, manifest, r.body, m.size, QString::fromStdString(m.sha256));
+                 });
+}
+
+void UpdateInstaller::download_archive(int index, const QByteArray& manifest,
+                                       const QByteArray& signature, quint64 size,
+                                       const QString& sha256) {
     QFile::remove(archive_path_);
-    const QString url = candidates_[index] + QStringLiteral("Velmora.zip");
+    const QString url =
+        candidates_[index] + QString::fromStdString(release::archive_name(release::THIS_PLATFORM));
+    const qint64 total_ms =
+        qMax<qint64>(options_.archive_floor_ms, qint64(size) * 1000 / options_.slowest_bytes_per_s);
     http_->download(
-        url, archive_path_, options_.archive_idle_timeout_ms, options_.max_archive_bytes,
+        url, archive_path_, options_.archive_idle_timeout_ms, qint64(size), total_ms,
         [this](qint64 got, qint64 total) {
             if (!progress_) return;
             if (total > 0) {
@@ -91,38 +138,32 @@ void UpdateInstaller::try_candidate(int index, const QString& last_failure) {
                 progress_->setValue(int(got * 1000 / total));
             }
         },
-        [this, index](const FetchResult& r) {
-            if (cancelled_) {
-                end({});
-            } else if (r.ok) {
-                fetch_signature(index);
-            } else {
-                try_candidate(index + 1, r.error);
-            }
+        [this, index, manifest, signature, size, sha256](const FetchResult& r) {
+            if (cancelled_) return end({});
+            if (!r.ok) return try_candidate(index + 1, r.error);
+            std::uint64_t got = 0;
+            const std::string hash =
+                release::file_sha256(std::filesystem::path(archive_path_.toStdU16String()), &got);
+            if (got != size || QString::fromStdString(hash) != sha256)
+                return try_candidate(index + 1,
+                                     QStringLiteral("업데이트 파일이 서명된 정보와 다릅니다."));
+            finish_download(candidates_[index], manifest, signature);
         });
 }
 
-void UpdateInstaller::fetch_signature(int index) {
-    const QString server = candidates_[index];
-    http_->fetch(server + QStringLiteral("Velmora.zip.sig"), options_.text_timeout_ms,
-                 MAX_SIGNATURE_BYTES, [this, index, server](const FetchResult& r) {
-                     if (cancelled_) {
-                         end({});
-                     } else if (r.ok) {
-                         finish_download(server, r.body);
-                     } else {
-                         try_candidate(index + 1, QStringLiteral("서명 파일을 받지 못했습니다: ") + r.error);
-                     }
-                 });
-}
-
-void UpdateInstaller::finish_download(const QString& server, const QByteArray& signature) {
+void UpdateInstaller::finish_download(const QString& server, const QByteArray& manifest,
+                                      const QByteArray& signature) {
     close_progress();
-    // Nothing from the archive is unpacked, let alone started, before it verifies.
-    QString err = verify_archive_signature(archive_path_, signature, options_.public_key);
-    if (!err.isEmpty()) return fail(err);
+    // The archive is the one the manifest names; the updater checks the
+    // manifest again before it changes anything.
+    for (const auto& [name, bytes] : {std::pair{release::STAGED_MANIFEST, manifest},
+                                      std::pair{release::STAGED_SIGNATURE, signature}}) {
+        QFile f(QDir(temp_dir_).filePath(QString::fromLatin1(name)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return fail(QStringLiteral("업데이트 정보를 저장하지 못했습니다."));
+    }
     const QString extracted = QDir(temp_dir_).filePath(QStringLiteral("extracted"));
-    err = extract_update_archive(archive_path_, extracted);
+    QString err = extract_update_archive(archive_path_, extracted);
     if (!err.isEmpty()) return fail(err);
     const UpdateFiles files = find_update_files(
         extracted, QFileInfo(options_.running_executable).fileName(), IS_WINDOWS);
@@ -137,7 +178,7 @@ void UpdateInstaller::finish_download(const QString& server, const QByteArray& s
                          QStringLiteral(" 다운로드 완료\n\n확인을 누르면 프로그램이 종료되고\n"
                                         "업데이트 후 다시 실행됩니다."));
     const QStringList args{QFileInfo(options_.running_executable).absoluteFilePath(),
-                           files.new_program};
+                           files.new_program, options_.installed_version};
     if (!ui_->start_detached(files.updater, args, QFileInfo(files.updater).absolutePath()))
         return fail(QStringLiteral("업데이트 프로그램을 시작하지 못했습니다."));
     // The temporary folder now belongs to the updater.

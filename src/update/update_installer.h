@@ -23,9 +23,13 @@ public:
     struct Options {
         int text_timeout_ms = 5000;
         int archive_idle_timeout_ms = 30000;
-        qint64 max_archive_bytes = qint64(512) << 20;
+        // The archive's whole download may take this long, or longer for a
+        // large archive at the slowest rate worth waiting for.
+        int archive_floor_ms = 120000;
+        qint64 slowest_bytes_per_s = 16 * 1024;
         QString running_executable;  // absolute path of the program being replaced
-        QByteArray public_key;       // the publisher key archives must be signed with
+        QString installed_version;   // the version being replaced
+        QByteArray public_key;       // the publisher key releases must be signed with
     };
 
     UpdateInstaller(UpdateHttp* http, UpdateUi* ui, Options options, QObject* parent = nullptr);
@@ -40,8 +44,11 @@ public:
 
 private:
     void try_candidate(int index, const QString& last_failure);
-    void fetch_signature(int index);
-    void finish_download(const QString& server, const QByteArray& signature);
+    void fetch_signature(int index, const QByteArray& manifest);
+    void download_archive(int index, const QByteArray& manifest, const QByteArray& signature,
+                          quint64 size, const QString& sha256);
+    void finish_download(const QString& server, const QByteArray& manifest,
+                         const QByteArray& signature);
     void fail(const QString& text);
     void end(const QString& server);
     void close_progress();

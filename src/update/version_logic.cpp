@@ -1,31 +1,14 @@
 #include "update/version_logic.h"
 
 #include "config/config_defaults.h"
+#include "update/version_number.h"
 
 #include <QRegularExpression>
 
 namespace velmora {
 
 VersionNumber parse_version(const QString& text) {
-    VersionNumber v{0, 0, 0, 0};
-    const QStringList pieces = text.trimmed().split(QLatin1Char('.'));
-    for (int i = 0; i < pieces.size() && i < 4; ++i) {
-        const QString piece = pieces[i].trimmed();
-        bool ok = false;
-        const qint64 whole = piece.toLongLong(&ok);
-        if (ok) {
-            v[i] = whole;
-            continue;
-        }
-        // Only the digits count; a long run of them saturates instead of overflowing.
-        qint64 n = 0;
-        for (const QChar c : piece) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9')) continue;
-            n = n > (Q_INT64_C(922337203685477579)) ? n : n * 10 + (c.unicode() - '0');
-        }
-        v[i] = n;
-    }
-    return v;
+    return parse_version_number(text.toStdString());
 }
 
 bool is_newer_version(const QString& remote, const QString& local) {

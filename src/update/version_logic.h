@@ -9,9 +9,9 @@
 
 namespace velmora {
 
-using VersionNumber = std::array<qint64, 4>;
+using VersionNumber = std::array<long long, 4>;
 
-// Four numbers from a version text: "2.10" -> 2.10.0.0, "2.3beta" -> 2.3.0.0.
+// Four numbers from a version text: "2.10" -> 2.10.0.0, "2.3beta2" -> 2.3.0.0.
 VersionNumber parse_version(const QString& text);
 // Whether `remote` is newer than `local`, element by element from the left.
 bool is_newer_version(const QString& remote, const QString& local);

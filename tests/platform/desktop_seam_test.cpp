@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 #include "platform/win32/windows_command_line.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using velmora::platform::create_desktop;
@@ -29,6 +30,14 @@ class DesktopSeamTest : public QObject {
             QCOMPARE(create_desktop()->name(), QString::fromLatin1(c.expected));
         }
         qunsetenv("VELMORA_PLATFORM");
+    }
+
+    void running_without_a_desktop_layer_is_logged() {
+        // The tests run on the offscreen platform, which has none.
+        qunsetenv("VELMORA_PLATFORM");
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("no desktop layer for the \"offscreen\" display"));
+        QCOMPARE(create_desktop()->name(), QStringLiteral("null"));
     }
 
     void scoped_fake_is_installed_and_restored() {

@@ -1,5 +1,6 @@
 #include "local_http_server.h"
 #include "update_test_ui.h"
+#include "zip_builder.h"
 
 #include "config/config.h"
 #include "support/fake_clock.h"
@@ -28,6 +29,7 @@ struct Check {
         CFG["update_base_url"] = ss(servers.value(0));
         updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
         updater->set_ui(ui);
+        updater->set_public_key(TestKeys().public_key);
         updater->set_time_outs(text_timeout_ms, 30000);
     }
     void run(bool force) {
@@ -56,6 +58,7 @@ private slots:
     void silent_server_costs_its_time_out_while_timers_tick();
     void redirect_loop_is_a_failure();
     void only_one_check_at_a_time();
+    void one_check_for_the_whole_process();
 };
 
 void AutoUpdaterTest::same_version_is_already_latest() {
@@ -226,6 +229,35 @@ void AutoUpdaterTest::only_one_check_at_a_time() {
     QTest::qWait(200);
     QCOMPARE(done.size(), 1);
     QCOMPARE(c.ui->boxes.size(), 1);
+}
+
+// Each press of the button makes a new updater; while one works, the others
+// end at once without a request, a prompt or a box.
+void AutoUpdaterTest::one_check_for_the_whole_process() {
+    TempDataDir dir(true);
+    LocalHttpServer server;
+    server.answer("/update/version.txt", "2.4.0");
+    server.silent("/update/changelog.txt");
+    Check first({server.base_url()}, 1000);
+    first.ui->choice = QStringLiteral("cancel");
+    QSignalSpy first_done(first.updater.get(), &AutoUpdater::finished);
+    first.updater->check_and_run(nullptr, true);
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests.contains("/update/changelog.txt"), 10000);
+
+    Check second({server.base_url()});
+    QSignalSpy second_done(second.updater.get(), &AutoUpdater::finished);
+    second.updater->check_and_run(nullptr, true);
+    QVERIFY(second_done.wait(5000));
+    QCOMPARE(server.requests.count("/update/version.txt"), 1);
+    QVERIFY(second.ui->boxes.isEmpty() && second.ui->prompts.isEmpty());
+
+    QVERIFY(first_done.wait(20000));
+    QCOMPARE(first.ui->prompts.size(), 1);
+    // Once the first has ended, a new check runs.
+    Check third({server.base_url()});
+    third.run(true);
+    QCOMPARE(server.requests.count("/update/version.txt"), 2);
+    QCOMPARE(third.ui->prompts.size(), 1);
 }
 
 QTEST_MAIN(AutoUpdaterTest)

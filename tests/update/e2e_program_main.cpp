@@ -26,7 +26,9 @@ void play_the_player() {
     QObject::connect(timer, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
-            if (auto* prompt = qobject_cast<velmora::UpdatePromptDialog*>(w)) {
+            // Only the old build takes the update; the new one would start over.
+            if (auto* prompt = qobject_cast<velmora::UpdatePromptDialog*>(w);
+                prompt && QByteArray(VELMORA_E2E_TAG) == "old") {
                 for (auto* b : prompt->findChildren<QPushButton*>())
                     if (b->text() == QStringLiteral("지금 업데이트")) {
                         note(QStringLiteral("pressed 지금 업데이트"));

@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace velmora::testing {
 
@@ -62,6 +65,13 @@ void LocalHttpServer::truncate(const QString& path, const QByteArray& body) {
     set(path, r);
 }
 
+void LocalHttpServer::drip(const QString& path, const QByteArray& body) {
+    Route r;
+    r.mode = Route::Drip;
+    r.body = body;
+    set(path, r);
+}
+
 void LocalHttpServer::redirect(const QString& path, const QString& to) {
     Route r;
     r.status = 302;
@@ -95,6 +105,17 @@ void LocalHttpServer::serve(QTcpSocket* s) {
     if (!r.location.isEmpty()) head += "Location: " + r.location + "\r\n";
     head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
     s->write(head);
+    if (r.mode == Route::Drip) {
+        held_ << s;
+        auto* timer = new QTimer(s);
+        auto sent = std::make_shared<qsizetype>(0);
+        const QByteArray body = r.body;
+        connect(timer, &QTimer::timeout, s, [s, sent, body] {
+            if (*sent < body.size()) s->write(body.mid((*sent)++, 1));
+        });
+        timer->start(50);
+        return;
+    }
     if (r.mode == Route::Stall || r.mode == Route::Truncate) {
         s->write(r.body.left(r.body.size() / 2));
         if (r.mode == Route::Truncate) {

@@ -19,7 +19,7 @@ class LocalHttpServer : public QObject {
     Q_OBJECT
 public:
     struct Route {
-        enum Mode { Answer, Silent, Stall, Truncate } mode = Answer;
+        enum Mode { Answer, Silent, Stall, Truncate, Drip } mode = Answer;
         int status = 200;
         QByteArray body;
         QByteArray location;  // a redirect target
@@ -38,6 +38,8 @@ public:
     void redirect(const QString& path, const QString& to);
     // Promises all of `body`, sends half and hangs up.
     void truncate(const QString& path, const QByteArray& body);
+    // Promises all of `body` and sends one byte of it every 50 ms.
+    void drip(const QString& path, const QByteArray& body);
 
     // Paths asked for, in order, and the User-Agent of each request.
     QStringList requests;

@@ -2,9 +2,10 @@
 
 #include "update/archive_extractor.h"
 #include "update/file_swap.h"
-#include "update/signature_check.h"
+#include "update/release_manifest.h"
 #include "update/update_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,13 +36,19 @@ private slots:
     void refuses_unsafe_entries();
     void caps_entries_and_size_data();
     void caps_entries_and_size();
-    void signature_checks_data();
-    void signature_checks();
+    void manifest_checks_data();
+    void manifest_checks();
     void program_and_updater_are_found_by_the_walk_order();
     void linux_names_pick_the_running_program();
     void stale_update_folders_are_removed();
     void install_tree_replaces_with_backups_and_rolls_back();
     void interrupted_install_is_undone();
+    void install_refuses_names_and_the_players_folders_data();
+    void install_refuses_names_and_the_players_folders();
+    void undo_never_leaves_the_program_folder();
+    void failed_restore_keeps_the_state_and_is_retried();
+    void start_up_undo_waits_for_a_running_updater();
+    void files_a_new_version_dropped_are_removed();
 };
 
 void UpdateArchiveTest::extracts_files_and_folders() {
@@ -72,6 +79,12 @@ void UpdateArchiveTest::refuses_unsafe_entries_data() {
     QTest::newRow("stream") << ZipEntry{ZipEntry::File, "app/velmora.exe:evil", "x"};
     QTest::newRow("symlink") << ZipEntry{ZipEntry::Symlink, "app/link", {}, "/etc/passwd"};
     QTest::newRow("device") << ZipEntry{ZipEntry::Device, "app/dev"};
+    QTest::newRow("line break") << ZipEntry{ZipEntry::File, "app/a\nR ../../x", "x"};
+    QTest::newRow("control character") << ZipEntry{ZipEntry::File, "app/a\x1b[2J", "x"};
+    QTest::newRow("Windows device") << ZipEntry{ZipEntry::File, "app/NUL", "x"};
+    QTest::newRow("Windows device with extension") << ZipEntry{ZipEntry::File, "app/com1.txt", "x"};
+    QTest::newRow("trailing dot") << ZipEntry{ZipEntry::File, "app/velmora.exe.", "x"};
+    QTest::newRow("trailing blank") << ZipEntry{ZipEntry::File, "app/sub /a.txt", "x"};
 }
 
 void UpdateArchiveTest::refuses_unsafe_entries() {
@@ -119,28 +132,50 @@ void UpdateArchiveTest::caps_entries_and_size() {
     QCOMPARE(extract_update_archive(zip, dest), QString());
 }
 
-void UpdateArchiveTest::signature_checks_data() {
-    QTest::addColumn<int>("tamper");  // 0 none, 1 archive byte, 2 other key, 3 short sig, 4 no key
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("good") << 0 << true;
-    QTest::newRow("archive changed") << 1 << false;
-    QTest::newRow("other key") << 2 << false;
-    QTest::newRow("signature too short") << 3 << false;
-    QTest::newRow("build without a key") << 4 << false;
+void UpdateArchiveTest::manifest_checks_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");  // empty: accepted
+    QTest::newRow("good") << "" << "";
+    QTest::newRow("edited after signing") << "edited" << "서명이 올바르지 않습니다";
+    QTest::newRow("other key") << "other key" << "서명이 올바르지 않습니다";
+    QTest::newRow("signature too short") << "short sig" << "서명이 올바르지 않습니다";
+    QTest::newRow("build without a key") << "no key" << "서명 확인 키가 없어";
+    QTest::newRow("signed text not in the one form") << "extra line" << "형식이 올바르지 않습니다";
+    QTest::newRow("older than offered") << "replay" << "안내된 버전";
+    QTest::newRow("not newer than installed") << "not newer" << "새롭지 않습니다";
+    QTest::newRow("another platform") << "platform" << "다른 운영체제용";
+    QTest::newRow("expired") << "expired" << "유효 기간이 지났습니다";
+    QTest::newRow("another product") << "product" << "다른 프로그램";
 }
 
-void UpdateArchiveTest::signature_checks() {
-    QFETCH(int, tamper);
-    QFETCH(bool, ok);
-    QTemporaryDir tmp;
+void UpdateArchiveTest::manifest_checks() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
     TestKeys keys, other;
-    QByteArray data = build_zip({{ZipEntry::File, "velmora", "program"}});
-    QByteArray sig = (tamper == 2 ? other : keys).sign(data);
-    if (tamper == 1) data[data.size() / 2] = char(data[data.size() / 2] ^ 1);
-    if (tamper == 3) sig.chop(1);
-    const QString zip = write(tmp.filePath("a.zip"), data);
-    const QString err = verify_archive_signature(zip, sig, tamper == 4 ? QByteArray() : keys.public_key);
-    QCOMPARE(err.isEmpty(), ok);
+    release::Manifest m;
+    m.product = fault == "product" ? "Other" : release::PRODUCT;
+    m.platform = fault == "platform" ? "windows-x64-other" : release::THIS_PLATFORM;
+    m.version = fault == "replay" ? "2.3.0" : "2.4.0";
+    m.archive = release::archive_name(m.platform);
+    m.size = 1234;
+    m.sha256 = std::string(64, 'a');
+    m.expires = QDateTime::currentSecsSinceEpoch() + (fault == "expired" ? -1 : 3600);
+    QByteArray text = QByteArray::fromStdString(release::format(m));
+    if (fault == "extra line") text += "note=x\n";
+    QByteArray sig = (fault == "other key" ? other : keys).sign(text);
+    if (fault == "edited") text.replace("version=2.4.0", "version=2.5.0");
+    if (fault == "short sig") sig.chop(1);
+    release::Expectation e;
+    e.offered_version = "2.4.0";
+    e.installed_version = fault == "not newer" ? "2.4" : "2.2.0";
+    e.now_s = QDateTime::currentSecsSinceEpoch();
+    release::Manifest out;
+    const std::string err =
+        release::verify(text.toStdString(), sig.toStdString(),
+                        fault == "no key" ? std::string() : keys.public_key.toStdString(), e, out);
+    QVERIFY2(QString::fromStdString(err).contains(reason) && err.empty() == reason.isEmpty(),
+             err.c_str());
+    if (reason.isEmpty()) QCOMPARE(release::format(out), text.toStdString());
 }
 
 void UpdateArchiveTest::program_and_updater_are_found_by_the_walk_order() {
@@ -161,9 +196,18 @@ void UpdateArchiveTest::program_and_updater_are_found_by_the_walk_order() {
     write(nested + "/readme.txt", "r");
     write(nested + "/b/prog.exe", "p");
     write(nested + "/tool.exe", "t");
-    f = find_update_files(nested, "prog.exe", true);
+    f = find_update_files(nested, "velmora.exe", true);
     QCOMPARE(f.new_program, QDir(nested).filePath("tool.exe"));
     QCOMPARE(f.updater, QDir(nested).filePath("a/updater.exe"));
+    // The running program's own name comes first, wherever it is: a
+    // redistributable that the walk meets earlier is not the program.
+    QTemporaryDir tmp4;
+    const QString redist = tmp4.filePath("extracted");
+    write(redist + "/vc_redist.x64.exe", "r");
+    write(redist + "/updater.exe", "u");
+    write(redist + "/bin/VELMORA.exe", "p");
+    f = find_update_files(redist, "Velmora.exe", true);
+    QCOMPARE(f.new_program, QDir(redist).filePath("bin/VELMORA.exe"));
     // Missing pieces name what is missing.
     QTemporaryDir tmp3;
     write(tmp3.filePath("x/readme.txt"), "r");
@@ -258,6 +302,142 @@ void UpdateArchiveTest::interrupted_install_is_undone() {
     QVERIFY(!QFileInfo::exists(target + "/resources/b.txt"));
     QVERIFY(!QFileInfo::exists(target + "/.velmora_update"));
     QVERIFY(!file_swap::roll_back_interrupted(fs_path(target)));
+}
+
+void UpdateArchiveTest::install_refuses_names_and_the_players_folders_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("line break") << "resources/a\nR ../outside.txt";
+    QTest::newRow("device name") << "resources/nul.txt";
+    QTest::newRow("trailing dot") << "resources/a.";
+    QTest::newRow("the player's data") << "data/config.json";
+    QTest::newRow("the state folder") << ".velmora_update/journal";
+}
+
+// Checked before the first file changes: nothing is copied at all.
+void UpdateArchiveTest::install_refuses_names_and_the_players_folders() {
+    QFETCH(QString, name);
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath("app"), source = tmp.filePath("new");
+    write(target + "/velmora", "old program");
+    write(target + "/data/config.json", "{\"mine\": 1}");
+    write(source + "/velmora", "new program");
+    write(source + "/" + name, "x");
+    const std::string err = file_swap::install_tree(fs_path(source), fs_path(target), "velmora");
+    QVERIFY(!err.empty());
+    QVERIFY2(err.find('\n') == std::string::npos, err.c_str());
+    QCOMPARE(read(target + "/velmora"), QByteArray("old program"));
+    QCOMPARE(read(target + "/data/config.json"), QByteArray("{\"mine\": 1}"));
+    QVERIFY(!QFileInfo::exists(target + "/.velmora_update/backup/velmora"));
+    QVERIFY(!QFileInfo::exists(tmp.filePath("outside.txt")));
+}
+
+// A journal line that names a place outside the program folder is not
+// followed, and the state stays for a look instead of being thrown away.
+void UpdateArchiveTest::undo_never_leaves_the_program_folder() {
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath("app");
+    write(tmp.filePath("outside.txt"), "keep");
+    write(target + "/resources/added.txt", "added");
+    write(target + "/data/config.json", "{}");
+    write(target + "/.velmora_update/journal",
+          "A resources/added.txt\nA ../outside.txt\nA %2E%2E/outside.txt\nA " +
+              tmp.filePath("outside.txt").toUtf8() + "\nA data/config.json\nA bad%zz\n");
+    std::string left;
+    QVERIFY(file_swap::roll_back_interrupted(fs_path(target), &left));
+    QVERIFY(!left.empty());
+    QCOMPARE(read(tmp.filePath("outside.txt")), QByteArray("keep"));
+    QCOMPARE(read(target + "/data/config.json"), QByteArray("{}"));
+    QVERIFY(!QFileInfo::exists(target + "/resources/added.txt"));
+    QVERIFY(file_swap::rollback_pending(fs_path(target)));
+}
+
+// A restore step that fails keeps the journal and every backup, and the next
+// attempt finishes the job.
+void UpdateArchiveTest::failed_restore_keeps_the_state_and_is_retried() {
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath("app"), source = tmp.filePath("new");
+    write(target + "/velmora", "old program");
+    write(target + "/resources/a.txt", "old a");
+    write(target + "/resources/b.txt", "old b");
+    write(source + "/velmora", "new program");
+    write(source + "/resources/a.txt", "new a");
+    write(source + "/resources/b.txt", "new b");
+    struct Stop {};
+    try {
+        file_swap::install_tree(fs_path(source), fs_path(target), "velmora",
+                                [](std::size_t n) { if (n == 2) throw Stop{}; });
+        QFAIL("the install went through");
+    } catch (const Stop&) {
+    }
+    // Something now stands where a.txt must go back.
+    QVERIFY(QFile::remove(target + "/resources/a.txt"));
+    write(target + "/resources/a.txt/blocker", "x");
+    std::string left;
+    QVERIFY(file_swap::roll_back_interrupted(fs_path(target), &left));
+    QVERIFY2(left.find("resources/a.txt") != std::string::npos, left.c_str());
+    QCOMPARE(read(target + "/resources/b.txt"), QByteArray("old b"));  // the rest was undone
+    QVERIFY(QFileInfo::exists(target + "/.velmora_update/backup/resources/a.txt"));
+    QVERIFY(file_swap::rollback_pending(fs_path(target)));
+    // A new install does not start over a half-undone one.
+    QVERIFY(!file_swap::install_tree(fs_path(source), fs_path(target), "velmora").empty());
+    QCOMPARE(read(target + "/resources/b.txt"), QByteArray("old b"));
+
+    QVERIFY(QDir(target + "/resources/a.txt").removeRecursively());
+    left = "not run";
+    QVERIFY(file_swap::roll_back_interrupted(fs_path(target), &left));
+    QCOMPARE(left, std::string());
+    QCOMPARE(read(target + "/resources/a.txt"), QByteArray("old a"));
+    QCOMPARE(read(target + "/velmora"), QByteArray("old program"));
+    QVERIFY(!QFileInfo::exists(target + "/.velmora_update"));
+}
+
+// A program started by hand while the updater works must not undo its install.
+void UpdateArchiveTest::start_up_undo_waits_for_a_running_updater() {
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath("app");
+    write(target + "/resources/added.txt", "added");
+    write(target + "/.velmora_update/journal", "A resources/added.txt\n");
+    {
+        const auto updater_lock = file_swap::InstallLock::try_take(fs_path(target));
+        QVERIFY(updater_lock);
+        QVERIFY(!file_swap::InstallLock::try_take(fs_path(target)));  // one holder
+        QVERIFY(!file_swap::roll_back_unless_installing(fs_path(target)));
+        QCOMPARE(read(target + "/resources/added.txt"), QByteArray("added"));
+    }
+    // The updater is gone (ended or killed): the next start undoes its work.
+    QVERIFY(file_swap::roll_back_unless_installing(fs_path(target)));
+    QVERIFY(!QFileInfo::exists(target + "/resources/added.txt"));
+    QVERIFY(!file_swap::rollback_pending(fs_path(target)));
+}
+
+// Only files an earlier install put there are removed, and an undo brings
+// them back.
+void UpdateArchiveTest::files_a_new_version_dropped_are_removed() {
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath("app");
+    const QString v1 = tmp.filePath("v1"), v2 = tmp.filePath("v2");
+    write(v1 + "/velmora", "1");
+    write(v1 + "/resources/old_only.txt", "old only");
+    write(v1 + "/resources/kept.txt", "kept 1");
+    write(v2 + "/velmora", "2");
+    write(v2 + "/resources/kept.txt", "kept 2");
+    write(target + "/notes_of_the_player.txt", "mine");
+    write(target + "/data/config.json", "{}");
+    QCOMPARE(file_swap::install_tree(fs_path(v1), fs_path(target), "velmora"), std::string());
+    QCOMPARE(read(target + "/resources/old_only.txt"), QByteArray("old only"));
+
+    QCOMPARE(file_swap::install_tree_uncommitted(fs_path(v2), fs_path(target), "velmora"),
+             std::string());
+    QVERIFY(!QFileInfo::exists(target + "/resources/old_only.txt"));
+    QVERIFY(file_swap::roll_back_interrupted(fs_path(target)));  // the new one did not start
+    QCOMPARE(read(target + "/resources/old_only.txt"), QByteArray("old only"));
+    QCOMPARE(read(target + "/velmora"), QByteArray("1"));
+
+    QCOMPARE(file_swap::install_tree(fs_path(v2), fs_path(target), "velmora"), std::string());
+    QVERIFY(!QFileInfo::exists(target + "/resources/old_only.txt"));
+    QCOMPARE(read(target + "/resources/kept.txt"), QByteArray("kept 2"));
+    QCOMPARE(read(target + "/notes_of_the_player.txt"), QByteArray("mine"));
+    QCOMPARE(read(target + "/data/config.json"), QByteArray("{}"));
 }
 
 QTEST_GUILESS_MAIN(UpdateArchiveTest)

@@ -38,7 +38,8 @@ struct Package {
     QString marker = root.filePath("marker.txt");
     QByteArray old_program = read(tests_dir() + "/velmora_e2e_old");
     QByteArray new_program = read(tests_dir() + "/velmora_e2e_new");
-    QByteArray updater = read(bin_dir() + "/updater");
+    // The test build of the updater: it trusts the test key and can pause.
+    QByteArray updater = read(tests_dir() + "/updater_test");
     QProcess program;
 
     explicit Package(const QString& server) {
@@ -56,13 +57,16 @@ struct Package {
             program.kill();
             program.waitForFinished(5000);
         }
-        // The new build ends by itself; make sure of it.
+        // Builds the updater started are nobody's children: end every one.
         for (const QByteArray& line : read(marker).split('\n'))
-            if (line.startsWith("started new ")) ::kill(line.mid(12).toInt(), SIGKILL);
+            if (line.startsWith("started ")) {
+                const int pid = line.mid(line.lastIndexOf(' ') + 1).toInt();
+                if (pid > 0) ::kill(pid, SIGKILL);
+            }
     }
-    QByteArray new_archive() const {
+    QByteArray new_archive(const QByteArray& program = {}) const {
         return build_zip({{ZipEntry::Dir, "Velmora/"},
-                          {ZipEntry::File, "Velmora/velmora", new_program, {}, true},
+                          {ZipEntry::File, "Velmora/velmora", program.isEmpty() ? new_program : program, {}, true},
                           {ZipEntry::File, "Velmora/updater", updater, {}, true},
                           {ZipEntry::File, "Velmora/resources/edition.txt", "new"},
                           {ZipEntry::File, "Velmora/resources/shared.txt", "new shared"},
@@ -75,6 +79,8 @@ struct Package {
         e.insert("TMPDIR", tmp);
         e.insert("VELMORA_E2E_MARKER", marker);
         e.insert("VELMORA_E2E_KEY", QString::fromLatin1(keys.public_key.toHex()));
+        // How long the test updater waits for the new version's healthy start.
+        e.insert("VELMORA_UPDATER_HEALTH_MS", "20000");
         return e;
     }
     void start() {
@@ -82,6 +88,28 @@ struct Package {
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(QProcess::nullDevice());
         program.start(dir + "/velmora", {});
+    }
+    void offer(LocalHttpServer& server, const QByteArray& zip, const SignedRelease& release) {
+        server.answer(archive_route(), zip);
+        server.answer(manifest_route(), release.manifest);
+        server.answer(manifest_route() + ".sig", release.signature);
+    }
+    // What the program leaves for the updater: the unpacked new version, the
+    // archive and its signed manifest. Returns the unpacked program folder.
+    QString stage(const ReleaseFacts& facts = {}) {
+        const QString staged = tmp + "/velmora_update_e2e";
+        const QString extracted = staged + "/extracted/Velmora";
+        write(extracted + "/velmora", new_program, true);
+        write(extracted + "/updater", updater, true);
+        write(extracted + "/resources/edition.txt", "new");
+        write(extracted + "/resources/shared.txt", "new shared");
+        write(extracted + "/resources/added.txt", "added");
+        const QByteArray zip = new_archive();
+        const SignedRelease release = sign_release(keys, zip, facts);
+        write(staged + "/update.zip", zip);
+        write(staged + "/release.manifest", release.manifest);
+        write(staged + "/release.manifest.sig", release.signature);
+        return extracted;
     }
     QString notes() const { return QString::fromUtf8(read(marker)); }
     QStringList temp_leftovers() const {
@@ -94,8 +122,11 @@ class UpdateEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
     void update_now_replaces_and_restarts_the_program();
-    void tampered_archive_leaves_the_old_version();
+    void refused_release_leaves_the_old_version_data();
+    void refused_release_leaves_the_old_version();
+    void updater_checks_the_release_again();
     void killed_updater_leaves_a_working_program();
+    void new_version_that_does_not_start_is_rolled_back();
 };
 
 void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
@@ -105,8 +136,7 @@ void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
     const QByteArray zip = pkg.new_archive();
     server.answer("/update/version.txt", "2.4.0");
     server.answer("/update/changelog.txt", "- 새 기능");
-    server.answer("/update/Velmora.zip", zip);
-    server.answer("/update/Velmora.zip.sig", pkg.keys.sign(zip));
+    pkg.offer(server, zip, sign_release(pkg.keys, zip));
     pkg.start();
     QVERIFY(pkg.program.waitForStarted(10000));
     // The old program asks, downloads, verifies, hands over and quits.
@@ -123,23 +153,42 @@ void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
     QCOMPARE(read(pkg.dir + "/resources/edition.txt"), QByteArray("new"));
     QCOMPARE(read(pkg.dir + "/resources/added.txt"), QByteArray("added"));
     QVERIFY(QFileInfo::exists(pkg.dir + "/data/config.json"));  // the player's data stays
-    QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update"));
     QTRY_COMPARE_WITH_TIMEOUT(pkg.temp_leftovers(), QStringList(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(pkg.dir + "/.velmora_update"), 20000);
 }
 
-void UpdateEndToEndTest::tampered_archive_leaves_the_old_version() {
+// Releases a server may offer that the old program must refuse before
+// anything from them is unpacked or started.
+void UpdateEndToEndTest::refused_release_leaves_the_old_version_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("older release replayed under a newer version.txt")
+        << "replay" << "안내된 버전(2.4.0)과 다릅니다";
+    QTest::newRow("manifest for another platform") << "platform" << "다른 운영체제용";
+    QTest::newRow("expired manifest") << "expired" << "유효 기간이 지났습니다";
+    QTest::newRow("archive not the one signed") << "hash" << "서명된 정보와 다릅니다";
+    QTest::newRow("signed by another key") << "key" << "서명이 올바르지 않습니다";
+}
+
+void UpdateEndToEndTest::refused_release_leaves_the_old_version() {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
     LocalHttpServer server;
     Package pkg(server.base_url());
     QByteArray zip = pkg.new_archive();
-    const QByteArray sig = pkg.keys.sign(zip);
-    zip[zip.size() / 3] = char(zip[zip.size() / 3] ^ 0x20);
+    ReleaseFacts facts;
+    if (fault == "replay") facts.version = "2.3.0";
+    if (fault == "platform") facts.platform = "windows-x64-arm";
+    if (fault == "expired") facts.expires_in_s = -3600;
+    const SignedRelease release = sign_release(fault == "key" ? TestKeys() : pkg.keys, zip, facts);
+    if (fault == "hash") zip[zip.size() / 3] = char(zip[zip.size() / 3] ^ 0x20);
     server.answer("/update/version.txt", "2.4.0");
-    server.answer("/update/Velmora.zip", zip);
-    server.answer("/update/Velmora.zip.sig", sig);
+    pkg.offer(server, zip, release);
     pkg.start();
     QVERIFY(pkg.program.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 업데이트에 실패했습니다."), 90000);
-    QVERIFY2(pkg.notes().contains("서명이 올바르지 않습니다"), qPrintable(pkg.notes()));
+    QVERIFY2(pkg.notes().contains(reason), qPrintable(pkg.notes()));
+    QVERIFY(!pkg.notes().contains("다운로드 완료"));
     QVERIFY(pkg.program.state() != QProcess::NotRunning);  // the old program carries on
     QVERIFY(!pkg.notes().contains("started new"));
     QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
@@ -147,20 +196,32 @@ void UpdateEndToEndTest::tampered_archive_leaves_the_old_version() {
     QCOMPARE(pkg.temp_leftovers(), QStringList());
 }
 
+// The updater does not take the program's word for it: a staged release that
+// is not newer than the installed one is refused before anything is copied.
+void UpdateEndToEndTest::updater_checks_the_release_again() {
+    Package pkg("http://127.0.0.1:1/update/");
+    const QString extracted = pkg.stage({QStringLiteral("2.2.0")});
+    QProcess updater;
+    updater.setProcessEnvironment(pkg.env());
+    updater.start(extracted + "/updater", {pkg.dir + "/velmora", extracted + "/velmora", "2.2.0"});
+    QVERIFY(updater.waitForFinished(30000));
+    QCOMPARE(updater.exitCode(), 5);
+    QVERIFY2(updater.readAllStandardError().contains("nothing was changed"), "no reason given");
+    QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
+    QCOMPARE(read(pkg.dir + "/resources/edition.txt"), QByteArray("old"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
+    // The old program was started again.
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("started old"), 30000);
+}
+
 void UpdateEndToEndTest::killed_updater_leaves_a_working_program() {
     Package pkg("http://127.0.0.1:1/update/");  // no server: the check fails quietly
-    // What the program leaves for the updater: the unpacked new version.
-    const QString extracted = pkg.tmp + "/velmora_update_e2e/extracted/Velmora";
-    write(extracted + "/velmora", pkg.new_program, true);
-    write(extracted + "/updater", pkg.updater, true);
-    write(extracted + "/resources/edition.txt", "new");
-    write(extracted + "/resources/shared.txt", "new shared");
-    write(extracted + "/resources/added.txt", "added");
+    const QString extracted = pkg.stage();
     QProcess updater;
     QProcessEnvironment env = pkg.env();
     env.insert("VELMORA_UPDATER_PAUSE_AFTER", "2");
     updater.setProcessEnvironment(env);
-    updater.start(extracted + "/updater", {pkg.dir + "/velmora", extracted + "/velmora"});
+    updater.start(extracted + "/updater", {pkg.dir + "/velmora", extracted + "/velmora", "2.2.0"});
     QVERIFY(updater.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pkg.dir + "/.velmora_update/paused"), 30000);
     updater.kill();  // SIGKILL in the middle of the copy
@@ -175,6 +236,29 @@ void UpdateEndToEndTest::killed_updater_leaves_a_working_program() {
     QCOMPARE(read(pkg.dir + "/resources/shared.txt"), QByteArray("old shared"));
     QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
     QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update"));
+}
+
+// The new version installs but never gets its settings window up: the updater
+// puts the old version back, starts it, and the old program tells the player.
+void UpdateEndToEndTest::new_version_that_does_not_start_is_rolled_back() {
+    LocalHttpServer server;
+    Package pkg(server.base_url());
+    const QByteArray broken = "#!/bin/sh\necho broken >&2\nexit 1\n";
+    const QByteArray zip = pkg.new_archive(broken);
+    server.answer("/update/version.txt", "2.4.0");
+    pkg.offer(server, zip, sign_release(pkg.keys, zip));
+    pkg.start();
+    QVERIFY(pkg.program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.program.state() == QProcess::NotRunning, 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().count("started old") == 2, 90000);
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 업데이트에 실패했습니다. 새 버전이 정상적으로 "
+                                                  "시작되지 않아 이전 버전으로 되돌렸습니다."),
+                             30000);
+    QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
+    QCOMPARE(read(pkg.dir + "/resources/edition.txt"), QByteArray("old"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update_result"));  // shown once
 }
 
 QTEST_GUILESS_MAIN(UpdateEndToEndTest)

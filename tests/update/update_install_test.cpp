@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "support/temp_data_dir.h"
 #include "update/auto_updater.h"
+#include "update/file_swap.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,11 +59,24 @@ struct Install {
         if (saved_tmpdir.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", saved_tmpdir);
     }
-    void offer(LocalHttpServer& s, const QByteArray& zip, const QByteArray& sig) {
-        s.answer("/update/Velmora.zip", zip);
-        s.answer("/update/Velmora.zip.sig", sig);
+    void offer(LocalHttpServer& s, const QByteArray& zip, const SignedRelease& release) {
+        s.answer(archive_route(), zip);
+        s.answer(manifest_route(), release.manifest);
+        s.answer(manifest_route() + ".sig", release.signature);
     }
-    void offer_signed(const QByteArray& zip) { offer(server, zip, keys.sign(zip)); }
+    void offer_signed(const QByteArray& zip, const ReleaseFacts& facts = {}) {
+        offer(server, zip, sign_release(keys, zip, facts));
+    }
+    void use_servers(const QList<LocalHttpServer*>& servers) {
+        Json urls = Json::array();
+        for (LocalHttpServer* s : servers) urls.push_back(ss(s->base_url()));
+        CFG["update_base_urls"] = urls;
+        CFG["update_base_url"] = ss(servers[0]->base_url());
+        updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
+        updater->set_ui(ui);
+        updater->set_public_key(keys.public_key);
+        updater->set_running_executable(QDir(dir.paths().BASE).filePath("velmora"));
+    }
     void run() {
         QSignalSpy done(updater.get(), &AutoUpdater::finished);
         updater->check_and_run(nullptr, true);
@@ -83,8 +97,13 @@ private slots:
     void refused_installs_data();
     void refused_installs();
     void silent_archive_server_falls_through_to_the_next();
+    void bad_signature_falls_through_to_the_next_server();
+    void newest_version_without_its_release_installs_nothing();
     void cancel_in_the_progress_dialog_stops_quietly();
     void development_run_does_not_install();
+    void leftover_download_folders_go_unless_an_updater_runs();
+    void copy_that_cannot_update_itself_downloads_nothing_data();
+    void copy_that_cannot_update_itself_downloads_nothing();
     void updater_that_cannot_start_is_a_failure();
 };
 
@@ -106,7 +125,13 @@ void UpdateInstallTest::verified_archive_is_handed_to_the_updater() {
     QCOMPARE(start.program, extracted + "/updater");
     QCOMPARE(start.working_dir, extracted);
     QCOMPARE(start.args, (QStringList{QDir(in.dir.paths().BASE).filePath("velmora"),
-                                      extracted + "/velmora"}));
+                                      extracted + "/velmora", "2.2.0"}));
+    // The signed manifest waits beside the release for the updater's own check.
+    const QString staged = QDir(in.tmp_root.path()).filePath(in.leftovers()[0]);
+    const SignedRelease release = sign_release(in.keys, good_archive());
+    QCOMPARE(QString::fromUtf8(in.dir.read_file(staged + "/release.manifest")).section('\n', 0, 6),
+             QString::fromUtf8(release.manifest).section('\n', 0, 6));
+    QVERIFY(QFileInfo(staged + "/release.manifest.sig").size() == 64);
     QCOMPARE(in.ui->quits, 1);
     QCOMPARE(CFG["update_skip_version"].get<std::string>(), std::string());
     QCOMPARE(CFG["update_postpone_version"].get<std::string>(), std::string());
@@ -118,18 +143,13 @@ void UpdateInstallTest::archive_comes_from_the_server_with_the_newest_version() 
     LocalHttpServer older;
     Install in(true, {older.base_url()});
     older.answer("/update/version.txt", "2.3.0");
-    older.answer("/update/Velmora.zip", "not this one");
-    Json urls = Json::array({ss(older.base_url()), ss(in.server.base_url())});
-    CFG["update_base_urls"] = urls;
-    in.updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
-    in.updater->set_ui(in.ui);
-    in.updater->set_public_key(in.keys.public_key);
-    in.updater->set_running_executable(QDir(in.dir.paths().BASE).filePath("velmora"));
+    older.answer(archive_route(), "not this one");
+    in.use_servers({&older, &in.server});
     in.offer_signed(good_archive());
     in.run();
     QCOMPARE(in.ui->starts.size(), 1);
-    QVERIFY(!older.requests.contains("/update/Velmora.zip"));
-    QVERIFY(in.server.requests.contains("/update/Velmora.zip"));
+    QVERIFY(!older.requests.contains(archive_route()));
+    QVERIFY(in.server.requests.contains(archive_route()));
     QCOMPARE(in.updater->base_url(), in.server.base_url());
 }
 
@@ -138,41 +158,64 @@ void UpdateInstallTest::refused_installs_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a zip") << "not a zip" << "압축 파일이 올바르지 않습니다";
     QTest::newRow("truncated download") << "truncated" << "";
-    QTest::newRow("truncated file, whole signature") << "cut file" << "서명이 올바르지 않습니다";
+    QTest::newRow("archive shorter than signed") << "cut file" << "서명된 정보와 다릅니다";
+    QTest::newRow("archive longer than signed") << "long file" << "너무 큽니다";
+    QTest::newRow("hash does not match") << "other archive" << "서명된 정보와 다릅니다";
     QTest::newRow("another key") << "other key" << "서명이 올바르지 않습니다";
     QTest::newRow("signature missing") << "no sig" << "서명 파일을 받지 못했습니다";
-    QTest::newRow("signature wrong length") << "short sig" << "서명 파일이 올바르지 않습니다";
-    QTest::newRow("build without a key") << "no key" << "서명 확인 키가 없어";
+    QTest::newRow("signature wrong length") << "short sig" << "서명이 올바르지 않습니다";
+    QTest::newRow("manifest missing") << "no manifest" << "업데이트 정보를 받지 못했습니다";
+    QTest::newRow("older release replayed") << "replay" << "안내된 버전(2.4.0)과 다릅니다";
+    QTest::newRow("another platform") << "platform" << "다른 운영체제용";
+    QTest::newRow("expired manifest") << "expired" << "유효 기간이 지났습니다";
     QTest::newRow("no updater inside") << "no updater" << "updater 파일을 찾지 못했습니다";
     QTest::newRow("no program inside") << "no program" << "velmora 파일을 찾지 못했습니다";
     QTest::newRow("escaping entry") << "escape" << "허용되지 않는 경로";
     QTest::newRow("link entry") << "link" << "링크는 허용되지 않습니다";
     QTest::newRow("temporary folder not writable") << "no temp" << "임시 폴더를 만들지 못했습니다";
     QTest::newRow("archive server stalls") << "stall" << "응답하지 않습니다";
+    QTest::newRow("archive server drips for ever") << "drip" << "너무 느립니다";
+    QTest::newRow("redirect to another host") << "redirect" << "잘못된 곳으로";
 }
 
 void UpdateInstallTest::refused_installs() {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     Install in;
-    in.updater->set_time_outs(5000, 1000);
+    LocalHttpServer elsewhere;
+    in.updater->set_time_outs(5000, 1000, 1500);
     const QByteArray zip = good_archive();
     if (fault == "not a zip") {
         in.offer_signed("PK\x03\x04 this is not really a zip archive");
     } else if (fault == "truncated") {
-        in.server.truncate("/update/Velmora.zip", zip);
-        in.server.answer("/update/Velmora.zip.sig", in.keys.sign(zip));
-    } else if (fault == "cut file") {
-        in.offer(in.server, zip.left(zip.size() - 40), in.keys.sign(zip));
-    } else if (fault == "other key") {
-        in.offer(in.server, zip, TestKeys().sign(zip));
-    } else if (fault == "no sig") {
-        in.server.answer("/update/Velmora.zip", zip);
-    } else if (fault == "short sig") {
-        in.offer(in.server, zip, in.keys.sign(zip).left(63));
-    } else if (fault == "no key") {
         in.offer_signed(zip);
-        in.updater->set_public_key({});
+        in.server.truncate(archive_route(), zip);
+    } else if (fault == "cut file") {
+        in.offer(in.server, zip.left(zip.size() - 40), sign_release(in.keys, zip));
+    } else if (fault == "long file") {
+        in.offer(in.server, zip + QByteArray(4096, 'x'), sign_release(in.keys, zip));
+    } else if (fault == "other archive") {
+        QByteArray other = zip;
+        other[other.size() / 3] = char(other[other.size() / 3] ^ 0x20);
+        in.offer(in.server, other, sign_release(in.keys, zip));
+    } else if (fault == "other key") {
+        in.offer(in.server, zip, sign_release(TestKeys(), zip));
+    } else if (fault == "no sig") {
+        in.offer_signed(zip);
+        in.server.answer(manifest_route() + ".sig", "", 404);
+    } else if (fault == "short sig") {
+        SignedRelease r = sign_release(in.keys, zip);
+        r.signature.chop(1);
+        in.offer(in.server, zip, r);
+    } else if (fault == "no manifest") {
+        in.offer_signed(zip);
+        in.server.answer(manifest_route(), "", 404);
+    } else if (fault == "replay") {
+        in.offer_signed(zip, {QStringLiteral("2.3.0")});
+    } else if (fault == "platform") {
+        in.offer_signed(zip, {QStringLiteral("2.4.0"), QStringLiteral("windows-arm64")});
+    } else if (fault == "expired") {
+        in.offer_signed(zip, {QStringLiteral("2.4.0"), QString(), -60});
     } else if (fault == "no updater") {
         in.offer_signed(build_zip({{ZipEntry::File, "Velmora/velmora", "p", {}, true}}));
     } else if (fault == "no program") {
@@ -192,8 +235,17 @@ void UpdateInstallTest::refused_installs() {
         blocker.close();
         qputenv("TMPDIR", QFile::encodeName(in.tmp_root.filePath("file/sub")));
     } else if (fault == "stall") {
-        in.server.stall("/update/Velmora.zip", zip);
-        in.server.answer("/update/Velmora.zip.sig", in.keys.sign(zip));
+        in.offer_signed(zip);
+        in.server.stall(archive_route(), zip);
+    } else if (fault == "drip") {
+        in.offer_signed(zip);
+        in.server.drip(archive_route(), zip);
+    } else if (fault == "redirect") {
+        in.offer_signed(zip);
+        elsewhere.answer(archive_route(), zip);
+        // Same machine, another host name and port: not the server that was asked.
+        in.server.redirect(archive_route(), QString(elsewhere.base_url()).replace("127.0.0.1", "localhost") +
+                                                 archive_route().mid(8));
     }
     in.run();
     QCOMPARE(in.ui->starts.size(), 0);
@@ -216,13 +268,9 @@ void UpdateInstallTest::silent_archive_server_falls_through_to_the_next() {
     Install in(true, {stalling.base_url()});
     stalling.answer("/update/version.txt", "2.4.0");
     const QByteArray zip = good_archive();
-    stalling.stall("/update/Velmora.zip", zip);
-    Json urls = Json::array({ss(stalling.base_url()), ss(in.server.base_url())});
-    CFG["update_base_urls"] = urls;
-    in.updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
-    in.updater->set_ui(in.ui);
-    in.updater->set_public_key(in.keys.public_key);
-    in.updater->set_running_executable(QDir(in.dir.paths().BASE).filePath("velmora"));
+    in.offer(stalling, zip, sign_release(in.keys, zip));
+    stalling.stall(archive_route(), zip);
+    in.use_servers({&stalling, &in.server});
     in.updater->set_time_outs(5000, 1000);
     in.offer_signed(zip);
     in.run();
@@ -230,10 +278,45 @@ void UpdateInstallTest::silent_archive_server_falls_through_to_the_next() {
     QCOMPARE(in.updater->base_url(), in.server.base_url());
 }
 
+// A server that cannot give a good signed pair never ends the install while
+// another one can.
+void UpdateInstallTest::bad_signature_falls_through_to_the_next_server() {
+    LocalHttpServer forged;
+    Install in(true, {forged.base_url()});
+    forged.answer("/update/version.txt", "2.4.0");
+    const QByteArray zip = good_archive();
+    in.offer(forged, zip, sign_release(TestKeys(), zip));
+    in.use_servers({&forged, &in.server});
+    in.offer_signed(zip);
+    in.run();
+    QCOMPARE(in.ui->starts.size(), 1);
+    QVERIFY(forged.requests.contains(manifest_route() + ".sig"));
+    QVERIFY(!forged.requests.contains(archive_route()));  // nothing unsigned is downloaded
+    QCOMPARE(in.updater->base_url(), in.server.base_url());
+}
+
+// The newest version.txt comes from a server without the archive yet; the
+// other server's older release is not installed under the newer name.
+void UpdateInstallTest::newest_version_without_its_release_installs_nothing() {
+    LocalHttpServer ahead;
+    Install in(true, {ahead.base_url()});
+    ahead.answer("/update/version.txt", "2.5.0");
+    in.use_servers({&ahead, &in.server});
+    in.offer_signed(good_archive());  // 2.4.0, signed and whole
+    in.run();
+    QCOMPARE(in.ui->prompts.size(), 1);
+    QCOMPARE(in.ui->prompts[0].version, QStringLiteral("2.5.0"));
+    QCOMPARE(in.ui->starts.size(), 0);
+    QVERIFY2(in.last_box().contains("안내된 버전(2.5.0)과 다릅니다"), qPrintable(in.last_box()));
+    QVERIFY(!in.server.requests.contains(archive_route()));
+    QCOMPARE(in.leftovers(), QStringList());
+}
+
 void UpdateInstallTest::cancel_in_the_progress_dialog_stops_quietly() {
     Install in;
     const QByteArray zip = good_archive();
-    in.server.stall("/update/Velmora.zip", zip);
+    in.offer_signed(zip);
+    in.server.stall(archive_route(), zip);
     QSignalSpy done(in.updater.get(), &AutoUpdater::finished);
     in.updater->check_and_run(nullptr, true);
     QProgressDialog* progress = nullptr;
@@ -243,7 +326,7 @@ void UpdateInstallTest::cancel_in_the_progress_dialog_stops_quietly() {
         return progress != nullptr;
     };
     QTRY_VERIFY_WITH_TIMEOUT(visible_progress(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(in.server.requests.contains("/update/Velmora.zip"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(in.server.requests.contains(archive_route()), 10000);
     QCOMPARE(in.leftovers().size(), 1);
     QPushButton* cancel = nullptr;
     for (auto* b : progress->findChildren<QPushButton*>())
@@ -263,7 +346,7 @@ void UpdateInstallTest::development_run_does_not_install() {
     QCOMPARE(in.ui->boxes.size(), 1);
     QCOMPARE(in.ui->boxes[0].title, QStringLiteral("자동 업데이트"));
     QCOMPARE(in.last_box(), QStringLiteral("자동 업데이트는 exe 배포본에서만 동작합니다."));
-    QVERIFY(!in.server.requests.contains("/update/Velmora.zip"));
+    QVERIFY(!in.server.requests.contains(archive_route()));
     QCOMPARE(in.leftovers(), QStringList());
 }
 
@@ -274,6 +357,63 @@ void UpdateInstallTest::updater_that_cannot_start_is_a_failure() {
     in.run();
     QCOMPARE(in.ui->quits, 0);
     QVERIFY(in.last_box().contains("업데이트 프로그램을 시작하지 못했습니다."));
+    QCOMPARE(in.leftovers(), QStringList());
+}
+
+void UpdateInstallTest::copy_that_cannot_update_itself_downloads_nothing_data() {
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("build without a key") << "keyless" << "이 빌드는 자동 업데이트를 지원하지 않습니다.";
+    QTest::newRow("installed by a package manager") << "package" << "패키지 관리자로 업데이트하세요.";
+}
+
+// The button says where updates come from; the automatic check stays silent;
+// skip and postpone stay as they were, and nothing but the version is fetched.
+void UpdateInstallTest::copy_that_cannot_update_itself_downloads_nothing() {
+    QFETCH(QString, copy);
+    QFETCH(QString, reason);
+    Install in;
+    in.offer_signed(good_archive());
+    if (copy == "keyless") {
+        in.updater->set_public_key({});
+    } else {
+        QFile marker(QDir(in.dir.paths().BASE).filePath("package-managed"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        in.updater->set_public_key(in.keys.public_key);  // decided again for the marker
+    }
+    in.run();
+    QCOMPARE(in.ui->prompts.size(), 0);
+    QCOMPARE(in.ui->boxes.size(), 1);
+    QCOMPARE(in.ui->boxes[0].kind, QStringLiteral("information"));
+    QVERIFY(in.last_box().startsWith(QStringLiteral("새 버전 v2.4.0이 있습니다.\n")));
+    QVERIFY2(in.last_box().contains(reason), qPrintable(in.last_box()));
+    QCOMPARE(in.server.requests, QStringList{"/update/version.txt"});
+    QCOMPARE(in.leftovers(), QStringList());
+    QCOMPARE(CFG["update_postpone_version"].get<std::string>(), std::string("2.4.0"));
+
+    in.ui->boxes.clear();
+    QSignalSpy done(in.updater.get(), &AutoUpdater::finished);
+    in.updater->check_and_run(nullptr, false);
+    QVERIFY(done.wait(30000));
+    QVERIFY(in.ui->boxes.isEmpty());
+    QVERIFY(in.ui->prompts.isEmpty());
+}
+
+// A fresh folder of a running updater stays; once no updater holds the
+// program folder, even a fresh one is a leftover.
+void UpdateInstallTest::leftover_download_folders_go_unless_an_updater_runs() {
+    Install in;
+    in.server.answer("/update/version.txt", "2.2.0");
+    QVERIFY(QDir(in.tmp_root.path()).mkpath("velmora_update_running/extracted"));
+    const std::filesystem::path base(in.dir.paths().BASE.toStdU16String());
+    {
+        const auto updater_lock = file_swap::InstallLock::try_take(base);
+        QVERIFY(updater_lock);
+        in.run();
+        QCOMPARE(in.leftovers(), QStringList{"velmora_update_running"});
+    }
+    in.run();
     QCOMPARE(in.leftovers(), QStringList());
 }
 

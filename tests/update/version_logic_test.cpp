@@ -30,7 +30,9 @@ void VersionLogicTest::parses_versions_data() {
     QTest::newRow("cut after four") << "1.2.3.4.5" << QList<qint64>{1, 2, 3, 4};
     QTest::newRow("trimmed") << "  2.10.1 \n" << QList<qint64>{2, 10, 1, 0};
     QTest::newRow("suffix digits") << "2.3beta" << QList<qint64>{2, 3, 0, 0};
-    QTest::newRow("digits inside") << "v2.r1c5" << QList<qint64>{2, 15, 0, 0};
+    QTest::newRow("only the first digits of a piece") << "2.3beta2" << QList<qint64>{2, 3, 0, 0};
+    QTest::newRow("release candidate") << "2.4.0-rc1" << QList<qint64>{2, 4, 0, 0};
+    QTest::newRow("letters before digits") << "v2.r1c5" << QList<qint64>{2, 1, 0, 0};
     QTest::newRow("signed") << "-1.+2" << QList<qint64>{-1, 2, 0, 0};
     QTest::newRow("no digits") << "abc.x" << QList<qint64>{0, 0, 0, 0};
     QTest::newRow("empty") << "" << QList<qint64>{0, 0, 0, 0};
@@ -55,6 +57,8 @@ void VersionLogicTest::compares_versions_data() {
     QTest::newRow("padding equal") << "2.2" << "2.2.0.0" << false;
     QTest::newRow("fourth number") << "2.2.0.1" << "2.2" << true;
     QTest::newRow("beta reads as release") << "2.3beta" << "2.3" << false;
+    QTest::newRow("beta 2 is not 2.32") << "2.3beta2" << "2.4" << false;
+    QTest::newRow("candidate is not the next patch") << "2.4.0-rc1" << "2.4.0" << false;
     QTest::newRow("older") << "2.1.9" << "2.2.0" << false;
 }
 
@@ -100,6 +104,12 @@ void VersionLogicTest::reads_base_urls_data() {
         << R"(["http://a.test/u/"])" << R"("http://c.test/u")"
         << QStringList{"http://c.test/u/", "http://a.test/u/"};
     QTest::newRow("nothing usable") << R"(null)" << R"(7)" << QStringList{def};
+    // The servers a fresh install asks, HTTPS first.
+    const Json d = DEFAULT_CFG();
+    QTest::newRow("defaults") << qs(d["update_base_urls"].dump()) << qs(d["update_base_url"].dump())
+                              << QStringList{"https://update.velmora-app.net/update/",
+                                             "http://update.velmora-app.net/update/",
+                                             "http://mirror.velmora-app.org/update/"};
 }
 
 void VersionLogicTest::reads_base_urls() {

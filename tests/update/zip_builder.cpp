@@ -4,6 +4,10 @@
 #include <archive_entry.h>
 #include <sodium.h>
 
+#include <QDateTime>
+
+#include "update/release_manifest.h"
+
 namespace velmora::testing {
 
 namespace {
@@ -86,6 +90,30 @@ QByteArray TestKeys::sign(const QByteArray& message) const {
                          static_cast<unsigned long long>(message.size()),
                          reinterpret_cast<const unsigned char*>(secret_key.constData()));
     return sig;
+}
+
+SignedRelease sign_release(const TestKeys& keys, const QByteArray& archive,
+                           const ReleaseFacts& facts) {
+    release::Manifest m;
+    m.product = release::PRODUCT;
+    m.platform = facts.platform.isEmpty() ? std::string(release::THIS_PLATFORM)
+                                          : facts.platform.toStdString();
+    m.version = facts.version.toStdString();
+    m.archive = release::archive_name(m.platform);
+    m.size = quint64(archive.size());
+    m.sha256 = release::sha256(archive.constData(), std::size_t(archive.size()));
+    m.expires = QDateTime::currentSecsSinceEpoch() + facts.expires_in_s;
+    SignedRelease r;
+    r.manifest = QByteArray::fromStdString(release::format(m));
+    r.signature = keys.sign(r.manifest);
+    return r;
+}
+
+QString archive_route() {
+    return QStringLiteral("/update/") + QString::fromStdString(release::archive_name(release::THIS_PLATFORM));
+}
+QString manifest_route() {
+    return QStringLiteral("/update/") + QString::fromStdString(release::manifest_name(release::THIS_PLATFORM));
 }
 
 }  // namespace velmora::testing

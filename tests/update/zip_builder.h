@@ -27,6 +27,22 @@ struct TestKeys {
     QByteArray sign(const QByteArray& message) const;
 };
 
+// A release manifest for `archive` and its signature, as velmora_sign makes them.
+struct SignedRelease {
+    QByteArray manifest;
+    QByteArray signature;
+};
+struct ReleaseFacts {
+    QString version = QStringLiteral("2.4.0");
+    QString platform;          // empty: this build's platform
+    qint64 expires_in_s = 86400;  // from now; negative: already expired
+};
+SignedRelease sign_release(const TestKeys& keys, const QByteArray& archive,
+                           const ReleaseFacts& facts = {});
+// The names a server offers this build's release under, with a leading "/update/".
+QString archive_route();
+QString manifest_route();
+
 }  // namespace velmora::testing
 
 Q_DECLARE_METATYPE(velmora::testing::ZipEntry)

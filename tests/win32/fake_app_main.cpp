@@ -1,5 +1,7 @@
 // Plays the installed program for the updater test: notes that it started
-// (with its build's tag) and runs until the stop file appears.
+// (with its build's tag), reports a healthy start to a waiting updater as the
+// program does once its settings window is up, and runs until the stop file
+// appears.
 #include <windows.h>
 
 #include <fstream>
@@ -20,6 +22,12 @@ int main() {
         std::ofstream out(marker.c_str(), std::ios::app);
         out << "started " << FAKE_APP_TAG << "\n";
     }
+    wchar_t self[MAX_PATH];
+    const DWORD len = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self, len);
+    dir.resize(dir.find_last_of(L'\\') + 1);
+    if (GetFileAttributesW((dir + L".velmora_update\\journal").c_str()) != INVALID_FILE_ATTRIBUTES)
+        std::ofstream((dir + L".velmora_update\\started").c_str()) << "ok\n";
     for (int i = 0; i < 600 && !stop.empty(); ++i) {
         if (GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES) break;
         Sleep(100);

@@ -60,7 +60,7 @@ TEST(Win32Updater, ReplacesTheProgramAfterItEndsAndRestartsIt) {
                             std::to_wstring(GetProcessId(old_program)).c_str());
     HANDLE updater = start(extracted / L"updater.exe",
                            L"\"" + (install / L"Velmora.exe").wstring() + L"\" \"" +
-                               (extracted / L"Velmora.exe").wstring() + L"\"");
+                               (extracted / L"Velmora.exe").wstring() + L"\" 2.2.0");
     SetEnvironmentVariableW(L"VELMORA_UPDATE_WAIT_PID", nullptr);
     ASSERT_TRUE(updater);
 
