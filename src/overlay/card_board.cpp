@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "config/config_access.h"
 #include "config/presets.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/overlay_placement.h"

@@ -4,7 +4,7 @@
 #include "config/config_access.h"
 #include "base/hotkey_string.h"
 #include "input/status_track_key.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 #include "overlay/overlay.h"
 #include "settings/timer_tab_dialogs.h"
 

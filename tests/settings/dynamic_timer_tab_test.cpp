@@ -136,6 +136,7 @@ class DynamicTimerTabTest : public QObject {
     void preset_delete_keeps_the_others_and_refuses_the_last();
     void preset_add_and_rename();
     void hand_edited_record_shows_defaults_and_is_repaired();
+    void numbers_written_as_text_are_kept();
     void rows_wait_until_the_page_shows();
     void screenshot_of_the_page();
 };
@@ -497,6 +498,25 @@ void DynamicTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     JEQ(saved["F2"]["name"], "BUFF");
     JEQ(saved["F2"]["alert_sec"], 10);
     JEQ(saved_cfg()["dynamic_presets"]["preset2"], two_presets()["preset2"]);
+}
+
+// The repair keeps what the card accepts: the row, the file and a card started
+// from the record all agree on 10:00 with an alert at 0:20.
+void DynamicTimerTabTest::numbers_written_as_text_are_kept() {
+    Json presets = two_presets();
+    presets["preset1"]["buffs"]["F1"]["duration"] = "600";
+    presets["preset1"]["buffs"]["F1"]["alert_sec"] = "20";
+    Tab t(presets);
+    const Json saved = saved_cfg()["dynamic_buffs"]["F1"];
+    JEQ(saved["duration"], 600);
+    JEQ(saved["alert_sec"], 20);
+    QCOMPARE(t.row("F1")->edit_duration->text(), QStringLiteral("10:00"));
+    QCOMPARE(t.row("F1")->edit_alert->text(), QStringLiteral("0:20"));
+    t.overlay()->spawn_dynamic_slot("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    QCOMPARE(card->duration, 600);
+    QCOMPARE(card->alert_sec, 20);
 }
 
 void DynamicTimerTabTest::rows_wait_until_the_page_shows() {

@@ -81,6 +81,7 @@ class FixedTimerTabTest : public QObject {
     void show_box_takes_the_card_off_the_view();
     void icon_inside_the_icons_folder_is_relative_outside_absolute();
     void hand_edited_record_shows_defaults_and_is_repaired();
+    void numbers_written_as_text_are_kept();
     void end_sound_button_text_and_choice();
     void screenshot_of_the_page();
 };
@@ -328,6 +329,23 @@ void FixedTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     JEQ(saved[1]["alert_sec"], 10);
     JEQ(saved[1]["name"], untouched_b_name);
     JEQ(saved[1]["duration"], 60);
+}
+
+// "600" is a valid duration for the card; the repair must convert it, not
+// replace it, and the row must show what the file then holds.
+void FixedTimerTabTest::numbers_written_as_text_are_kept() {
+    Json rec = click_record("a", "가", 60);
+    rec["duration"] = "600";
+    rec["alert_sec"] = " 20 ";
+    Tab t(Json::array({rec}));
+    const Json saved = saved_cfg()["fixed_buffs"][0];
+    JEQ(saved["duration"], 600);
+    JEQ(saved["alert_sec"], 20);
+    QCOMPARE(t.row(0)->edit_duration->text(), QStringLiteral("10:00"));
+    QCOMPARE(t.row(0)->edit_alert->text(), QStringLiteral("0:20"));
+    FixedBuff* card = t.overlay()->cards().fixed_card("a");
+    QCOMPARE(card->duration, 600);
+    QCOMPARE(card->alert_sec, 20);
 }
 
 void FixedTimerTabTest::end_sound_button_text_and_choice() {
