@@ -129,6 +129,7 @@ class DynamicTimerTabTest : public QObject {
     void rebind_moves_the_record_and_keeps_the_others();
     void rebind_to_its_own_key_goes_through();
     void row_edits_reach_a_live_card();
+    void duration_edit_ends_a_repeating_alert();
     void on_box_keeps_the_card_but_stops_the_key();
     void delete_removes_row_card_and_record();
     void preset_selector_lists_presets_and_switches();
@@ -343,6 +344,32 @@ void DynamicTimerTabTest::row_edits_reach_a_live_card() {
     emit row->edit_name->editingFinished();
     QCOMPARE(card->name, QStringLiteral("블레싱"));
     JEQ(saved_cfg()["dynamic_buffs"]["F1"]["name"], "다른 이름");
+}
+
+// The countdown starts over from the new length: its alert must not go on
+// repeating through it, just as a new press of the key ends it.
+void DynamicTimerTabTest::duration_edit_ends_a_repeating_alert() {
+    Json presets = two_presets();
+    presets["preset1"]["buffs"]["F1"]["sound"] = "loop.wav";
+    presets["preset1"]["buffs"]["F1"]["repeat"] = true;
+    Tab t(presets);
+    t.f.sound.known_durations[QStringLiteral("loop.wav")] = 400;
+    t.overlay()->spawn_dynamic_slot("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    for (int i = 0; i < 230; ++i) card->_tick();
+    QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
+
+    DynamicRowCompact* row = t.row("F1");
+    row->edit_duration->setText(QStringLiteral("5:00"));
+    emit row->edit_duration->editingFinished();
+    QCOMPARE(card->remaining, 300);
+    QCOMPARE(card->_alert_timer, nullptr);
+    const int plays = t.f.sound.plays.size();
+    // The new run alerts again at its own alert second.
+    for (int i = 0; i < 290; ++i) card->_tick();
+    QVERIFY(card->alerted);
+    QCOMPARE(t.f.sound.plays.size(), plays + 1);
 }
 
 void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {

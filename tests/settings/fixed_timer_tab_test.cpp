@@ -77,6 +77,7 @@ class FixedTimerTabTest : public QObject {
     void name_is_saved_at_every_keystroke_and_reaches_the_card();
     void speech_sound_turns_repeat_off();
     void repeat_off_silences_a_running_repetition();
+    void duration_edit_ends_a_repeating_alert();
     void context_menu_deletes_every_record_with_the_id();
     void show_box_takes_the_card_off_the_view();
     void icon_inside_the_icons_folder_is_relative_outside_absolute();
@@ -241,6 +242,26 @@ void FixedTimerTabTest::repeat_off_silences_a_running_repetition() {
     t.row(0)->_on_repeat_clicked();
     QCOMPARE(t.row(0)->btn_repeat->text(), QStringLiteral("반복"));
     QVERIFY(t.f.sound.stops.isEmpty());
+}
+
+// A new length starts the countdown over; the old run's repetition ends with it.
+void FixedTimerTabTest::duration_edit_ends_a_repeating_alert() {
+    Json rec = click_record("run", "달림", 310);
+    rec["alert_sec"] = 305;
+    rec["sound"] = "loop.wav";
+    rec["repeat"] = true;
+    Tab t(Json::array({rec}));
+    t.f.sound.known_durations[QStringLiteral("loop.wav")] = 400;
+    FixedBuff* card = t.overlay()->cards().fixed_card("run");
+    card->_click_restart();
+    for (int i = 0; i < 5; ++i) card->_tick();
+    QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
+
+    type_and_commit(t.row(0)->edit_duration, QStringLiteral("20:00"));
+    JEQ(saved_cfg()["fixed_buffs"][0]["duration"], 1200);
+    QCOMPARE(card->remaining, 1200);
+    QCOMPARE(card->_alert_timer, nullptr);
+    QVERIFY(!card->alerted);
 }
 
 void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
