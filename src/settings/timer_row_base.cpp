@@ -159,6 +159,11 @@ void TimerRowBase::commit_time(QLineEdit* edit, const char* key, int default_val
         edit->setText(fmt_ms(rec->is_object() ? record_int(*rec, key, default_value) : default_value));
         return;
     }
+    // OK on an untouched popup, or Enter followed by leaving the field, commits
+    // the same value again: a live card must not start over for that.
+    if (rec->is_object() && rec->contains(key) && (*rec)[key].is_number() &&
+        record_int(*rec, key, default_value) == *seconds)
+        return;
     if (!rec->is_object()) *rec = Json::object();
     (*rec)[key] = *seconds;
     _save();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include "settings/dynamic_row_compact.h"
 #include "settings/end_sound_button.h"
 #include "support/screenshots.h"
+#include "widgets/time_text.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -130,6 +132,8 @@ class DynamicTimerTabTest : public QObject {
     void rebind_to_its_own_key_goes_through();
     void row_edits_reach_a_live_card();
     void duration_edit_ends_a_repeating_alert();
+    void unchanged_duration_leaves_a_live_card_alone_data();
+    void unchanged_duration_leaves_a_live_card_alone();
     void on_box_keeps_the_card_but_stops_the_key();
     void delete_removes_row_card_and_record();
     void preset_selector_lists_presets_and_switches();
@@ -370,6 +374,57 @@ void DynamicTimerTabTest::duration_edit_ends_a_repeating_alert() {
     for (int i = 0; i < 290; ++i) card->_tick();
     QVERIFY(card->alerted);
     QCOMPARE(t.f.sound.plays.size(), plays + 1);
+}
+
+void DynamicTimerTabTest::unchanged_duration_leaves_a_live_card_alone_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("Enter") << "enter" << "4:00" << 190;
+    QTest::newRow("Enter, then leaving the field") << "enter twice" << "4:00" << 190;
+    QTest::newRow("OK in the popup") << "popup" << "4:00" << 190;
+    QTest::newRow("same length written otherwise") << "enter" << "0:04:00" << 190;
+    QTest::newRow("a real change") << "popup" << "4:01" << 241;
+}
+
+// Only a new length starts a running hotkey card over: it has to keep matching
+// the buff in the game.
+void DynamicTimerTabTest::unchanged_duration_leaves_a_live_card_alone() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(int, remaining);
+    Tab t;
+    t.overlay()->spawn_dynamic_slot("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    for (int i = 0; i < 50; ++i) card->_tick();
+    QCOMPARE(card->remaining, 190);
+    DynamicRowCompact* row = t.row("F1");
+    QCOMPARE(row->edit_duration->text(), QStringLiteral("4:00"));
+
+    if (how == "popup") {
+        // The dialog opens on a left click into the field; set it and press OK.
+        QTimer::singleShot(0, [text] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            const QList<QSpinBox*> spins = dlg->findChildren<QSpinBox*>();
+            const int total = parse_ms(text).value_or(0);
+            if (spins.size() == 2) {
+                spins[0]->setValue(total / 60);
+                spins[1]->setValue(total % 60);
+            }
+            dlg->accept();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row->edit_duration, &press);
+    } else {
+        row->edit_duration->setText(text);
+        emit row->edit_duration->editingFinished();
+        if (how == "enter twice") emit row->edit_duration->editingFinished();
+    }
+    QCOMPARE(card->remaining, remaining);
+    JEQ(saved_cfg()["dynamic_buffs"]["F1"]["duration"], remaining == 190 ? 240 : 241);
 }
 
 void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {
