@@ -5,7 +5,9 @@
 #include "ro_db_fixtures.h"
 #include "support/temp_data_dir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -229,7 +231,13 @@ class TestRoDbSearchDialog : public QObject {
             QVERIFY(search_for(d, first, {"[스킬] 블레싱    (4:00)", "[스킬] 블레이드    (0:30)"}));
         p.search->setFocus();
         p.search->setText(QString());
-        QTest::keyClicks(p.search, QStringLiteral("블레이"));
+        // Typed key by key with no event loop turn in between (QTest::keyClicks
+        // takes Latin-1 only).
+        for (QChar ch : QStringLiteral("블레이")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(p.search, &press);
+        }
+        QCOMPARE(p.search->text(), QStringLiteral("블레이"));
         if (how == "enter")
             QTest::keyClick(p.search, Qt::Key_Return);
         else
