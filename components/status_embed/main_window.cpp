@@ -77,6 +77,7 @@ MainWindow::MainWindow(const StatusHostContext& context)
     tracker_ = new StatusTracker(
         context_.desktop, [this] { return _tracking_enabled_by_view_state.value_or(true); }, this);
     connect(tracker_, &StatusTracker::readout_changed, this, [this] { refresh_texts(); });
+    connect(tracker_, &StatusTracker::fixed_target_released, this, [this] { refresh_texts(); });
     tracker_->start();
     refresh_texts();
 }

@@ -22,6 +22,8 @@ struct StatusReadout {
     QVariantMap name_sig;
     QVariantMap job_sig;
 
+    bool operator==(const StatusReadout&) const = default;
+
     // Both signatures carry enough ink to tell characters apart.
     bool identity_ready() const;
     // "99/70", or "-" when either level is unknown.

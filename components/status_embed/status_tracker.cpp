@@ -34,9 +34,23 @@ quint64 StatusTracker::tracked_window() const {
 }
 
 void StatusTracker::tick() {
-    if (!desktop_ || (tracking_on_ && !tracking_on_())) return;
-    const quint64 front = desktop_->foreground_window();
-    if (!is_game_window(front) || (fixed_ && front != fixed_)) return;
+    // A fixed window that closed (or whose handle now names something else)
+    // is let go, so that the next client in front is read again.
+    if (fixed_ && !is_game_window(fixed_)) {
+        fixed_ = 0;
+        emit fixed_target_released();
+    }
+    const quint64 front = desktop_ ? desktop_->foreground_window() : 0;
+    const bool reading = desktop_ && (!tracking_on_ || tracking_on_()) && is_game_window(front) &&
+                         (!fixed_ || front == fixed_);
+    if (!reading) {
+        // Values of a window no longer read must not pass for live ones.
+        if (readout_ != StatusReadout{}) {
+            readout_ = StatusReadout{};
+            emit readout_changed();
+        }
+        return;
+    }
     const std::optional<QImage> capture = desktop_->capture_client_area(front);
     readout_ = capture ? reader_.read(*capture) : StatusReadout{};
     emit readout_changed();

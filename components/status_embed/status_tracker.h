@@ -17,7 +17,9 @@ namespace velmora::status_embed {
 
 // Captures the game window's client area a few times a second while tracking
 // is on and a game window is in front, never otherwise, and keeps the last
-// readout. A fixed target is only read while that window is in front.
+// readout while it reads; when reading stops the readout is empty. A fixed
+// target is only read while that window is in front, and is released once it
+// is no game window any more.
 class StatusTracker : public QObject {
     Q_OBJECT
   public:
@@ -47,6 +49,7 @@ class StatusTracker : public QObject {
 
   signals:
     void readout_changed();
+    void fixed_target_released();
 
   private:
     platform::Desktop* desktop_;

@@ -235,9 +235,9 @@ void SoundSelectDialog::_apply_silent() {
     accept();
 }
 
-void SoundSelectDialog::reject() {
+void SoundSelectDialog::done(int result) {
     _stop_preview();
-    QDialog::reject();
+    QDialog::done(result);
 }
 
 }  // namespace velmora

@@ -32,7 +32,9 @@ class SoundSelectDialog : public QDialog {
     QString preview_tag() const { return _preview_tag; }
 
   public slots:
-    void reject() override;
+    // Every way out (적용, 무음, a double-click, 취소, Escape, closing) ends
+    // here: the preview stops with the dialog.
+    void done(int result) override;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -70,11 +70,18 @@ std::shared_ptr<const RoDbSnapshot> RoDbCache::get(const QString& path) {
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     if (snapshot_ && path == path_ && size == size_ && modified == modified_) return snapshot_;
     auto snap = std::make_shared<RoDbSnapshot>();
-    snap->rows = read_ro_db_rows(path);
+    bool ok = false;
+    snap->rows = read_ro_db_rows(path, &ok);
     snap->names.reserve(snap->rows.size());
     for (const RoDbRow& row : snap->rows) snap->names.push_back(prepare_name(ro_db_text(row.name)));
     for (std::size_t i = 0; i < snap->rows.size(); ++i)
         add_english_name(snap->names[i], ro_db_text(snap->rows[i].name_en));
+    // A file that was locked or half-written a moment ago may read fine at the
+    // next keystroke: only a good read is kept.
+    if (!ok) {
+        clear();
+        return snap;
+    }
     path_ = path;
     size_ = size;
     modified_ = modified;

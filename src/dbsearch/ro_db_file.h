@@ -28,7 +28,8 @@ struct RoDbSnapshot {
 };
 
 // Reads a file into a snapshot, and again only when its size or time changed;
-// dialogs opened one after another share the rows.
+// dialogs opened one after another share the rows. A failed read gives an
+// empty snapshot and is not kept.
 class RoDbCache {
   public:
     static RoDbCache& instance();

@@ -91,6 +91,8 @@ void RoDbSearchDialog::_on_search_text_changed() { _debounce->start(); }
 
 void RoDbSearchDialog::reload() {
     const QString keyword = _search->current_search_text().trimmed();
+    _debounce->stop();
+    _listed_keyword = keyword;
     {
         const QSignalBlocker block(_list);
         _list->clear();
@@ -138,11 +140,17 @@ void RoDbSearchDialog::_on_current_row_changed(int row) {
 }
 
 void RoDbSearchDialog::_accept_current() {
+    // Enter right after a keystroke comes before the debounce (or even before
+    // the field reported the text): take the row of what is typed now.
+    if (_debounce->isActive() || _search->current_search_text().trimmed() != _listed_keyword) reload();
     QListWidgetItem* item = _list->currentItem();
-    if (item)
-        _selected_entry = item->data(ENTRY_ROLE).toMap();
-    else
+    if (item) {
+        QVariantMap entry = item->data(ENTRY_ROLE).toMap();
+        entry["icon_path"] = ro_db_icon_value(entry.value("icon_path").toString());
+        _selected_entry = entry;
+    } else {
         _selected_entry.reset();
+    }
     accept();
 }
 

@@ -44,6 +44,8 @@ class RoDbSearchDialog : public QDialog {
     std::shared_ptr<const RoDbSnapshot> _snapshot();
 
     QString _db_path;
+    // The keyword the list shows the matches of.
+    QString _listed_keyword;
     std::optional<QVariantMap> _selected_entry;
     std::optional<QVariantMap> _current_entry;
     RoDbIconCache _icons;

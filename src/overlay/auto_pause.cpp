@@ -52,6 +52,7 @@ void AutoPause::tick() {
                 if (++_resume_hits < 2) return;
                 clear();
                 _last_ok_snapshot = status_identity(snapshot);
+                _candidate_snapshot = _last_ok_snapshot;
                 if (cfg_bool("global_paused", false))
                     _host.auto_pause_apply(false, QStringLiteral("▶ 자동 재개됨"),
                                            QStringLiteral("resume"), false);
@@ -60,12 +61,17 @@ void AutoPause::tick() {
             }
             return;
         }
-        _last_ok_snapshot = status_identity(snapshot);
+        // One read can be off (the cursor over the name box): only a read
+        // that the one before it matches becomes the reference.
+        if (_status_auto_pause_matches_resume_snapshot(snapshot, _candidate_snapshot))
+            _last_ok_snapshot = status_identity(snapshot);
+        _candidate_snapshot = status_identity(snapshot);
         _missing_since = 0.0;
         _resume_hits = 0;
         return;
     }
 
+    _candidate_snapshot.clear();
     if (_paused) {
         _resume_hits = 0;
         return;

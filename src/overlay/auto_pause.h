@@ -50,6 +50,8 @@ private:
     bool _paused = false;
     double _missing_since = 0.0;
     QVariantMap _last_ok_snapshot;
+    // The last ready read, waiting for the next one to confirm it.
+    QVariantMap _candidate_snapshot;
     QVariantMap _resume_snapshot;
     int _resume_hits = 0;
 };

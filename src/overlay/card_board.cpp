@@ -5,7 +5,7 @@
 #include "config/config.h"
 #include "config/config_access.h"
 #include "config/presets.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/overlay_placement.h"
@@ -119,9 +119,7 @@ void CardBoard::update_fixed_runtime(const QString& fixed_id) {
     if (rec->contains("icon")) card->set_icon(record_text(*rec, "icon", card->icon_name));
     const int new_duration = std::max(1, record_int(*rec, "duration", card->duration));
     if (new_duration != card->duration) {
-        card->duration = new_duration;
-        card->remaining = new_duration;
-        card->alerted = false;
+        card->start_over(new_duration);
         if (card->running) {
             if (!card->timer->isActive()) card->timer->start(1000);
         } else {

@@ -4,7 +4,7 @@
 #include "config/config_access.h"
 #include "base/hotkey_string.h"
 #include "input/status_track_key.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 #include "overlay/overlay.h"
 #include "settings/timer_tab_dialogs.h"
 
@@ -81,13 +81,9 @@ void DynamicRowCompact::_after_edit(Field field) {
     DynamicBuff* card = ov->cards().dynamic_card(key_);
     if (!card) return;
     switch (field) {
-    case Field::Duration: {
-        const int d = std::max(1, record_int(*rec, "duration", card->duration));
-        card->duration = d;
-        card->remaining = d;
-        card->alerted = false;
+    case Field::Duration:
+        card->start_over(record_int(*rec, "duration", card->duration));
         break;
-    }
     case Field::Alert:
         card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
         break;

@@ -20,7 +20,7 @@ class DynamicRowCompact : public TimerRowBase {
     void _on_key_clicked();
 
     static const QList<int>& column_widths();
-    // Puts the stored record of `key` right (see _repair_record); true when it changed.
+    // Puts the stored record of `key` right (see repair_record); true when it changed.
     static bool repair_stored_record(const QString& key);
 
   protected:

@@ -23,9 +23,7 @@ const QList<int>& FixedRowCompact::column_widths() {
 FixedRowCompact::FixedRowCompact(Overlay* overlay, const QString& fixed_id,
                                  const TimerTabDialogs* dialogs,
                                  std::function<void(const QString&)> on_delete, QWidget* parent)
-    : TimerRowBase(overlay, dialogs,
-                   RowDefaults{QStringLiteral("클릭 타이머"), QStringLiteral("NPC 버프"), 1800, 10},
-                   std::move(on_delete)),
+    : TimerRowBase(overlay, dialogs, row_defaults(), std::move(on_delete)),
       id_(fixed_id) {
     setParent(parent);
     chk = new QCheckBox(this);
@@ -33,6 +31,14 @@ FixedRowCompact::FixedRowCompact(Overlay* overlay, const QString& fixed_id,
     chk->setChecked(!rec || record_flag(*rec, "show", true));
     build_cells(chk, column_widths(), QMargins(0, 0, 0, 0), 4, 2, 0, true, nullptr);
     connect(chk, &QCheckBox::toggled, this, &FixedRowCompact::_on_show_toggled);
+}
+
+TimerRowBase::RowDefaults FixedRowCompact::row_defaults() {
+    return RowDefaults{QStringLiteral("클릭 타이머"), QStringLiteral("NPC 버프"), 1800, 10};
+}
+
+bool FixedRowCompact::repair_stored_record(const QString& fixed_id) {
+    return repair_record(find_fixed_buff(fixed_id), row_defaults());
 }
 
 Json* FixedRowCompact::_record() { return find_fixed_buff(id_); }

@@ -15,6 +15,8 @@ class FixedRowCompact : public TimerRowBase {
     void _on_show_toggled(bool on);
 
     static const QList<int>& column_widths();
+    // Puts the stored record with this id right (see repair_record); true when it changed.
+    static bool repair_stored_record(const QString& fixed_id);
 
   protected:
     Json* _record() override;
@@ -24,6 +26,8 @@ class FixedRowCompact : public TimerRowBase {
     void _after_edit(Field field) override;
 
   private:
+    static RowDefaults row_defaults();
+
     QString id_;
 };
 

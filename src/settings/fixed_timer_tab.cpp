@@ -63,14 +63,14 @@ void FixedTimerTab::_rebuild_fixed_rows() {
     QStringList ids;
     for (const Json& rec : CFG["fixed_buffs"])
         if (rec.is_object() && rec.contains("id")) ids << json_as_text(rec["id"]);
+    // The records are put right before any row reads them.
     bool repaired = false;
-    for (const QString& id : ids) {
-        auto* row = new FixedRowCompact(overlay_, id, &dialogs,
-                                        [this](const QString& fid) { _delete_fixed_buff(fid); });
-        repaired = row->_repair_record() || repaired;
-        append_timer_row(rows_layout_, row);
-    }
+    for (const QString& id : ids) repaired = FixedRowCompact::repair_stored_record(id) || repaired;
     if (repaired) save_cfg_logged(CFG);
+    for (const QString& id : ids)
+        append_timer_row(rows_layout_, new FixedRowCompact(overlay_, id, &dialogs, [this](const QString& fid) {
+                             _delete_fixed_buff(fid);
+                         }));
 }
 
 void FixedTimerTab::_add_fixed_buff() {

@@ -6,7 +6,7 @@
 #include "config/config.h"
 #include "config/config_access.h"
 #include "config/path_helpers.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 #include "overlay/overlay.h"
 #include "widgets/minute_second_popup_filter.h"
 #include "widgets/time_text.h"
@@ -116,8 +116,6 @@ void TimerRowBase::fill_from_record() {
     _refresh_sound_buttons();
 }
 
-bool TimerRowBase::_repair_record() { return repair_record(_record(), defaults_); }
-
 bool TimerRowBase::repair_record(Json* rec, const RowDefaults& defaults) {
     if (!rec) return false;
     bool changed = false;
@@ -130,14 +128,9 @@ bool TimerRowBase::repair_record(Json* rec, const RowDefaults& defaults) {
         r["name"] = defaults.name.toStdString();
         changed = true;
     }
-    if (!r.contains("duration") || !r["duration"].is_number()) {
-        r["duration"] = defaults.duration;
-        changed = true;
-    }
-    if (!r.contains("alert_sec") || !r["alert_sec"].is_number()) {
-        r["alert_sec"] = defaults.alert_sec;
-        changed = true;
-    }
+    // Numbers written as text are read as the cards read them, and kept.
+    changed = repair_record_number(r, "duration", defaults.duration) || changed;
+    changed = repair_record_number(r, "alert_sec", defaults.alert_sec) || changed;
     for (const char* key : {"sound", "icon"}) {
         if (r.contains(key) && !r[key].is_string()) {
             r[key] = "";
@@ -166,6 +159,11 @@ void TimerRowBase::commit_time(QLineEdit* edit, const char* key, int default_val
         edit->setText(fmt_ms(rec->is_object() ? record_int(*rec, key, default_value) : default_value));
         return;
     }
+    // OK on an untouched popup, or Enter followed by leaving the field, commits
+    // the same value again: a live card must not start over for that.
+    if (rec->is_object() && rec->contains(key) && (*rec)[key].is_number() &&
+        record_int(*rec, key, default_value) == *seconds)
+        return;
     if (!rec->is_object()) *rec = Json::object();
     (*rec)[key] = *seconds;
     _save();

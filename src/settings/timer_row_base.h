@@ -51,11 +51,6 @@ class TimerRowBase : public QWidget {
     QMenu* _build_context_menu();
     QMenu* _build_icon_menu();
 
-    // Brings a hand-edited record of the wrong shape to a valid form (a
-    // record that is not a map, a name that is not text, a duration that is
-    // not a number); true when anything changed. The caller saves.
-    bool _repair_record();
-
   protected:
     enum class Field { Name, Duration, Alert, Sound, Repeat, Icon };
 
@@ -84,7 +79,11 @@ class TimerRowBase : public QWidget {
     // Brings the view window in line after a stored edit.
     virtual void _after_edit(Field field) = 0;
 
-    // _repair_record on any stored record, with or without a row.
+    // Brings a hand-edited record of the wrong shape to a valid form (a
+    // record that is not a map, a name that is not text, a duration that does
+    // not read as a number); true when anything changed. The caller saves.
+    // The tabs run it before they build the record's row, so that the row
+    // shows what the file will hold.
     static bool repair_record(Json* rec, const RowDefaults& defaults);
 
     void _save();

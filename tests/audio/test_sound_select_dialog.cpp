@@ -199,12 +199,17 @@ class TestSoundSelectDialog : public QObject {
 
     void closing_stops_the_preview_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("cancel") << "취소";
-        QTest::newRow("escape") << "escape";
-        QTest::newRow("window close") << "close";
+        QTest::addColumn<int>("result");
+        QTest::newRow("cancel") << "취소" << int(QDialog::Rejected);
+        QTest::newRow("escape") << "escape" << int(QDialog::Rejected);
+        QTest::newRow("window close") << "close" << int(QDialog::Rejected);
+        QTest::newRow("apply") << "적용" << int(QDialog::Accepted);
+        QTest::newRow("silence") << "무음" << int(QDialog::Accepted);
+        QTest::newRow("double-click") << "double-click" << int(QDialog::Accepted);
     }
     void closing_stops_the_preview() {
         QFETCH(QString, how);
+        QFETCH(int, result);
         FakeSoundBackend sound;
         SoundSelectDialog d(nullptr, "사운드 선택", "chime.Ogg");
         d.show();
@@ -216,10 +221,13 @@ class TestSoundSelectDialog : public QObject {
             QTest::keyClick(&d, Qt::Key_Escape);
         else if (how == "close")
             d.close();
+        else if (how == "double-click")
+            emit d.findChild<QListWidget*>("sound_list")->itemDoubleClicked(
+                d.findChild<QListWidget*>("sound_list")->currentItem());
         else
             button(d, how)->click();
         QCOMPARE(sound.stops, QStringList({d.preview_tag()}));
-        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.result(), result);
         QVERIFY(!d.isVisible());
     }
 

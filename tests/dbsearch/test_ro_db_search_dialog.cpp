@@ -1,10 +1,13 @@
 #include "dbsearch/ime_search_line_edit.h"
 #include "dbsearch/ro_db_file.h"
+#include "dbsearch/ro_db_icon.h"
 #include "dbsearch/ro_db_search_dialog.h"
 #include "ro_db_fixtures.h"
 #include "support/temp_data_dir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -274,6 +277,107 @@ class TestRoDbSearchDialog : public QObject {
                              "'블레싱 스크롤', 240)"}));
         QVERIFY(search_for(d, "블레싱",
                            {"[스킬] 블레싱    (4:00)", "[아이템] 블레싱 스크롤    (4:00)"}));
+    }
+
+    // Enter or "추가" pressed before the 20 ms debounce (or before the field
+    // reported the keystroke) takes the row of what is typed, not the
+    // previous keyword's row, nor no row at all.
+    void accepting_runs_the_pending_search_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("first");  // typed and listed first; "" for none
+        QTest::newRow("Enter") << "enter" << "블레";
+        QTest::newRow("추가") << "add" << "블레";
+        QTest::newRow("Enter on a fresh dialog") << "enter" << "";
+        QTest::newRow("추가 on a fresh dialog") << "add" << "";
+    }
+    void accepting_runs_the_pending_search() {
+        QFETCH(QString, how);
+        QFETCH(QString, first);
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "블레싱", NUL, 240, NUL}, {"skill", "블레이드", NUL, 30, NUL}}));
+        RoDbSearchDialog d;
+        Parts p = parts_of(d);
+        if (!first.isEmpty())
+            QVERIFY(search_for(d, first, {"[스킬] 블레싱    (4:00)", "[스킬] 블레이드    (0:30)"}));
+        p.search->setFocus();
+        p.search->setText(QString());
+        // Typed key by key with no event loop turn in between (QTest::keyClicks
+        // takes Latin-1 only).
+        for (QChar ch : QStringLiteral("블레이")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(p.search, &press);
+        }
+        QCOMPARE(p.search->text(), QStringLiteral("블레이"));
+        if (how == "enter")
+            QTest::keyClick(p.search, Qt::Key_Return);
+        else
+            p.add->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(d.selected_entry().has_value());
+        QCOMPARE((*d.selected_entry())["name"].toString(), QStringLiteral("블레이드"));
+        QCOMPARE((*d.selected_entry())["duration_sec"].toInt(), 30);
+    }
+
+    // A locked or half-copied file that reads badly once must not leave the
+    // search empty for the rest of the run.
+    void a_failed_read_is_not_kept() {
+        const QString db = tmp_->paths().DATA_DIR + "/ro_data.db";
+        const QString good = tmp_->root() + "/good.db";
+        QVERIFY(make_ro_db(good, {{"skill", "블레싱", NUL, 240, NUL}}));
+        const QByteArray good_bytes = tmp_->read_file(good);
+        // Same size and time as the good file: nothing but a new read tells them apart.
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(-60);
+        auto write_db = [&](const QByteArray& bytes) {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            f.close();
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        };
+        write_db(QByteArray(good_bytes.size(), 'x'));
+        {
+            RoDbSearchDialog d;
+            parts_of(d).search->setText(QStringLiteral("블레"));
+            d.reload();
+            QCOMPARE(parts_of(d).list->count(), 0);
+        }
+        write_db(good_bytes);
+        RoDbSearchDialog d;
+        parts_of(d).search->setText(QStringLiteral("블레"));
+        d.reload();
+        QCOMPARE(texts(parts_of(d).list), QStringList({"[스킬] 블레싱    (4:00)"}));
+    }
+
+    // An icon the list refuses never reaches the timer made from the row.
+    void a_row_icon_follows_one_rule_in_the_list_and_the_timer_data() {
+        QTest::addColumn<QString>("icon_path");
+        QTest::addColumn<bool>("listed_icon");
+        QTest::addColumn<QString>("timer_icon");
+        QTest::newRow("game icon set") << "icons/skill/bless.png" << true << "icons/skill/bless.png";
+        QTest::newRow("backslashes") << " icons\\skill\\bless.png " << true << "icons/skill/bless.png";
+        QTest::newRow("climbs out") << "icons/skill/../../../../outside.png" << false << "";
+        QTest::newRow("absolute outside") << "OUTSIDE" << false << "";
+        QTest::newRow("link leading outside") << "icons/skill/link.png" << false << "";
+        QTest::newRow("inside, not yet there") << "icons/skill/none.png" << false << "icons/skill/none.png";
+        QTest::newRow("none") << "" << false << "";
+    }
+    void a_row_icon_follows_one_rule_in_the_list_and_the_timer() {
+        QFETCH(QString, icon_path);
+        QFETCH(bool, listed_icon);
+        QFETCH(QString, timer_icon);
+        const QString outside = tmp_->root() + "/outside.png";
+        QVERIFY(write_png(outside, Qt::red));
+        QVERIFY(QFile::link(outside, tmp_->paths().RES_BASE + "/icons/skill/link.png"));
+        if (icon_path == "OUTSIDE") icon_path = outside;
+        QVERIFY(make_ro_db(tmp_->paths().DATA_DIR + "/ro_data.db",
+                           {{"skill", "블레싱", icon_path, 240, NUL}}));
+        RoDbSearchDialog d;
+        QVERIFY(search_for(d, "블레", {"[스킬] 블레싱    (4:00)"}));
+        QCOMPARE(!parts_of(d).list->item(0)->icon().isNull(), listed_icon);
+        QTest::keyClick(parts_of(d).search, Qt::Key_Return);
+        QCOMPARE((*d.selected_entry())["icon_path"].toString(), timer_icon);
+        QCOMPARE(ro_db_icon_value(icon_path), timer_icon);
     }
 
     // Outside input must never crash the dialog or be written to.

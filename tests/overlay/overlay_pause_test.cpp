@@ -81,6 +81,7 @@ private slots:
     void auto_pause_state_machine();
     void auto_pause_respects_manual_pause_and_foreground();
     void auto_pause_switched_off_resumes();
+    void auto_pause_reference_needs_two_equal_reads();
 };
 
 void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
@@ -404,6 +405,7 @@ void OverlayPauseTest::auto_pause_state_machine() {
     Overlay& o = *f.overlay;
     auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
     tick(ready_snapshot());
+    tick(ready_snapshot());  // two equal reads make the reference
     tick(lost_snapshot());  // flicker of one tick
     tick(ready_snapshot());
     QVERIFY(!paused());
@@ -445,6 +447,7 @@ void OverlayPauseTest::auto_pause_respects_manual_pause_and_foreground() {
         Overlay& o = *f.overlay;
         auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
         tick(ready_snapshot());
+        tick(ready_snapshot());  // two equal reads make the reference
         d->game_in_front = false;
         for (int i = 0; i < 5; ++i) tick(lost_snapshot());
         QVERIFY(!paused());  // game away: nothing
@@ -473,6 +476,7 @@ void OverlayPauseTest::auto_pause_switched_off_resumes() {
     Overlay& o = *f.overlay;
     auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
     tick(ready_snapshot());
+    tick(ready_snapshot());  // two equal reads make the reference
     for (int i = 0; i < 3; ++i) tick(lost_snapshot());
     QVERIFY(paused());
     o.set_auto_status_pause_enabled(false);
@@ -481,6 +485,40 @@ void OverlayPauseTest::auto_pause_switched_off_resumes() {
     QCOMPARE(CFG["auto_status_pause_enabled"].get<bool>(), false);
     for (int i = 0; i < 5; ++i) tick(lost_snapshot());
     QVERIFY(!paused());
+}
+
+// A single odd read (the cursor over the name box) must not become the
+// character the pause waits for, or the real one never resumes it.
+void OverlayPauseTest::auto_pause_reference_needs_two_equal_reads() {
+    OverlayFixture f;
+    f.start();
+    f.overlay->show();
+    Overlay& o = *f.overlay;
+    auto tick = [&](const QVariantMap& snap) { auto_pause_tick(f, snap); };
+    QVariantMap covered = ready_snapshot();
+    covered["name_sig"] = signature(1, "111011000");  // part of the name hidden
+
+    // One read is no reference yet: a loss right after it starts nothing.
+    tick(ready_snapshot());
+    for (int i = 0; i < 5; ++i) tick(lost_snapshot());
+    QVERIFY(!paused());
+    // Nor do two reads with a loss between them.
+    tick(ready_snapshot());
+    tick(lost_snapshot());
+    tick(ready_snapshot());
+    for (int i = 0; i < 5; ++i) tick(lost_snapshot());
+    QVERIFY(!paused());
+
+    tick(ready_snapshot());
+    tick(ready_snapshot());
+    tick(covered);
+    for (int i = 0; i < 3; ++i) tick(lost_snapshot());
+    QVERIFY(paused());
+    QVERIFY(o.auto_pause().paused());
+    tick(ready_snapshot());
+    tick(ready_snapshot());
+    QVERIFY(!paused());  // the character, not the covered read, was waited for
+    QCOMPARE(toast_text(o), QStringLiteral("▶ 자동 재개됨"));
 }
 
 QTEST_MAIN(OverlayPauseTest)

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include "settings/dynamic_row_compact.h"
 #include "settings/end_sound_button.h"
 #include "support/screenshots.h"
+#include "widgets/time_text.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -129,6 +131,9 @@ class DynamicTimerTabTest : public QObject {
     void rebind_moves_the_record_and_keeps_the_others();
     void rebind_to_its_own_key_goes_through();
     void row_edits_reach_a_live_card();
+    void duration_edit_ends_a_repeating_alert();
+    void unchanged_duration_leaves_a_live_card_alone_data();
+    void unchanged_duration_leaves_a_live_card_alone();
     void on_box_keeps_the_card_but_stops_the_key();
     void delete_removes_row_card_and_record();
     void preset_selector_lists_presets_and_switches();
@@ -136,6 +141,7 @@ class DynamicTimerTabTest : public QObject {
     void preset_delete_keeps_the_others_and_refuses_the_last();
     void preset_add_and_rename();
     void hand_edited_record_shows_defaults_and_is_repaired();
+    void numbers_written_as_text_are_kept();
     void rows_wait_until_the_page_shows();
     void screenshot_of_the_page();
 };
@@ -344,6 +350,83 @@ void DynamicTimerTabTest::row_edits_reach_a_live_card() {
     JEQ(saved_cfg()["dynamic_buffs"]["F1"]["name"], "다른 이름");
 }
 
+// The countdown starts over from the new length: its alert must not go on
+// repeating through it, just as a new press of the key ends it.
+void DynamicTimerTabTest::duration_edit_ends_a_repeating_alert() {
+    Json presets = two_presets();
+    presets["preset1"]["buffs"]["F1"]["sound"] = "loop.wav";
+    presets["preset1"]["buffs"]["F1"]["repeat"] = true;
+    Tab t(presets);
+    t.f.sound.known_durations[QStringLiteral("loop.wav")] = 400;
+    t.overlay()->spawn_dynamic_slot("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    for (int i = 0; i < 230; ++i) card->_tick();
+    QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
+
+    DynamicRowCompact* row = t.row("F1");
+    row->edit_duration->setText(QStringLiteral("5:00"));
+    emit row->edit_duration->editingFinished();
+    QCOMPARE(card->remaining, 300);
+    QCOMPARE(card->_alert_timer, nullptr);
+    const int plays = t.f.sound.plays.size();
+    // The new run alerts again at its own alert second.
+    for (int i = 0; i < 290; ++i) card->_tick();
+    QVERIFY(card->alerted);
+    QCOMPARE(t.f.sound.plays.size(), plays + 1);
+}
+
+void DynamicTimerTabTest::unchanged_duration_leaves_a_live_card_alone_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("remaining");
+    QTest::newRow("Enter") << "enter" << "4:00" << 190;
+    QTest::newRow("Enter, then leaving the field") << "enter twice" << "4:00" << 190;
+    QTest::newRow("OK in the popup") << "popup" << "4:00" << 190;
+    QTest::newRow("same length written otherwise") << "enter" << "0:04:00" << 190;
+    QTest::newRow("a real change") << "popup" << "4:01" << 241;
+}
+
+// Only a new length starts a running hotkey card over: it has to keep matching
+// the buff in the game.
+void DynamicTimerTabTest::unchanged_duration_leaves_a_live_card_alone() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(int, remaining);
+    Tab t;
+    t.overlay()->spawn_dynamic_slot("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    for (int i = 0; i < 50; ++i) card->_tick();
+    QCOMPARE(card->remaining, 190);
+    DynamicRowCompact* row = t.row("F1");
+    QCOMPARE(row->edit_duration->text(), QStringLiteral("4:00"));
+
+    if (how == "popup") {
+        // The dialog opens on a left click into the field; set it and press OK.
+        QTimer::singleShot(0, [text] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            const QList<QSpinBox*> spins = dlg->findChildren<QSpinBox*>();
+            const int total = parse_ms(text).value_or(0);
+            if (spins.size() == 2) {
+                spins[0]->setValue(total / 60);
+                spins[1]->setValue(total % 60);
+            }
+            dlg->accept();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row->edit_duration, &press);
+    } else {
+        row->edit_duration->setText(text);
+        emit row->edit_duration->editingFinished();
+        if (how == "enter twice") emit row->edit_duration->editingFinished();
+    }
+    QCOMPARE(card->remaining, remaining);
+    JEQ(saved_cfg()["dynamic_buffs"]["F1"]["duration"], remaining == 190 ? 240 : 241);
+}
+
 void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
@@ -497,6 +580,25 @@ void DynamicTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     JEQ(saved["F2"]["name"], "BUFF");
     JEQ(saved["F2"]["alert_sec"], 10);
     JEQ(saved_cfg()["dynamic_presets"]["preset2"], two_presets()["preset2"]);
+}
+
+// The repair keeps what the card accepts: the row, the file and a card started
+// from the record all agree on 10:00 with an alert at 0:20.
+void DynamicTimerTabTest::numbers_written_as_text_are_kept() {
+    Json presets = two_presets();
+    presets["preset1"]["buffs"]["F1"]["duration"] = "600";
+    presets["preset1"]["buffs"]["F1"]["alert_sec"] = "20";
+    Tab t(presets);
+    const Json saved = saved_cfg()["dynamic_buffs"]["F1"];
+    JEQ(saved["duration"], 600);
+    JEQ(saved["alert_sec"], 20);
+    QCOMPARE(t.row("F1")->edit_duration->text(), QStringLiteral("10:00"));
+    QCOMPARE(t.row("F1")->edit_alert->text(), QStringLiteral("0:20"));
+    t.overlay()->spawn_dynamic_slot("F1");
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    QCOMPARE(card->duration, 600);
+    QCOMPARE(card->alert_sec, 20);
 }
 
 void DynamicTimerTabTest::rows_wait_until_the_page_shows() {

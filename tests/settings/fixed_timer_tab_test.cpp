@@ -77,10 +77,12 @@ class FixedTimerTabTest : public QObject {
     void name_is_saved_at_every_keystroke_and_reaches_the_card();
     void speech_sound_turns_repeat_off();
     void repeat_off_silences_a_running_repetition();
+    void duration_edit_ends_a_repeating_alert();
     void context_menu_deletes_every_record_with_the_id();
     void show_box_takes_the_card_off_the_view();
     void icon_inside_the_icons_folder_is_relative_outside_absolute();
     void hand_edited_record_shows_defaults_and_is_repaired();
+    void numbers_written_as_text_are_kept();
     void end_sound_button_text_and_choice();
     void screenshot_of_the_page();
 };
@@ -242,6 +244,26 @@ void FixedTimerTabTest::repeat_off_silences_a_running_repetition() {
     QVERIFY(t.f.sound.stops.isEmpty());
 }
 
+// A new length starts the countdown over; the old run's repetition ends with it.
+void FixedTimerTabTest::duration_edit_ends_a_repeating_alert() {
+    Json rec = click_record("run", "달림", 310);
+    rec["alert_sec"] = 305;
+    rec["sound"] = "loop.wav";
+    rec["repeat"] = true;
+    Tab t(Json::array({rec}));
+    t.f.sound.known_durations[QStringLiteral("loop.wav")] = 400;
+    FixedBuff* card = t.overlay()->cards().fixed_card("run");
+    card->_click_restart();
+    for (int i = 0; i < 5; ++i) card->_tick();
+    QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
+
+    type_and_commit(t.row(0)->edit_duration, QStringLiteral("20:00"));
+    JEQ(saved_cfg()["fixed_buffs"][0]["duration"], 1200);
+    QCOMPARE(card->remaining, 1200);
+    QCOMPARE(card->_alert_timer, nullptr);
+    QVERIFY(!card->alerted);
+}
+
 void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
     Tab t(Json::array({click_record("keep", "남김", 60)}));
     // Duplicated ids can only come from a hand edit made after loading.
@@ -328,6 +350,23 @@ void FixedTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     JEQ(saved[1]["alert_sec"], 10);
     JEQ(saved[1]["name"], untouched_b_name);
     JEQ(saved[1]["duration"], 60);
+}
+
+// "600" is a valid duration for the card; the repair must convert it, not
+// replace it, and the row must show what the file then holds.
+void FixedTimerTabTest::numbers_written_as_text_are_kept() {
+    Json rec = click_record("a", "가", 60);
+    rec["duration"] = "600";
+    rec["alert_sec"] = " 20 ";
+    Tab t(Json::array({rec}));
+    const Json saved = saved_cfg()["fixed_buffs"][0];
+    JEQ(saved["duration"], 600);
+    JEQ(saved["alert_sec"], 20);
+    QCOMPARE(t.row(0)->edit_duration->text(), QStringLiteral("10:00"));
+    QCOMPARE(t.row(0)->edit_alert->text(), QStringLiteral("0:20"));
+    FixedBuff* card = t.overlay()->cards().fixed_card("a");
+    QCOMPARE(card->duration, 600);
+    QCOMPARE(card->alert_sec, 20);
 }
 
 void FixedTimerTabTest::end_sound_button_text_and_choice() {

@@ -70,11 +70,78 @@ class StatusTrackerTest : public QObject {
         QCOMPARE(tracker.readout().hp, QString("1234/5678"));
         QVERIFY(tracker.readout().identity_ready());
 
-        // Away from the game: no captures, the last readout stays.
+        // Away from the game: no captures.
         d.set_foreground(NOTEPAD);
         for (int i = 0; i < 5; ++i) tracker.tick();
         QCOMPARE(d.captures, 1);
+    }
+
+    // Whatever stops the reading, the last values must not stay on as if live.
+    void reading_stops_clears_the_readout_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("game away") << "away";
+        QTest::newRow("tracking switched off") << "off";
+        QTest::newRow("another client in front of the fixed one") << "other";
+        QTest::newRow("the fixed window closed") << "closed";
+    }
+    void reading_stops_clears_the_readout() {
+        QFETCH(QString, how);
+        FakeDesktop& d = **fake_;
+        bool on = true;
+        StatusTracker tracker(&d, [&] { return on; });
+        use_shipped_templates(tracker);
+        d.set_foreground(GAME);
+        tracker.set_fixed_target(how == "other" || how == "closed" ? GAME : 0);
+        tracker.tick();
         QVERIFY(tracker.readout().identity_ready());
+        QSignalSpy changed(&tracker, &StatusTracker::readout_changed);
+
+        if (how == "away") d.set_foreground(NOTEPAD);
+        if (how == "off") on = false;
+        if (how == "other") d.set_foreground(OTHER_GAME);
+        if (how == "closed") {
+            d.remove_window(GAME);
+            d.set_foreground(NOTEPAD);
+        }
+        const int captures = d.captures;
+        tracker.tick();
+        QCOMPARE(d.captures, captures);
+        QVERIFY(!tracker.readout().found);
+        QVERIFY(!tracker.readout().identity_ready());
+        QCOMPARE(tracker.readout().hp, QString("-"));
+        QCOMPARE(changed.count(), 1);
+        tracker.tick();
+        QCOMPARE(changed.count(), 1);  // told once, not at every tick
+    }
+
+    // A fixed client that was closed is let go: the next client is read
+    // (otherwise the automatic pause would wait for ever).
+    void a_closed_fixed_target_is_released() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        QSignalSpy released(&tracker, &StatusTracker::fixed_target_released);
+        tracker.set_fixed_target(GAME);
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(tracker.readout().zeny, QString("1234567"));
+        tracker.tick();
+        QCOMPARE(released.count(), 0);  // alive: kept
+
+        d.remove_window(GAME);
+        d.set_foreground(OTHER_GAME);
+        tracker.tick();
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(tracker.fixed_target(), 0ull);
+        QCOMPARE(tracker.tracked_window(), OTHER_GAME);
+        QCOMPARE(tracker.readout().zeny, QString("98765"));
+
+        // A handle that now names another program counts as closed too.
+        tracker.set_fixed_target(OTHER_GAME);
+        d.add_window(OTHER_GAME, 14, "notepad.exe", "Notepad");
+        tracker.tick();
+        QCOMPARE(tracker.fixed_target(), 0ull);
+        QCOMPARE(released.count(), 2);
     }
 
     void fixed_target_is_read_only_while_in_front() {

@@ -100,13 +100,17 @@ void BuffWidget::_silence() {
     stop_sound_tag(_sound_tag);
 }
 
-void BuffWidget::restart(std::optional<int> new_duration) {
+void BuffWidget::start_over(std::optional<int> new_duration) {
     _stop_alert_timer();
     _end_sound_pending = false;
     _end_sound_played = false;
     if (new_duration) duration = std::max(1, *new_duration);
     remaining = duration;
     alerted = false;
+}
+
+void BuffWidget::restart(std::optional<int> new_duration) {
+    start_over(new_duration);
     if (!timer->isActive() && !card_frozen(this)) timer->start(1000);
     update();
 }

@@ -84,6 +84,10 @@ class BuffWidget : public QWidget {
     void update_geometry();
     void set_icon(const QString& icon_name);
     void restart(std::optional<int> new_duration = std::nullopt);
+    // Begins a new run without touching the countdown timer: ends a repeating
+    // alert, forgets the end sound and sets the time back to the full length.
+    // Whatever starts a card's countdown over goes through here.
+    void start_over(std::optional<int> new_duration = std::nullopt);
     void _tick();
     static QString _fmt(int seconds);
     void _open_overlay_settings();

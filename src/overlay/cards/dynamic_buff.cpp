@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "widgets/menu_style.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "widgets/menu_style.h"
-#include "overlay/cards/card_record.h"
+#include "config/record_fields.h"
 #include "widgets/minute_second_dialog.h"
 #include "widgets/time_text.h"
 

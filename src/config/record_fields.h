@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "config/json.h"
+
+namespace velmora {
+
+// How a timer record's fields are read, by the cards, the settings rows and
+// the repair of hand-edited records alike.
+
+// A record field as text, or default_value when absent or null.
+QString record_text(const Json& record, const char* key, const QString& default_value);
+// A record field as a whole number: a JSON number, or text that reads as one
+// ("600", " 20 "), cut to a whole number. None when absent or unreadable.
+std::optional<int> record_number(const Json& record, const char* key);
+// record_number, or default_value when it gives none.
+int record_int(const Json& record, const char* key, int default_value);
+// Stores the field as a JSON integer: its readable value converted, an
+// unreadable or missing one replaced by default_value. True when it changed.
+bool repair_record_number(Json& record, const char* key, int default_value);
+
+}  // namespace velmora
