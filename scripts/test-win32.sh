@@ -33,7 +33,8 @@ cmake --build "$build" -j2 || exit 1
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 # The session tears down Xvfb; wineserver belongs to this prefix and is ended with it.
-scripts/x11-session.sh bash -c "cd '$build' && ctest --output-on-failure -L win32; rc=\$?; wineserver -k 2>/dev/null; exit \$rc" || status=1
+# The alert player's tests play real sounds: a silent sound server beside it.
+scripts/audio-session.sh scripts/x11-session.sh bash -c "cd '$build' && ctest --output-on-failure -L win32; rc=\$?; wineserver -k 2>/dev/null; exit \$rc" || status=1
 if [ -n "$zip" ]; then
   started=$SECONDS
   # The program may play its alerts: a silent sound server beside the session.

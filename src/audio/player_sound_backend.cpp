@@ -30,7 +30,13 @@ int PlayerSoundBackend::duration_ms(const QString& value, int fallback_ms) {
 bool PlayerSoundBackend::plays_files() const { return SFX != nullptr; }
 
 SoundSystem::SoundSystem() {
-    if (MULTIMEDIA_OK && !SFX) SFX = new SoundPlayer();
+    if (!SFX) {
+        auto* player = new SoundPlayer();
+        if (player->enabled)
+            SFX = player;
+        else
+            delete player;
+    }
     previous_ = set_sound_backend(&backend_);
 }
 

@@ -14,7 +14,7 @@ class PlayerSoundBackend : public SoundBackend {
     bool plays_files() const override;
 };
 
-// Creates SFX (when this build has Qt Multimedia) and installs the backend for
+// Creates SFX (when this build can play sound files) and installs the backend for
 // its lifetime; start-up keeps one on the stack of the event loop's function.
 class SoundSystem {
   public:

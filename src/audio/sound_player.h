@@ -3,12 +3,20 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <memory>
 
 class QMediaPlayer;
 class QAudioOutput;
+class QTimer;
 
 namespace velmora {
+
+namespace platform {
+class AlertSounds;
+}
 
 // Whether this build plays sound files (Qt Multimedia was found).
 #ifdef VELMORA_HAVE_MULTIMEDIA
@@ -17,7 +25,8 @@ inline constexpr bool MULTIMEDIA_OK = true;
 inline constexpr bool MULTIMEDIA_OK = false;
 #endif
 
-// Plays sound files, each on its own media player, under tags so that one
+// Plays sound files, each on its own media player (or, where the platform
+// plays alerts itself, on its own native stream), under tags so that one
 // owner's sounds stop together. UI thread only.
 class SoundPlayer : public QObject {
     Q_OBJECT
@@ -40,8 +49,10 @@ class SoundPlayer : public QObject {
         QMediaPlayer* player = nullptr;
         QAudioOutput* output = nullptr;
         QString tag;
+        int native_id = 0;  // the platform player's sound
     };
 
+    // Whether sound files play at all: Qt Multimedia or the platform's own player.
     bool enabled = MULTIMEDIA_OK;
     int master = 100;
     QList<Active> _active;
@@ -57,9 +68,17 @@ class SoundPlayer : public QObject {
   private:
     // `ended`: the sound played to its end, so where it stopped is its length.
     void release(int index, bool ended = false);
+    void play_native(const QString& path, double volume, const QString& tag);
+    // Releases the platform player's sounds that reached their end.
+    void poll_native_ends();
+
+    std::unique_ptr<platform::AlertSounds> _native;
+    QTimer* _native_poll = nullptr;
+    // Files already reported as unplayable, so the log says it once.
+    QSet<QString> _reported_unplayable;
 };
 
-// The process's sound player; nullptr when this build has no Qt Multimedia.
+// The process's sound player; nullptr when this build cannot play sound files.
 extern SoundPlayer* SFX;
 
 }  // namespace velmora
