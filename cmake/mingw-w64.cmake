@@ -9,6 +9,11 @@ set(CMAKE_CXX_COMPILER ${VELMORA_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${VELMORA_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VELMORA_MINGW_PREFIX})
+# The Windows SDK is a root of its own, so its libraries (found through
+# pkg-config) are searched where they are rather than re-rooted.
+if(VELMORA_WIN_SDK_DIR)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${VELMORA_WIN_SDK_DIR})
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
