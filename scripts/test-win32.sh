@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt-free Win32 layer and its tests with mingw-w64 and runs
-# them under Wine inside a private X session (Wine needs a display for windows);
-# then builds the whole Windows program and its zip (scripts/build-windows.sh)
-# and runs the zip's program under Wine (label wine).
+# them under Wine inside a private X session (Wine needs a display for windows).
+# With VELMORA_WINE_LANE=1 it also builds the whole Windows program and its zip
+# (scripts/build-windows.sh) and runs the zip's program under Wine (label wine).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,20 +16,27 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot; do
 done
 
 status=0
-started=$SECONDS
-if scripts/build-windows.sh; then
-  echo "test-win32: Windows program built in $((SECONDS - started)) s"
-  zip=$(ls -t "$root"/build-windows/velmora-*-win64.zip 2>/dev/null | head -n 1)
+zip=""
+if [ "${VELMORA_WINE_LANE:-0}" = 1 ]; then
+  started=$SECONDS
+  if scripts/build-windows.sh; then
+    echo "test-win32: Windows program built in $((SECONDS - started)) s"
+    zip=$(ls -t "$root"/build-windows/velmora-*-win64.zip 2>/dev/null | head -n 1)
+  else
+    echo "test-win32: the Windows program could not be built; the wine lane does not run" >&2
+    status=1
+  fi
 else
-  echo "test-win32: the Windows program could not be built; the wine lane does not run" >&2
-  status=1
-  zip=""
+  echo "test-win32: the whole Windows program and its wine lane are not run here (VELMORA_WINE_LANE=1 runs them)"
 fi
 
 cmake -S tests/win32 -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DVELMORA_WINDOWS_ZIP="$zip" >/dev/null || exit 1
 cmake --build "$build" -j2 || exit 1
+
+# Every source of the Windows program must at least compile for Windows.
+scripts/check-win32-compile.sh || exit 1
 
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
 # The session tears down Xvfb; wineserver belongs to this prefix and is ended with it.
