@@ -9,6 +9,7 @@
 #include "game_client_process.h"
 #include "platform/desktop.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
