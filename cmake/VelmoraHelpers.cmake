@@ -1,14 +1,17 @@
-# velmora_add_test(name SOURCES ... [LIBS ...] [LABELS x11|win32 ...] [AUDIO])
+# velmora_add_test(name SOURCES ... [LIBS ...] [LABELS x11|win32 ...] [AUDIO] [WRAPPER cmd ...])
 # One Qt Test executable per test file. Offscreen tests run on Qt's offscreen
 # platform; x11 tests inherit DISPLAY from the session script. AUDIO tests play
 # real sounds, so they run beside a private null-sink sound server.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "AUDIO" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # WRAPPER: a command the test runs under (an X session of its own).
+  cmake_parse_arguments(T "AUDIO" "" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE velmora_test_support Qt6::Test ${T_LIBS})
   if(T_AUDIO)
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/audio-session.sh $<TARGET_FILE:${name}>)
+  elseif(T_WRAPPER)
+    add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()

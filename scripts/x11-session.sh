@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private X session: Xvfb, openbox, xcompmgr, trayer.
 # Usage: scripts/x11-session.sh COMMAND [ARG...]   (DISPLAY is exported to it)
+# VELMORA_X11_COMPOSITOR=none leaves the compositing manager out.
 set -uo pipefail
 
 display=""
@@ -23,7 +24,9 @@ for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "x11-session: Xvfb did not start" >&2; exit 1; }
 
 openbox >/dev/null 2>&1 & pids+=($!)
-xcompmgr >/dev/null 2>&1 & pids+=($!)
+if [ "${VELMORA_X11_COMPOSITOR:-}" != none ]; then
+  xcompmgr >/dev/null 2>&1 & pids+=($!)
+fi
 trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
        --transparent true --alpha 0 --tint 0x333333 >/dev/null 2>&1 & pids+=($!)
 sleep 0.5

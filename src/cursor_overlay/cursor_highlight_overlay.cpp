@@ -108,6 +108,27 @@ void CursorHighlightOverlay::_forget_pointer() {
     last_rect_.reset();
 }
 
+bool CursorHighlightOverlay::_check_compositor(bool force) {
+    const qint64 now = clock::monotonic_ms();
+    if (!force && compositor_checked_ms_ &&
+        now - *compositor_checked_ms_ < CURSOR_COMPOSITOR_RECHECK_MS)
+        return compositor_;
+    compositor_checked_ms_ = now;
+    const bool available = platform::desktop().has_compositor();
+    if (available != compositor_) {
+        compositor_ = available;
+        emit compositorChanged(available);
+    }
+    return compositor_;
+}
+
+void CursorHighlightOverlay::_hold_off() {
+    if (isVisible()) hide();
+    _forget_pointer();
+    _set_interval(CURSOR_IDLE_INTERVAL_MS);
+    _update_pointer_watch(false);
+}
+
 void CursorHighlightOverlay::set_enabled(bool enabled) {
     enabled_ = enabled;
     if (!enabled) {
@@ -121,6 +142,10 @@ void CursorHighlightOverlay::set_enabled(bool enabled) {
     }
     _set_interval(CURSOR_IDLE_INTERVAL_MS);
     if (!closed_ && !timer_->isActive()) timer_->start();
+    if (!_check_compositor(true)) {
+        _hold_off();
+        return;
+    }
     _show_empty_layer();
 }
 
@@ -181,6 +206,10 @@ void CursorHighlightOverlay::_show_empty_layer() {
 void CursorHighlightOverlay::_tick() {
     if (closed_) return;
     last_tick_ms_ = clock::monotonic_ms();
+    if (enabled_ && !_check_compositor()) {
+        _hold_off();
+        return;
+    }
     auto& desktop = platform::desktop();
     std::optional<QRect> mapped;
     std::optional<platform::ScreenPoint> pointer;

@@ -20,6 +20,9 @@ inline constexpr int CURSOR_IDLE_INTERVAL_MS = 150;
 // and the timer only has to notice the rest (the game window moving, another
 // window in front) this often.
 inline constexpr int CURSOR_STILL_RECHECK_MS = 50;
+// How long an answer to "does a compositor run" is trusted. Without one the
+// layer's transparent parts show black, so it stays hidden until one runs.
+inline constexpr int CURSOR_COMPOSITOR_RECHECK_MS = 1000;
 // "No pointer to draw"; any coordinate below -1000 is never drawn.
 inline constexpr QPoint CURSOR_NO_POINTER{-9999, -9999};
 
@@ -47,6 +50,9 @@ class CursorHighlightOverlay : public QWidget {
     void _tick();
 
     bool is_enabled() const { return enabled_; }
+    // Whether the layer can be shown without covering the game in black: a
+    // compositor runs (the platform is asked at most once a second).
+    bool compositor_available() { return _check_compositor(); }
     const CursorStyle& cursor_style() const { return style_; }
     // The pointer relative to the layer, or CURSOR_NO_POINTER.
     QPoint cursor_position() const { return cursor_; }
@@ -60,6 +66,10 @@ class CursorHighlightOverlay : public QWidget {
     bool pointer_watched() const { return watching_pointer_; }
     QWidget* owner_window() const { return owner_; }
     const GameWindowProbe& probe() const { return probe_; }
+
+  signals:
+    // A compositor started or stopped.
+    void compositorChanged(bool available);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,6 +86,10 @@ class CursorHighlightOverlay : public QWidget {
     void _update_pointer_watch(bool drawing);
     void _on_pointer_moved();
     void _apply_poll_interval();
+    // Asks the platform again once the last answer is old, or at once when forced.
+    bool _check_compositor(bool force = false);
+    // Switched on without a compositor: hidden, idle, the timer watching for one.
+    void _hold_off();
 
     CursorStyle style_;
     bool enabled_ = false;
@@ -89,6 +103,8 @@ class CursorHighlightOverlay : public QWidget {
     bool watching_pointer_ = false;
     QTimer* motion_timer_ = nullptr;
     qint64 last_tick_ms_ = 0;
+    bool compositor_ = true;
+    std::optional<qint64> compositor_checked_ms_;
 };
 
 }  // namespace velmora

@@ -19,6 +19,10 @@ namespace velmora {
 
 namespace {
 
+const QString NO_COMPOSITOR_TEXT = QStringLiteral(
+    "화면 합성 관리자(컴포지터)가 실행되고 있지 않아 커서 강조를 표시할 수 없습니다. "
+    "컴포지터가 실행되면 바로 표시됩니다.");
+const QString NOTE_STYLE = QStringLiteral("color: #e0a040;");
 const QString GREY_LABEL_STYLE = QStringLiteral("color: #6f6f6f;");
 const QString GREY_SLIDER_STYLE = QStringLiteral(
     "QSlider::groove:horizontal { height: 6px; background: #2a2a2a; border-radius: 3px; }"
@@ -41,6 +45,9 @@ CursorSettingsDialog::CursorSettingsDialog(CursorHighlightOverlay* overlay, QWid
     setModal(false);
     resize(430, 360);
     build();
+    if (overlay_)
+        connect(overlay_, &CursorHighlightOverlay::compositorChanged, this,
+                &CursorSettingsDialog::update_compositor_note);
     sync_from_overlay();
 }
 
@@ -53,6 +60,11 @@ void CursorSettingsDialog::build() {
     ring_check = new QCheckBox(QStringLiteral("링"));
     outer->addWidget(image_check);
     outer->addWidget(ring_check);
+    compositor_note = new QLabel(NO_COMPOSITOR_TEXT);
+    compositor_note->setWordWrap(true);
+    compositor_note->setStyleSheet(NOTE_STYLE);
+    compositor_note->setVisible(false);
+    outer->addWidget(compositor_note);
 
     auto* colour_row = new QHBoxLayout();
     auto* left = new QVBoxLayout();
@@ -135,6 +147,11 @@ void CursorSettingsDialog::sync_from_overlay() {
                        snap.value(QStringLiteral("thickness")).toInt(), color,
                        snap.value(QStringLiteral("alpha")).toInt(), arrow);
     apply_mode_look();
+    update_compositor_note();
+}
+
+void CursorSettingsDialog::update_compositor_note() {
+    compositor_note->setVisible(overlay_ && !overlay_->compositor_available());
 }
 
 void CursorSettingsDialog::on_mode_toggled(QCheckBox* box, bool checked) {

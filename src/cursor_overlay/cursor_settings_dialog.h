@@ -38,6 +38,8 @@ class CursorSettingsDialog : public QDialog {
     QLabel* size_label = nullptr;
     QLabel* thickness_label = nullptr;
     QLabel* alpha_label = nullptr;
+    // Shown while no compositor runs and the layer therefore stays hidden.
+    QLabel* compositor_note = nullptr;
 
   signals:
     void settingsChanged();
@@ -49,6 +51,7 @@ class CursorSettingsDialog : public QDialog {
     void apply_mode_look();
     void update_labels();
     void apply_to_overlay();
+    void update_compositor_note();
 
     CursorHighlightOverlay* overlay_;
 };

@@ -114,12 +114,31 @@ void ForegroundVisibility::_reapply_owner() {
 }
 
 void ForegroundVisibility::view_shown() {
-    if (cfg_bool("overlay_view_visible", true)) {
-        QTimer::singleShot(50, this, [this] {
-            _view_visible_by_fg.reset();
-            _apply_view_visibility_by_foreground();
-        });
+    if (!cfg_bool("overlay_view_visible", true)) return;
+    if (!_after_show) {
+        _after_show = new QTimer(this);
+        _after_show->setSingleShot(true);
+        _after_show->setInterval(50);
+        connect(_after_show, &QTimer::timeout, this, &ForegroundVisibility::_decide_after_show);
     }
+    _after_show->start();
+}
+
+void ForegroundVisibility::_decide_after_show() {
+    // Closed or hidden again meanwhile: that show is over, and deciding afresh
+    // would bring back a window the player has just closed.
+    if (!_view.isVisible()) return;
+    _view_visible_by_fg.reset();
+    _apply_view_visibility_by_foreground();
+}
+
+void ForegroundVisibility::view_closed() {
+    if (_after_show) _after_show->stop();
+    // The close stands for what is in front now: the view shows again only
+    // once the rule's outcome changes after it, not at the next tick that
+    // sees the outcome an older tick had missed.
+    _view_visible_by_fg =
+        cfg_bool("overlay_view_visible", true) && _should_show_view_by_foreground();
 }
 
 void ForegroundVisibility::_startup_show_view_fix() {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QSystemTrayIcon;
+class QTimer;
 class QWidget;
 
 namespace velmora {
@@ -49,8 +50,13 @@ public:
     // --- start-up and the view's own show ---
     void _startup_show_view_fix();
     bool startup_show_fix_done() const { return _startup_show_fix_done; }
-    // The view was shown: the rule decides again shortly.
+    // The view was shown: the rule decides again shortly (50 ms).
     void view_shown();
+    // That decision, unless the view has been hidden or closed since.
+    void _decide_after_show();
+    // The player closed the view (window manager or a destroyed window): it
+    // stays hidden until the rule's outcome changes.
+    void view_closed();
 
     // --- the decision last applied ---
     std::optional<bool> view_visible_by_fg() const { return _view_visible_by_fg; }
@@ -70,6 +76,7 @@ private:
     SettingsPanelAccess& _panels;
     ForegroundTracker fg;
     _ViewOwnerProxy* _owner_proxy = nullptr;
+    QTimer* _after_show = nullptr;
     QSystemTrayIcon* _tray = nullptr;  // set by the start-up
     std::optional<bool> _view_visible_by_fg;
     bool _startup_show_fix_done = false;

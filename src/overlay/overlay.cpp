@@ -203,6 +203,7 @@ void Overlay::closeEvent(QCloseEvent* event) {
     save_cfg_logged(CFG);
     // A close through the window manager only hides the view: the program runs
     // on and can show it again, so the input sources stay until the quit.
+    if (_visibility) _visibility->view_closed();
     event->accept();
 }
 

@@ -53,6 +53,11 @@ class Desktop {
     virtual bool can_read_wheel() const = 0;
     // Whether owner, click-through and top-most changes take effect.
     virtual bool can_style_windows() const = 0;
+    // Whether translucent windows are blended with what lies beneath them. On
+    // X11 only a running compositing manager does that (without one their
+    // transparent parts show black); asked again each time, it may start or
+    // stop at any moment.
+    virtual bool has_compositor() = 0;
 
     // The window in front, normalised to its top-level root; 0 when none.
     virtual WindowId foreground_window() = 0;

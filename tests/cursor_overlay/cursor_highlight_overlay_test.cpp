@@ -6,6 +6,7 @@
 #include "support/fake_desktop.h"
 
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace velmora;
@@ -234,6 +235,64 @@ private slots:
         layer.close();
         layer.set_enabled(true);
         QVERIFY(!layer.polling());
+    }
+
+    // Without a compositor the layer's transparent parts would cover the game
+    // in black: it stays hidden, keeps its setting and comes once one runs.
+    void without_a_compositor_the_layer_waits_hidden_for_one() {
+        Scene s;
+        s.fake->set_compositor(false);
+        CursorHighlightOverlay layer;
+        QSignalSpy changes(&layer, &CursorHighlightOverlay::compositorChanged);
+        layer.set_enabled(true);
+        QVERIFY(!layer.isVisible());
+        QVERIFY(!layer.compositor_available());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).toBool(), false);
+        QVERIFY(layer.snapshot()["enabled"].toBool());
+        // Still watching, at the idle pace, with nothing remembered to draw.
+        QVERIFY(layer.polling());
+        QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
+        layer._tick();
+        QVERIFY(!layer.isVisible());
+        QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
+        QVERIFY(!layer.last_client_rect());
+
+        // A compositor starts: noticed at the first look after the recheck time.
+        s.fake->set_compositor(true);
+        const int asked = s.fake->compositor_queries;
+        s.clock.advance(CURSOR_COMPOSITOR_RECHECK_MS - 1);
+        layer._tick();
+        QVERIFY(!layer.isVisible());
+        QCOMPARE(s.fake->compositor_queries, asked);
+        s.clock.advance(1);
+        layer._tick();
+        QVERIFY(layer.isVisible());
+        QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
+        QCOMPARE(layer.cursor_position(), QPoint(200, 150));
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.at(1).at(0).toBool(), true);
+
+        // It stops while drawing: the layer goes at the next look.
+        s.fake->set_compositor(false);
+        s.clock.advance(CURSOR_COMPOSITOR_RECHECK_MS);
+        layer._tick();
+        QVERIFY(!layer.isVisible());
+        QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
+        QCOMPARE(changes.count(), 3);
+    }
+
+    void switching_on_asks_for_the_compositor_afresh() {
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_enabled(true);
+        QVERIFY(layer.isVisible());
+        // Gone within the recheck time: switching on again does not trust the old answer.
+        s.fake->set_compositor(false);
+        layer.set_enabled(false);
+        layer.set_enabled(true);
+        QVERIFY(!layer.isVisible());
+        QVERIFY(!layer.compositor_available());
     }
 
     void closing_stops_the_layer_for_good() {

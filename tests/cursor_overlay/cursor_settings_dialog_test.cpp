@@ -57,6 +57,7 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(r.layer.snapshot(), before);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("커서 강조 설정"));
+        QVERIFY(dialog.compositor_note->isHidden());
         QVERIFY(dialog.ring_check->isChecked());
         QVERIFY(!dialog.image_check->isChecked());
         // Out of the sliders' ranges: shown at their ends, kept by the layer.
@@ -124,6 +125,29 @@ private slots:
         QVERIFY(!r.layer.cursor_style().use_image_cursor);
         dialog.ring_check->setChecked(false);
         QVERIFY(!r.layer.is_enabled());
+    }
+
+    // The note says why nothing shows while no compositor runs, and leaves
+    // once one starts, with the dialog open.
+    void without_a_compositor_a_note_explains_the_missing_highlight() {
+        Rig r;
+        r.fake->set_compositor(false);
+        r.layer.set_enabled(true);
+        CursorSettingsDialog dialog(&r.layer);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.compositor_note->isVisible());
+        QVERIFY(dialog.compositor_note->text().startsWith(
+            QStringLiteral("화면 합성 관리자(컴포지터)가 실행되고 있지 않아")));
+        QVERIFY(dialog.ring_check->isChecked());
+        QVERIFY(!r.layer.isVisible());
+        QVERIFY(dialog.grab().save(screenshot_path("cursor_settings_dialog_no_compositor.png")));
+
+        r.fake->set_compositor(true);
+        r.clock.advance(CURSOR_COMPOSITOR_RECHECK_MS);
+        r.layer._tick();
+        QVERIFY(r.layer.isVisible());
+        QVERIFY(!dialog.compositor_note->isVisible());
     }
 
     void grey_loads_hue_110_and_the_bar_keeps_it() {

@@ -33,6 +33,7 @@ class ScriptedDesktop : public platform::Desktop {
     bool can_read_keys() const override { return false; }
     bool can_read_wheel() const override { return false; }
     bool can_style_windows() const override { return true; }
+    bool has_compositor() override { return true; }
     platform::WindowId foreground_window() override { return front; }
     platform::WindowId root_window(platform::WindowId w) override { return w; }
     quint32 process_id(platform::WindowId w) override { return quint32(w); }

@@ -35,6 +35,8 @@ private slots:
     void visibility_rule();
     void applies_only_on_change_and_respects_guards();
     void hotkeys_need_the_game_itself();
+    void a_closed_view_stays_closed_until_the_outcome_changes_data();
+    void a_closed_view_stays_closed_until_the_outcome_changes();
     void process_name_cache_is_bounded();
     void game_process_names();
     void show_view_attaches_owner();
@@ -115,6 +117,51 @@ void OverlayForegroundTest::applies_only_on_change_and_respects_guards() {
     o._apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
     menu.close();
+    o._apply_view_visibility_by_foreground();
+    QVERIFY(o.isVisible());
+}
+
+// The player closes the view through the window manager (a close event):
+// no tick and no pending decision of an earlier show may bring it back while
+// the game stays in front; losing and regaining the game shows it again.
+void OverlayForegroundTest::a_closed_view_stays_closed_until_the_outcome_changes_data() {
+    QTest::addColumn<QString>("before_close");
+    // The last tick saw a focus change pass through "nothing in front" and
+    // hid the view; the close arrives before the tick that sees the game again.
+    QTest::newRow("after a missed outcome") << "nothing in front";
+    // Shown a moment ago: its 50 ms decision is still due at the close.
+    QTest::newRow("right after a show") << "shown";
+}
+
+void OverlayForegroundTest::a_closed_view_stays_closed_until_the_outcome_changes() {
+    QFETCH(QString, before_close);
+    ScopedFakeDesktop desk;
+    populate(*desk);
+    OverlayFixture f;
+    f.start();
+    Overlay& o = *f.overlay;
+    desk->set_foreground(GAME);
+    o._apply_view_visibility_by_foreground();
+    QVERIFY(o.isVisible());
+    if (before_close == "nothing in front") {
+        desk->set_foreground(0);
+        o._apply_view_visibility_by_foreground();
+        desk->set_foreground(GAME);
+    } else {
+        o.hide();
+        o.show_view();
+        QVERIFY(o.isVisible());
+    }
+
+    QVERIFY(o.close());
+    QVERIFY(!o.isVisible());
+    o.visibility()._decide_after_show();
+    o._apply_view_visibility_by_foreground();
+    QVERIFY(!o.isVisible());
+
+    desk->set_foreground(BROWSER);
+    o._apply_view_visibility_by_foreground();
+    desk->set_foreground(GAME);
     o._apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
 }

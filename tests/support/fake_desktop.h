@@ -50,6 +50,8 @@ class FakeDesktop : public platform::Desktop {
     // What capture_client_area() answers for the window (a null image: nothing).
     void set_client_image(WindowId id, const QImage& image) { images_[id] = image; }
     void set_elevated(bool elevated) { elevated_ = elevated; }
+    // Whether a compositing manager runs (on by default).
+    void set_compositor(bool running) { compositor_ = running; }
     // Reports a pointer move to the watcher (set_cursor() does not, so a test
     // can also move the pointer behind the watch's back); false when none.
     bool emit_pointer_motion();
@@ -73,6 +75,7 @@ class FakeDesktop : public platform::Desktop {
     QSet<WindowId> topmost;               // windows made top-most
     QSet<WindowId> skip_taskbar;          // windows kept off the taskbar
     int cursor_queries = 0;               // cursor_pos() calls
+    int compositor_queries = 0;           // has_compositor() calls
     int client_rect_queries = 0;          // client_rect_on_screen() calls
     QList<WindowId> brought_to_front;     // in call order
     QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
@@ -86,6 +89,10 @@ class FakeDesktop : public platform::Desktop {
     bool can_read_keys() const override { return true; }
     bool can_read_wheel() const override { return true; }
     bool can_style_windows() const override { return true; }
+    bool has_compositor() override {
+        ++compositor_queries;
+        return compositor_;
+    }
 
     WindowId foreground_window() override { return root_window(foreground_); }
     WindowId root_window(WindowId window) override;
@@ -131,6 +138,7 @@ class FakeDesktop : public platform::Desktop {
     std::optional<platform::ScreenPoint> cursor_;
     platform::WheelCallback wheel_;
     bool elevated_ = true;
+    bool compositor_ = true;
     bool pointer_watch_ = false;
     std::function<void()> pointer_moved_;
     bool key_watch_ = false;

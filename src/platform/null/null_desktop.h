@@ -12,6 +12,8 @@ public:
     bool can_read_keys() const override { return false; }
     bool can_read_wheel() const override { return false; }
     bool can_style_windows() const override { return false; }
+    // The toolkits left here (Wayland, offscreen) compose every window themselves.
+    bool has_compositor() override { return true; }
 
     WindowId foreground_window() override { return 0; }
     WindowId root_window(WindowId) override { return 0; }

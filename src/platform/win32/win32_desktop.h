@@ -21,6 +21,8 @@ class Win32Desktop : public Desktop {
     bool can_read_keys() const override { return true; }
     bool can_read_wheel() const override { return true; }
     bool can_style_windows() const override { return true; }
+    // The desktop window manager composes every window from Vista on.
+    bool has_compositor() override { return true; }
 
     WindowId foreground_window() override;
     WindowId root_window(WindowId window) override;

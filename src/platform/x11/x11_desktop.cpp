@@ -111,6 +111,14 @@ bool X11Desktop::watch_destroyed(WindowId window, std::function<void()> on_destr
 
 unsigned long X11Desktop::atom(const char* name) { return XInternAtom(display_, name, False); }
 
+bool X11Desktop::has_compositor() {
+    if (!compositor_selection_) {
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display_));
+        compositor_selection_ = atom(name.constData());
+    }
+    return XGetSelectionOwner(display_, compositor_selection_) != 0;
+}
+
 bool X11Desktop::window_exists(WindowId window) {
     XWindowAttributes attributes;
     return window != 0 && XGetWindowAttributes(display_, window, &attributes) != 0;

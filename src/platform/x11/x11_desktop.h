@@ -39,6 +39,8 @@ class X11Desktop : public Desktop {
     bool can_read_keys() const override { return true; }
     bool can_read_wheel() const override { return wheel_available_; }
     bool can_style_windows() const override { return shape_available_; }
+    // A compositing manager holds the screen's _NET_WM_CM_S<n> selection.
+    bool has_compositor() override;
 
     WindowId foreground_window() override;
     WindowId root_window(WindowId window) override;
@@ -87,6 +89,7 @@ class X11Desktop : public Desktop {
 
     _XDisplay* display_;
     bool shape_available_ = false;
+    unsigned long compositor_selection_ = 0;  // the _NET_WM_CM_S<n> atom
     bool wheel_available_ = false;
     std::unique_ptr<x11::X11WheelSource> wheel_;
     std::unique_ptr<x11::X11DestroyWatch> destroy_watch_;
