@@ -46,6 +46,9 @@ bool start_program(const std::filesystem::path& exe, const std::filesystem::path
         ::setsid();
         if (::fork() != 0) ::_exit(0);
         if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        // The output it inherits may be a pipe whose reader has gone with the
+        // updater's starter: a write there must fail, not end the program.
+        ::signal(SIGPIPE, SIG_IGN);
         const std::string path = exe.string();
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
         ::execv(path.c_str(), argv);

@@ -111,6 +111,7 @@ void AutoUpdaterTest::comma_separated_servers_are_all_asked() {
     QCOMPARE(updater.base_urls(), (QStringList{a.base_url(), b.base_url()}));
     auto ui = std::make_shared<RecordingUpdateUi>();
     updater.set_ui(ui);
+    updater.set_public_key(TestKeys().public_key);  // a copy that can update itself prompts
     QSignalSpy done(&updater, &AutoUpdater::finished);
     updater.check_and_run(nullptr, true);
     QVERIFY(done.wait(20000));
