@@ -44,20 +44,56 @@ endforeach()
 
 # Every DLL any of these binaries imports, found by reading their imports;
 # what is found neither in the SDK nor in the compiler's runtime is Windows' own.
-file(GLOB_RECURSE _executables "${PROGRAM_DIR}/*.exe")
-file(GLOB_RECURSE _modules "${PROGRAM_DIR}/*.dll")
+# PE import names are matched without case (Windows' rule), so a name CMake
+# leaves unresolved on this case-sensitive file system is looked up again in
+# the SDK; newly added DLLs have imports of their own, hence the rounds.
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
 set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND "${OBJDUMP}")
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES ${_executables}
-  MODULES ${_modules}
-  DIRECTORIES "${SDK_DIR}/bin" ${RUNTIME_DIRS}
-  PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
-  RESOLVED_DEPENDENCIES_VAR _resolved
-  UNRESOLVED_DEPENDENCIES_VAR _system)
-foreach(dll ${_resolved})
-  file(COPY "${dll}" DESTINATION "${PROGRAM_DIR}")
+file(GLOB _sdk_dlls "${SDK_DIR}/bin/*.dll")
+foreach(round RANGE 1 6)
+  file(GLOB_RECURSE _executables "${PROGRAM_DIR}/*.exe")
+  file(GLOB_RECURSE _modules "${PROGRAM_DIR}/*.dll")
+  file(GET_RUNTIME_DEPENDENCIES
+    EXECUTABLES ${_executables}
+    MODULES ${_modules}
+    DIRECTORIES "${SDK_DIR}/bin" ${RUNTIME_DIRS}
+    PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+    RESOLVED_DEPENDENCIES_VAR _resolved
+    UNRESOLVED_DEPENDENCIES_VAR _unresolved
+    # A DLL copied in an earlier round is found beside the executable too.
+    CONFLICTING_DEPENDENCIES_PREFIX _conflicting)
+  set(_system "")
+  set(_added FALSE)
+  foreach(dll ${_resolved})
+    get_filename_component(_name "${dll}" NAME)
+    if(NOT EXISTS "${PROGRAM_DIR}/${_name}")
+      file(COPY "${dll}" DESTINATION "${PROGRAM_DIR}")
+      set(_added TRUE)
+    endif()
+  endforeach()
+  foreach(dll ${_unresolved})
+    set(_found "")
+    foreach(candidate ${_sdk_dlls})
+      get_filename_component(_name "${candidate}" NAME)
+      string(TOLOWER "${_name}" _lower)
+      if(_lower STREQUAL dll)
+        set(_found "${candidate}")
+      endif()
+    endforeach()
+    if(_found)
+      get_filename_component(_name "${_found}" NAME)
+      if(NOT EXISTS "${PROGRAM_DIR}/${_name}")
+        file(COPY "${_found}" DESTINATION "${PROGRAM_DIR}")
+        set(_added TRUE)
+      endif()
+    else()
+      list(APPEND _system "${dll}")
+    endif()
+  endforeach()
+  if(NOT _added)
+    break()
+  endif()
 endforeach()
 list(JOIN _system " " _system_text)
 message(STATUS "Windows' own DLLs imported: ${_system_text}")

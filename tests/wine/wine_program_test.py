@@ -34,7 +34,12 @@ def tearDownModule():
 def close_settings(run):
     settings = run.wait_for_window(SETTINGS_TITLE, 5)
     if settings:
-        xdotool("windowclose", str(settings))
+        # The close button of the window manager's title bar, as a player closes
+        # it: the manager's close request reaches the program as WM_CLOSE
+        # (destroying the X window, as xdotool's windowclose does, does not).
+        x, y, width, _ = geometry(settings)
+        xdotool("mousemove", str(x + width - 10), str(y - 10))
+        xdotool("click", "1")
     try:
         return run.process.wait(timeout=30)
     except Exception:

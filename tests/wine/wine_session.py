@@ -102,11 +102,26 @@ class WinePrefix:
         return target
 
     def processes(self):
-        """Image names of the Windows processes running in this prefix."""
-        out = subprocess.run(["wine", "tasklist"], env=self.env, capture_output=True, text=True,
-                             timeout=60).stdout
-        return [line.split()[0].lower() for line in out.splitlines() if line.strip() and
-                line.split()[0].lower().endswith(".exe")]
+        """Image names (lower case) of the Windows programs running in this prefix.
+        Wine runs each as a host process whose command line names the .exe and
+        whose environment names the prefix (Wine 8's tasklist lists nothing)."""
+        names = []
+        marker = ("WINEPREFIX=" + self.env["WINEPREFIX"]).encode()
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if marker not in f.read().split(b"\0"):
+                        continue
+                with open(f"/proc/{pid}/cmdline", "rb") as f:
+                    args = [a.decode("utf-8", "replace") for a in f.read().split(b"\0") if a]
+            except OSError:
+                continue
+            for arg in args:
+                image = arg.replace("\\", "/").rsplit("/", 1)[-1].lower()
+                if image.endswith(".exe"):
+                    names.append(image)
+                    break
+        return names
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
