@@ -34,12 +34,12 @@ def tearDownModule():
 def close_settings(run):
     settings = run.wait_for_window(SETTINGS_TITLE, 5)
     if settings:
-        # The close button of the window manager's title bar, as a player closes
-        # it: the manager's close request reaches the program as WM_CLOSE
-        # (destroying the X window, as xdotool's windowclose does, does not).
-        x, y, width, _ = geometry(settings)
-        xdotool("mousemove", str(x + width - 10), str(y - 10))
-        xdotool("click", "1")
+        # Alt+F4 on it, as a player closes it; it reaches the program as WM_CLOSE.
+        # (Destroying the X window, as xdotool's windowclose does, does not, and
+        # Wine's frames make the title bar's place unreliable to click.)
+        xdotool("windowactivate", "--sync", str(settings))
+        time.sleep(0.3)
+        xdotool("key", "--clearmodifiers", "alt+F4")
     try:
         return run.process.wait(timeout=30)
     except Exception:
