@@ -1,7 +1,10 @@
 #include "game_client_process.h"
 
+#include "platform/desktop.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 
 namespace velmora::testing {
 
@@ -34,6 +37,15 @@ QStringList GameClientProcess::clicks() {
         if (line.startsWith("click ")) clicks_ << line;
     }
     return clicks_;
+}
+
+bool activate_window(quint64 window) {
+    for (int i = 0; i < 20; ++i) {
+        xdotool({"windowactivate", "--sync", QString::number(window)});
+        if (platform::desktop().foreground_window() == window) return true;
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 }  // namespace velmora::testing

@@ -30,5 +30,8 @@ class GameClientProcess {
     QStringList clicks_;
 };
 
+// Brings a window to the front with xdotool until the platform reports it as
+// the foreground window (up to about a second); false when it never does.
+bool activate_window(quint64 window);
 
 }  // namespace velmora::testing

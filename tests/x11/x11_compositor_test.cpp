@@ -22,15 +22,6 @@ using namespace velmora::testing;
 
 namespace {
 
-bool activate(quint64 window) {
-    for (int i = 0; i < 20; ++i) {
-        xdotool({"windowactivate", "--sync", QString::number(window)});
-        if (platform::desktop().foreground_window() == window) return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
 bool mapped(platform::WindowId w) {
     auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     XWindowAttributes attributes;
@@ -74,7 +65,7 @@ private slots:
         CFG["overlay_view_visible"] = false;  // keep the view's cards out of the pictures
         GameClientProcess game;
         QVERIFY(game.ready());
-        QVERIFY(activate(game.window()));
+        QVERIFY(activate_window(game.window()));
         auto& desktop = platform::desktop();
         const auto client = desktop.client_rect_on_screen(game.window());
         QVERIFY(client);
@@ -106,7 +97,7 @@ private slots:
         compositor.start(QStringLiteral("xcompmgr"), {});
         QVERIFY(compositor.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(desktop.has_compositor(), 5000);
-        QVERIFY(activate(game.window()));
+        QVERIFY(activate_window(game.window()));
         QTRY_VERIFY_WITH_TIMEOUT(layer->isVisible() && mapped(layer_id), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(layer->cursor_position(),
                                   centre - QPoint(client->x, client->y), 5000);

@@ -16,15 +16,6 @@ using namespace velmora::testing;
 
 namespace {
 
-bool activate(quint64 window) {
-    for (int i = 0; i < 20; ++i) {
-        xdotool({"windowactivate", "--sync", QString::number(window)});
-        if (platform::desktop().foreground_window() == window) return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
 bool move_pointer(const QPoint& p) {
     return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
 }
@@ -67,7 +58,7 @@ private slots:
         CFG["overlay_view_visible"] = false;  // keep the view's cards out of the pictures
         GameClientProcess game;
         QVERIFY(game.ready());
-        QVERIFY(activate(game.window()));
+        QVERIFY(activate_window(game.window()));
         f.start();
         CursorHighlightOverlay* layer = f.overlay->cursor_highlight;
         QVERIFY(layer && layer->isVisible());
@@ -127,7 +118,7 @@ private slots:
         other.setGeometry(20, 20, 200, 150);
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
-        QVERIFY(activate(platform::WindowId(other.winId())));
+        QVERIFY(activate_window(platform::WindowId(other.winId())));
         QTRY_COMPARE_WITH_TIMEOUT(layer->cursor_position(), CURSOR_NO_POINTER, 3000);
         QVERIFY(layer->isVisible());
         QVERIFY(mapped(platform::WindowId(layer->winId())));
@@ -136,7 +127,7 @@ private slots:
         other.hide();
 
         // Arrow mode: the tinted arrow just below and right of the pointer.
-        QVERIFY(activate(game.window()));
+        QVERIFY(activate_window(game.window()));
         layer->set_style(std::nullopt, std::nullopt, std::nullopt, std::nullopt, true);
         QVERIFY(move_pointer(centre + QPoint(1, 0)));
         QVERIFY(move_pointer(centre));
