@@ -8,6 +8,7 @@
 #include "update/update_result.h"
 #include "updater_platform.h"
 #ifndef VELMORA_UPDATER_WITHOUT_RELEASE_CHECK
+#include "update/release_manifest.h"
 #include "updater_release_check.h"
 #endif
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -101,15 +103,40 @@ int main(int argc, char** argv) {
     }
 
     std::string new_version;  // from the signed manifest
+    file_swap::InstallChecks checks;
 #ifndef VELMORA_UPDATER_WITHOUT_RELEASE_CHECK
-    if (const std::string refused = updater::check_staged_release(update_temp_folder(new_exe),
-                                                                  utf8(args[3]), new_version);
+    std::map<std::string, std::string> signed_files;  // by name inside the archive
+    if (const std::string refused = updater::check_staged_release(
+            update_temp_folder(new_exe), utf8(args[3]), new_version, signed_files);
         !refused.empty()) {
         std::cerr << "updater: " << refused << "; nothing was changed\n";
         updater::start_program(old_exe, target);
         remove_temp_folder(new_exe, target);
         return 5;
     }
+    // The unpacked files sit in a folder the program wrote a while ago: each
+    // one is held against the signed archive again, as it is copied.
+    const std::u8string rel_source =
+        fs::relative(source, update_temp_folder(new_exe) / "extracted", ec).generic_u8string();
+    const std::string prefix(rel_source.begin(), rel_source.end());
+    const auto archive_name = [prefix](const std::string& name) {
+        return prefix.empty() || prefix == "." ? name : prefix + "/" + name;
+    };
+    checks.names = [&](const std::vector<std::string>& names) -> std::string {
+        std::size_t inside = 0;
+        for (const auto& [name, hash] : signed_files)
+            if (prefix.empty() || prefix == "." || name.rfind(prefix + "/", 0) == 0) ++inside;
+        for (const std::string& n : names)
+            if (!signed_files.count(archive_name(n))) return "a file the release does not hold: " + n;
+        if (inside != names.size()) return "files of the release are missing";
+        return {};
+    };
+    checks.copied = [&](const std::string& name, const fs::path& copy) -> std::string {
+        const auto it = signed_files.find(archive_name(name));
+        if (it == signed_files.end() || release::file_sha256(copy) != it->second)
+            return "a file differs from the signed release: " + name;
+        return {};
+    };
 #endif
 
     std::function<void(std::size_t)> after_file;
@@ -128,7 +155,7 @@ int main(int argc, char** argv) {
 #endif
 
     const std::string err =
-        file_swap::install_tree_uncommitted(source, target, new_exe.filename(), after_file);
+        file_swap::install_tree_uncommitted(source, target, new_exe.filename(), after_file, checks);
     if (!err.empty()) {
         std::cerr << "updater: " << err << "\n";
         update_result::write(

@@ -1,6 +1,7 @@
 #include "updater_release_check.h"
 
 #include "update/release_manifest.h"
+#include "update/zip_digest.h"
 
 #include <ctime>
 #include <cstdlib>
@@ -12,12 +13,18 @@
 namespace velmora::updater {
 
 namespace {
-std::string read_small(const std::filesystem::path& p) {
+// At most `limit` bytes; a longer file reads as empty.
+std::string read_at_most(const std::filesystem::path& p, std::uint64_t limit) {
     std::ifstream in(p, std::ios::binary);
     std::string s;
     if (!in) return s;
-    s.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return s.size() > release::MAX_MANIFEST_BYTES ? std::string() : s;
+    s.resize(std::size_t(limit) + 1);
+    in.read(s.data(), std::streamsize(s.size()));
+    s.resize(std::size_t(in.gcount()));
+    return s.size() > limit ? std::string() : s;
+}
+std::string read_small(const std::filesystem::path& p) {
+    return read_at_most(p, release::MAX_MANIFEST_BYTES);
 }
 
 std::string from_hex(const char* hex) {
@@ -44,7 +51,8 @@ std::string trusted_key() {
 }  // namespace
 
 std::string check_staged_release(const std::filesystem::path& temp_folder,
-                                 const std::string& installed_version, std::string& version) {
+                                 const std::string& installed_version, std::string& version,
+                                 std::map<std::string, std::string>& file_hashes) {
     if (sodium_init() < 0) return "cannot start the signature check";
     const std::string text = read_small(temp_folder / release::STAGED_MANIFEST);
     const std::string signature = read_small(temp_folder / release::STAGED_SIGNATURE);
@@ -55,9 +63,10 @@ std::string check_staged_release(const std::filesystem::path& temp_folder,
     if (std::string err = release::verify(text, signature, trusted_key(), e, m); !err.empty())
         return err;
     version = m.version;
-    std::uint64_t size = 0;
-    const std::string hash = release::file_sha256(temp_folder / "update.zip", &size);
-    if (size != m.size || hash != m.sha256) return "the archive is not the one the manifest names";
+    const std::string zip = read_at_most(temp_folder / "update.zip", m.size);
+    if (zip.size() != m.size || release::sha256(zip.data(), zip.size()) != m.sha256)
+        return "the archive is not the one the manifest names";
+    if (std::string err = zip_digest::file_hashes(zip, file_hashes); !err.empty()) return err;
     return {};
 }
 

@@ -53,12 +53,11 @@ QString write_entry(archive* a, const QString& path, qint64& total, qint64 max_t
     return {};
 }
 
-QString extract_into(const QString& archive_path, const QString& dest, const ExtractLimits& limits) {
+QString extract_into(const QByteArray& bytes, const QString& dest, const ExtractLimits& limits) {
     std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
     archive_read_support_format_zip(a.get());
     archive_read_support_filter_none(a.get());
-    const QByteArray native = QFile::encodeName(archive_path);
-    if (archive_read_open_filename(a.get(), native.constData(), 64 * 1024) != ARCHIVE_OK)
+    if (archive_read_open_memory(a.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
         return refuse(QString::fromLocal8Bit(archive_error_string(a.get())));
     if (!QDir().mkpath(dest)) return QStringLiteral("압축을 풀 폴더를 만들지 못했습니다.");
     const QDir root(dest);
@@ -109,7 +108,14 @@ bool safe_entry_name(const QString& name) {
 
 QString extract_update_archive(const QString& archive, const QString& dest,
                                const ExtractLimits& limits) {
-    const QString err = extract_into(archive, dest, limits);
+    QFile f(archive);
+    if (!f.open(QIODevice::ReadOnly)) return refuse(f.errorString());
+    return extract_update_archive_bytes(f.readAll(), dest, limits);
+}
+
+QString extract_update_archive_bytes(const QByteArray& bytes, const QString& dest,
+                                     const ExtractLimits& limits) {
+    const QString err = extract_into(bytes, dest, limits);
     if (!err.isEmpty()) QDir(dest).removeRecursively();
     return err;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace velmora {
@@ -16,6 +17,9 @@ struct ExtractLimits {
 // text means success.
 QString extract_update_archive(const QString& archive, const QString& dest,
                                const ExtractLimits& limits = {});
+// The same from bytes in memory: what was checked is exactly what is unpacked.
+QString extract_update_archive_bytes(const QByteArray& bytes, const QString& dest,
+                                     const ExtractLimits& limits = {});
 
 // Whether an archive entry name is a safe relative path (also used by tests).
 bool safe_entry_name(const QString& name);

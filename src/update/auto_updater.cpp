@@ -84,9 +84,13 @@ void AutoUpdater::check_and_run(QWidget* parent, bool force) {
     running_ = true;
     // Download folders are leftovers once no updater holds the program folder
     // (on Windows an updater cannot delete its own folder while it runs).
-    if (const auto lock =
-            file_swap::InstallLock::try_take(std::filesystem::path(paths().BASE.toStdU16String())))
+    const std::filesystem::path base(QFileInfo(running_executable_).absolutePath().toStdU16String());
+    if (const auto lock = file_swap::InstallLock::try_take(base)) {
         remove_stale_update_folders(QDir::tempPath(), clock::wall_ms(), 0);
+        const QString staging = QString::fromStdU16String(file_swap::staging_dir(base).u16string());
+        remove_stale_update_folders(staging, clock::wall_ms(), 0);
+        QDir().rmdir(staging);  // only when empty
+    }
     parent_ = parent;
     force_ = force;
     fetch_newest(update_candidates(base_url_, base_urls_), 0, Newest{},

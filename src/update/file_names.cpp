@@ -59,7 +59,8 @@ bool reserved_for_the_installed_copy(std::string_view path) {
     const std::string first = lower_ascii(path.substr(0, path.find_first_of("/\\")));
     // The update's own bookkeeping sits beside the program as well.
     return first == "data" || first == ".velmora_update" || first == ".velmora_update.lock" ||
-           first == ".velmora_update_result" || first == ".velmora_files";
+           first == ".velmora_update_result" || first == ".velmora_files" ||
+           first == ".velmora_staging";
 }
 
 }  // namespace velmora::file_names

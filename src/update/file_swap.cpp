@@ -53,7 +53,11 @@ void sync_to_disk(const fs::path& p) {
 }
 
 // Copies `from` to `to` through a temporary name, so `to` is always whole.
-bool copy_whole(const fs::path& from, const fs::path& to, std::error_code& ec) {
+// `check` looks at the copy before it takes the real name; its refusal leaves
+// `to` untouched and lands in `refused`.
+bool copy_whole(const fs::path& from, const fs::path& to, std::error_code& ec,
+                const std::function<std::string(const fs::path&)>& check = {},
+                std::string* refused = nullptr) {
     fs::create_directories(to.parent_path(), ec);
     if (ec) return false;
     fs::path tmp = to;
@@ -61,6 +65,14 @@ bool copy_whole(const fs::path& from, const fs::path& to, std::error_code& ec) {
     fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
     sync_to_disk(tmp);
+    if (check) {
+        if (std::string why = check(tmp); !why.empty()) {
+            std::error_code ignore;
+            fs::remove(tmp, ignore);
+            if (refused) *refused = why;
+            return false;
+        }
+    }
     fs::rename(tmp, to, ec);
     if (ec) {
         std::error_code ignore;
@@ -187,6 +199,7 @@ void append_journal(const fs::path& target, const Step& step, std::error_code& e
 }  // namespace
 
 fs::path state_dir(const fs::path& target) { return target / STATE_DIR; }
+fs::path staging_dir(const fs::path& target) { return target / ".velmora_staging"; }
 
 std::string install_tree(const fs::path& source, const fs::path& target, const fs::path& last,
                          const std::function<void(std::size_t)>& after_file) {
@@ -197,7 +210,8 @@ std::string install_tree(const fs::path& source, const fs::path& target, const f
 
 std::string install_tree_uncommitted(const fs::path& source, const fs::path& target,
                                      const fs::path& last,
-                                     const std::function<void(std::size_t)>& after_file) {
+                                     const std::function<void(std::size_t)>& after_file,
+                                     const InstallChecks& checks) {
     std::error_code ec;
     std::string left;
     if (roll_back_interrupted(target, &left) && !left.empty())
@@ -215,6 +229,11 @@ std::string install_tree_uncommitted(const fs::path& source, const fs::path& tar
             return "the new version holds a file name that cannot be installed: " + escape(rel_text);
         if (file_names::reserved_for_the_installed_copy(rel_text))
             return "the new version would write into the player's data: " + rel_text;
+    }
+    if (checks.names) {
+        std::vector<std::string> names;
+        for (const fs::path& rel : files) names.push_back(utf8(rel));
+        if (std::string why = checks.names(names); !why.empty()) return why;
     }
     fs::remove_all(state_dir(target), ec);
     fs::create_directories(backup_root(target), ec);
@@ -267,8 +286,13 @@ std::string install_tree_uncommitted(const fs::path& source, const fs::path& tar
         // or a power cut after this point is undone on the next start.
         append_journal(target, step, ec);
         if (ec) return fail("cannot write the update journal");
-        if (!copy_whole(source / rel, dest, ec))
-            return fail("cannot install " + rel_text + ": " + ec.message());
+        std::string refused;
+        std::function<std::string(const fs::path&)> check;
+        if (checks.copied)
+            check = [&](const fs::path& copy) { return checks.copied(rel_text, copy); };
+        if (!copy_whole(source / rel, dest, ec, check, &refused))
+            return fail(refused.empty() ? "cannot install " + rel_text + ": " + ec.message()
+                                        : refused);
         fs::permissions(dest, fs::status(source / rel, ec).permissions(), ec);
         ec.clear();
         if (after_file) after_file(++count);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Replacing an installed program folder with a new one so that an interruption
 // at any point leaves a runnable program: every replaced file is backed up and
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 
 // Where the journal and backups of an install in progress live, inside `target`.
 fs::path state_dir(const fs::path& target);
+// Where the program unpacks a release for the updater, inside `target`: only
+// the rights that may change the program folder may change what is installed.
+fs::path staging_dir(const fs::path& target);
 
 // Copies every file under `source` over `target`. Names that are unsafe on any
 // system, and anything under data/ or the state folder, are refused before the
@@ -28,12 +32,24 @@ fs::path state_dir(const fs::path& target);
 std::string install_tree(const fs::path& source, const fs::path& target, const fs::path& last = {},
                          const std::function<void(std::size_t files_done)>& after_file = {});
 
+// Checks an install runs on the files it copies, so that what is installed is
+// what the publisher signed even if the unpacked files changed after the check.
+struct InstallChecks {
+    // Every name (relative to the source, "/" between parts) before the first
+    // change; returns the reason to refuse, or an empty text.
+    std::function<std::string(const std::vector<std::string>& names)> names;
+    // Each file's copy already inside the target under a temporary name, before
+    // it takes its real name; returns the reason to refuse, or an empty text.
+    std::function<std::string(const std::string& name, const fs::path& copy)> copied;
+};
+
 // The same without the commit: the journal and the backups stay until
 // `commit` keeps the new files or `roll_back_interrupted` puts the old ones
 // back, so the old version can return when the new one does not start.
 std::string install_tree_uncommitted(const fs::path& source, const fs::path& target,
                                      const fs::path& last = {},
-                                     const std::function<void(std::size_t files_done)>& after_file = {});
+                                     const std::function<void(std::size_t files_done)>& after_file = {},
+                                     const InstallChecks& checks = {});
 // Keeps an uncommitted install for good and removes its backups.
 std::string commit(const fs::path& target);
 

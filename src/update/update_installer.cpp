@@ -6,6 +6,7 @@
 #include "update/archive_extractor.h"
 #include "base/clock.h"
 #include "update/release_manifest.h"
+#include "update/file_swap.h"
 #include "update/update_files.h"
 #include "update/update_http.h"
 #include "update/update_ui.h"
@@ -141,32 +142,31 @@ void UpdateInstaller::download_archive(int index, const QByteArray& manifest,
         [this, index, manifest, signature, size, sha256](const FetchResult& r) {
             if (cancelled_) return end({});
             if (!r.ok) return try_candidate(index + 1, r.error);
-            std::uint64_t got = 0;
-            const std::string hash =
-                release::file_sha256(std::filesystem::path(archive_path_.toStdU16String()), &got);
-            if (got != size || QString::fromStdString(hash) != sha256)
-                return try_candidate(index + 1,
-                                     QStringLiteral("업데이트 파일이 서명된 정보와 다릅니다."));
-            finish_download(candidates_[index], manifest, signature);
+            finish_download(index, manifest, signature, size, sha256);
         });
 }
 
-void UpdateInstaller::finish_download(const QString& server, const QByteArray& manifest,
-                                      const QByteArray& signature) {
-    close_progress();
-    // The archive is the one the manifest names; the updater checks the
-    // manifest again before it changes anything.
-    for (const auto& [name, bytes] : {std::pair{release::STAGED_MANIFEST, manifest},
-                                      std::pair{release::STAGED_SIGNATURE, signature}}) {
-        QFile f(QDir(temp_dir_).filePath(QString::fromLatin1(name)));
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return fail(QStringLiteral("업데이트 정보를 저장하지 못했습니다."));
+// The archive is read once: the bytes whose hash is checked are the bytes that
+// are unpacked and handed on, so a file swapped in the user's temporary folder
+// after the check changes nothing.
+void UpdateInstaller::finish_download(int index, const QByteArray& manifest,
+                                      const QByteArray& signature, quint64 size,
+                                      const QString& sha256) {
+    QByteArray archive;
+    {
+        QFile f(archive_path_);
+        if (f.open(QIODevice::ReadOnly)) archive = f.read(qint64(size) + 1);
     }
-    const QString extracted = QDir(temp_dir_).filePath(QStringLiteral("extracted"));
-    QString err = extract_update_archive(archive_path_, extracted);
-    if (!err.isEmpty()) return fail(err);
-    const UpdateFiles files = find_update_files(
-        extracted, QFileInfo(options_.running_executable).fileName(), IS_WINDOWS);
+    QFile::remove(archive_path_);
+    if (quint64(archive.size()) != size ||
+        QString::fromStdString(release::sha256(archive.constData(), std::size_t(archive.size()))) !=
+            sha256)
+        return try_candidate(index + 1, QStringLiteral("업데이트 파일이 서명된 정보와 다릅니다."));
+    close_progress();
+    if (const QString err = stage(archive, manifest, signature); !err.isEmpty()) return fail(err);
+    const UpdateFiles files =
+        find_update_files(QDir(staged_dir_).filePath(QStringLiteral("extracted")),
+                          QFileInfo(options_.running_executable).fileName(), IS_WINDOWS);
     if (!files.error.isEmpty()) return fail(files.error);
 
     CFG["update_skip_version"] = "";
@@ -181,10 +181,35 @@ void UpdateInstaller::finish_download(const QString& server, const QByteArray& m
                            files.new_program, options_.installed_version};
     if (!ui_->start_detached(files.updater, args, QFileInfo(files.updater).absolutePath()))
         return fail(QStringLiteral("업데이트 프로그램을 시작하지 못했습니다."));
-    // The temporary folder now belongs to the updater.
-    temp_dir_.clear();
-    end(server);
+    // The staged release now belongs to the updater.
+    staged_dir_.clear();
+    end(candidates_[index]);
     ui_->quit_application();
+}
+
+// Unpacks the checked release inside the program folder, where only the rights
+// that may change the program can change it, with the signed manifest and the
+// archive beside it for the updater's own check.
+QString UpdateInstaller::stage(const QByteArray& archive, const QByteArray& manifest,
+                               const QByteArray& signature) {
+    const QString root = QString::fromStdU16String(
+        file_swap::staging_dir(
+            std::filesystem::path(QFileInfo(options_.running_executable).absolutePath().toStdU16String()))
+            .u16string());
+    if (!QDir().mkpath(root)) return QStringLiteral("업데이트를 풀 폴더를 만들지 못했습니다: ") + root;
+    QTemporaryDir dir(QDir(root).filePath(QStringLiteral("velmora_update_XXXXXX")));
+    if (!dir.isValid())
+        return QStringLiteral("업데이트를 풀 폴더를 만들지 못했습니다: ") + dir.errorString();
+    dir.setAutoRemove(false);
+    staged_dir_ = dir.path();
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("update.zip"), archive},
+                                      std::pair{QString::fromLatin1(release::STAGED_MANIFEST), manifest},
+                                      std::pair{QString::fromLatin1(release::STAGED_SIGNATURE), signature}}) {
+        QFile f(QDir(staged_dir_).filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+            return QStringLiteral("업데이트 정보를 저장하지 못했습니다.");
+    }
+    return extract_update_archive_bytes(archive, QDir(staged_dir_).filePath(QStringLiteral("extracted")));
 }
 
 void UpdateInstaller::fail(const QString& text) {
@@ -195,8 +220,10 @@ void UpdateInstaller::fail(const QString& text) {
 
 void UpdateInstaller::end(const QString& server) {
     close_progress();
-    if (!temp_dir_.isEmpty()) QDir(temp_dir_).removeRecursively();
-    temp_dir_.clear();
+    for (QString* dir : {&temp_dir_, &staged_dir_}) {
+        if (!dir->isEmpty()) QDir(*dir).removeRecursively();
+        dir->clear();
+    }
     if (auto done = std::move(done_)) {
         done_ = nullptr;
         done(server);

@@ -39,16 +39,16 @@ public:
     void _download_and_apply(QWidget* parent, const QString& version, const QStringList& candidates,
                              std::function<void(const QString&)> done);
 
-    // The folder of the install in progress (empty when none); for tests.
-    QString temp_folder() const { return temp_dir_; }
 
 private:
     void try_candidate(int index, const QString& last_failure);
     void fetch_signature(int index, const QByteArray& manifest);
     void download_archive(int index, const QByteArray& manifest, const QByteArray& signature,
                           quint64 size, const QString& sha256);
-    void finish_download(const QString& server, const QByteArray& manifest,
-                         const QByteArray& signature);
+    void finish_download(int index, const QByteArray& manifest, const QByteArray& signature,
+                         quint64 size, const QString& sha256);
+    QString stage(const QByteArray& archive, const QByteArray& manifest,
+                  const QByteArray& signature);
     void fail(const QString& text);
     void end(const QString& server);
     void close_progress();
@@ -59,7 +59,8 @@ private:
     QPointer<QWidget> parent_;
     QString version_;
     QStringList candidates_;
-    QString temp_dir_;
+    QString temp_dir_;     // the download
+    QString staged_dir_;   // the checked release, unpacked for the updater
     QString archive_path_;
     bool cancelled_ = false;
     QPointer<QProgressDialog> progress_;

@@ -125,6 +125,8 @@ private slots:
     void refused_release_leaves_the_old_version_data();
     void refused_release_leaves_the_old_version();
     void updater_checks_the_release_again();
+    void staged_files_changed_after_the_check_are_refused_data();
+    void staged_files_changed_after_the_check_are_refused();
     void killed_updater_leaves_a_working_program();
     void new_version_that_does_not_start_is_rolled_back();
 };
@@ -154,6 +156,8 @@ void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
     QCOMPARE(read(pkg.dir + "/resources/added.txt"), QByteArray("added"));
     QVERIFY(QFileInfo::exists(pkg.dir + "/data/config.json"));  // the player's data stays
     QTRY_COMPARE_WITH_TIMEOUT(pkg.temp_leftovers(), QStringList(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(pkg.dir + "/.velmora_staging").entryList({"velmora_update_*"}, QDir::Dirs),
+                              QStringList(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(pkg.dir + "/.velmora_update"), 20000);
 }
 
@@ -212,6 +216,43 @@ void UpdateEndToEndTest::updater_checks_the_release_again() {
     QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
     // The old program was started again.
     QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("started old"), 30000);
+}
+
+// Between the program's check and the updater's copy the unpacked files could
+// be changed by anyone who can write where they lie: the updater holds every
+// file against the signed archive and installs nothing that differs.
+void UpdateEndToEndTest::staged_files_changed_after_the_check_are_refused_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file swapped") << "swap" << "differs from the signed release: resources/shared.txt";
+    QTest::newRow("a file added") << "add" << "a file the release does not hold: resources/extra.dll";
+    QTest::newRow("a file removed") << "remove" << "files of the release are missing";
+}
+
+void UpdateEndToEndTest::staged_files_changed_after_the_check_are_refused() {
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    Package pkg("http://127.0.0.1:1/update/");
+    const QString extracted = pkg.stage();
+    if (change == "swap") write(extracted + "/resources/shared.txt", "swapped");
+    if (change == "add") write(extracted + "/resources/extra.dll", "planted");
+    if (change == "remove") QVERIFY(QFile::remove(extracted + "/resources/added.txt"));
+    QProcess updater;
+    updater.setProcessEnvironment(pkg.env());
+    updater.start(extracted + "/updater", {pkg.dir + "/velmora", extracted + "/velmora", "2.2.0"});
+    QVERIFY(updater.waitForFinished(30000));
+    QCOMPARE(updater.exitCode(), 1);
+    const QByteArray err = updater.readAllStandardError();
+    QVERIFY2(err.contains(reason.toUtf8()), err.constData());
+    QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
+    QCOMPARE(read(pkg.dir + "/resources/edition.txt"), QByteArray("old"));
+    QCOMPARE(read(pkg.dir + "/resources/shared.txt"), QByteArray("old shared"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/extra.dll"));
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update"));
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 업데이트에 실패했습니다. 새 버전을 설치하지 못해 "
+                                                  "이전 버전을 그대로 두었습니다."),
+                             30000);
 }
 
 void UpdateEndToEndTest::killed_updater_leaves_a_working_program() {

@@ -85,6 +85,11 @@ struct Install {
     QStringList leftovers() const {
         return QDir(tmp_root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
+    // The checked release unpacked for the updater, inside the program folder.
+    QString staging() const { return QDir(dir.paths().BASE).filePath(".velmora_staging"); }
+    QStringList staged() const {
+        return QDir(staging()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
     QString last_box() const { return ui->boxes.isEmpty() ? QString() : ui->boxes.last().text; }
 };
 }  // namespace
@@ -118,16 +123,20 @@ void UpdateInstallTest::verified_archive_is_handed_to_the_updater() {
                                                   "종료되고\n업데이트 후 다시 실행됩니다."));
     QCOMPARE(in.ui->starts.size(), 1);
     const auto& start = in.ui->starts[0];
-    QCOMPARE(in.leftovers().size(), 1);  // the folder now belongs to the updater
-    const QString extracted =
-        QDir(in.tmp_root.path()).filePath(in.leftovers()[0] + "/extracted/Velmora");
-    QVERIFY(in.leftovers()[0].startsWith("velmora_update_"));
+    // The download is gone from the user's temporary folder; the release waits
+    // for the updater inside the program folder.
+    QCOMPARE(in.leftovers(), QStringList());
+    QCOMPARE(in.staged().size(), 1);
+    const QString staged = QDir(in.staging()).filePath(in.staged()[0]);
+    const QString extracted = staged + "/extracted/Velmora";
+    QVERIFY(in.staged()[0].startsWith("velmora_update_"));
     QCOMPARE(start.program, extracted + "/updater");
     QCOMPARE(start.working_dir, extracted);
     QCOMPARE(start.args, (QStringList{QDir(in.dir.paths().BASE).filePath("velmora"),
                                       extracted + "/velmora", "2.2.0"}));
-    // The signed manifest waits beside the release for the updater's own check.
-    const QString staged = QDir(in.tmp_root.path()).filePath(in.leftovers()[0]);
+    // The signed manifest and the very archive waits beside the release for the
+    // updater's own check.
+    QCOMPARE(in.dir.read_file(staged + "/update.zip"), good_archive());
     const SignedRelease release = sign_release(in.keys, good_archive());
     QCOMPARE(QString::fromUtf8(in.dir.read_file(staged + "/release.manifest")).section('\n', 0, 6),
              QString::fromUtf8(release.manifest).section('\n', 0, 6));
@@ -173,6 +182,8 @@ void UpdateInstallTest::refused_installs_data() {
     QTest::newRow("escaping entry") << "escape" << "허용되지 않는 경로";
     QTest::newRow("link entry") << "link" << "링크는 허용되지 않습니다";
     QTest::newRow("temporary folder not writable") << "no temp" << "임시 폴더를 만들지 못했습니다";
+    QTest::newRow("no room to unpack in the program folder")
+        << "no staging" << "업데이트를 풀 폴더를 만들지 못했습니다";
     QTest::newRow("archive server stalls") << "stall" << "응답하지 않습니다";
     QTest::newRow("archive server drips for ever") << "drip" << "너무 느립니다";
     QTest::newRow("redirect to another host") << "redirect" << "잘못된 곳으로";
@@ -234,6 +245,11 @@ void UpdateInstallTest::refused_installs() {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         qputenv("TMPDIR", QFile::encodeName(in.tmp_root.filePath("file/sub")));
+    } else if (fault == "no staging") {
+        in.offer_signed(zip);
+        QFile blocker(in.staging());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
     } else if (fault == "stall") {
         in.offer_signed(zip);
         in.server.stall(archive_route(), zip);
@@ -257,6 +273,7 @@ void UpdateInstallTest::refused_installs() {
     QVERIFY2(in.last_box().contains(reason), qPrintable(in.last_box()));
     const QStringList left = fault == "no temp" ? QStringList{"file"} : QStringList{};
     QCOMPARE(in.leftovers(), left);
+    QCOMPARE(in.staged(), QStringList());
     QCOMPARE(QDir::current().entryList({"velmora_update_*"}, QDir::Dirs), QStringList());
     QVERIFY(!QFileInfo::exists(in.tmp_root.filePath("escaped.txt")));
     // The installed program folder was not touched and the settings were kept.
@@ -406,15 +423,18 @@ void UpdateInstallTest::leftover_download_folders_go_unless_an_updater_runs() {
     Install in;
     in.server.answer("/update/version.txt", "2.2.0");
     QVERIFY(QDir(in.tmp_root.path()).mkpath("velmora_update_running/extracted"));
+    QVERIFY(QDir(in.staging()).mkpath("velmora_update_staged/extracted"));
     const std::filesystem::path base(in.dir.paths().BASE.toStdU16String());
     {
         const auto updater_lock = file_swap::InstallLock::try_take(base);
         QVERIFY(updater_lock);
         in.run();
         QCOMPARE(in.leftovers(), QStringList{"velmora_update_running"});
+        QCOMPARE(in.staged(), QStringList{"velmora_update_staged"});
     }
     in.run();
     QCOMPARE(in.leftovers(), QStringList());
+    QVERIFY(!QFileInfo::exists(in.staging()));
 }
 
 QTEST_MAIN(UpdateInstallTest)
