@@ -20,7 +20,10 @@ status=0
 zip=""
 if [ "${VELMORA_WINE_LANE:-1}" = 1 ]; then
   started=$SECONDS
-  if scripts/build-windows.sh; then
+  # The lane's update test also needs two builds of the program and an updater
+  # that trust its throw-away key (never shipped).
+  if scripts/build-windows.sh &&
+     cmake --build --preset windows-mingw --target velmora_lane_old velmora_lane_new updater_lane; then
     echo "test-win32: Windows program built in $((SECONDS - started)) s"
     zip=$(ls -t "$root"/build-windows/velmora-*-win64.zip 2>/dev/null | head -n 1)
   else
@@ -33,7 +36,8 @@ fi
 
 cmake -S tests/win32 -B "$build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVELMORA_WINDOWS_ZIP="$zip" -DVELMORA_HOST_BUILD="$root/build" >/dev/null || exit 1
+      -DVELMORA_WINDOWS_ZIP="$zip" -DVELMORA_WINE_LANE_PROGRAMS="$root/build-windows/lane" \
+      -DVELMORA_HOST_BUILD="$root/build" >/dev/null || exit 1
 cmake --build "$build" -j2 || exit 1
 
 # Without the Windows program's build, every source must at least compile for Windows.

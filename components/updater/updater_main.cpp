@@ -4,6 +4,9 @@
 // more, copies the new program's folder over the installed one with a backup
 // of every replaced file (rolled back on any failure), starts the program again
 // and removes the temporary folder.
+//   updater --undo <installed program>
+// Undoes an install that was cut short (a kill, a crash, a power cut), after the
+// program that found it has ended, and starts the program again.
 #include "update/file_swap.h"
 #include "update/update_result.h"
 #include "updater_platform.h"
@@ -67,10 +70,50 @@ void remove_temp_folder(const fs::path& new_exe, const fs::path& target) {
 }
 }  // namespace
 
+// The program must not put back files it has loaded itself (on Windows its
+// DLLs cannot be replaced while it runs): it hands the undo over and ends.
+int undo_interrupted_install(const fs::path& old_exe, const fs::path& self) {
+    const fs::path target = old_exe.parent_path();
+    if (const long pid = env_number("VELMORA_UPDATE_WAIT_PID"); pid > 0 &&
+        !updater::wait_for_exit(pid, WAIT_FOR_EXIT_MS)) {
+        std::cerr << "updater: the program is still running; nothing was undone\n";
+        return 3;
+    }
+    int status = 0;
+    {
+        const auto lock = file_swap::InstallLock::try_take(target);
+        if (!lock) {
+            // An install runs: its updater starts the program when it ends.
+            std::cerr << "updater: another install is running in " << target << "\n";
+            return 6;
+        }
+        updater::wait_until_replaceable(old_exe, WAIT_FOR_FILES_MS);
+        std::string left;
+        file_swap::roll_back_interrupted(target, &left);
+        if (!left.empty()) {
+            std::cerr << "updater: not yet put back: " << left << "\n";
+            update_result::write(target, {"", "중단된 업데이트를 모두 되돌리지 못했습니다. "
+                                              "다음 실행 때 다시 되돌립니다.\n(" + left + ")"});
+            // The program runs as it is this time instead of handing over again
+            // at once; its next start retries.
+            updater::set_environment("VELMORA_UNDO_RETRIED", "1");
+            status = 1;
+        }
+    }
+    updater::start_program(old_exe, target);
+    remove_temp_folder(self, target);
+    return status;
+}
+
 int main(int argc, char** argv) {
     const auto args = updater::program_arguments(argc, argv);
+    if (args.size() == 3 && args[1] == "--undo") {
+        std::error_code ec;
+        return undo_interrupted_install(fs::absolute(args[2], ec), fs::absolute(args[0], ec));
+    }
     if (args.size() != 4) {
-        std::cerr << "usage: updater <installed program> <new program> <installed version>\n";
+        std::cerr << "usage: updater <installed program> <new program> <installed version>\n"
+                     "       updater --undo <installed program>\n";
         return 2;
     }
     std::error_code ec;

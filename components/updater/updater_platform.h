@@ -14,6 +14,8 @@ bool wait_until_replaceable(const std::filesystem::path& file, int timeout_ms);
 // Starts `exe` on its own, in folder `cwd`, without waiting for it.
 bool start_program(const std::filesystem::path& exe, const std::filesystem::path& cwd);
 void sleep_ms(int ms);
+// Sets a variable of this process's environment, which the programs it starts inherit.
+void set_environment(const char* name, const char* value);
 
 }  // namespace velmora::updater
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -60,6 +61,8 @@ bool start_program(const std::filesystem::path& exe, const std::filesystem::path
 }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void set_environment(const char* name, const char* value) { ::setenv(name, value, 1); }
 
 }  // namespace velmora::updater
 

@@ -44,6 +44,8 @@ bool start_program(const std::filesystem::path& exe, const std::filesystem::path
 
 void sleep_ms(int ms) { ::Sleep(DWORD(ms)); }
 
+void set_environment(const char* name, const char* value) { ::SetEnvironmentVariableA(name, value); }
+
 }  // namespace velmora::updater
 
 #include <shellapi.h>

@@ -25,7 +25,7 @@
 #include "platform/executable_path.h"
 #include "settings/settings_window.h"
 #include "update/auto_updater.h"
-#include "update/file_swap.h"
+#include "update/interrupted_install.h"
 #include "update/update_start_report.h"
 #include "update/update_ui.h"
 
@@ -46,11 +46,23 @@ void init_folder_constants(const char* argv0) {
 }
 
 bool startup_phase_a(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // Qt's regular expressions keep a JIT stack per thread, freed by a
+    // thread-local destructor; in the Windows build's mingw-w64 runtime that
+    // destructor can run on storage already freed, and a worker thread that
+    // matched a pattern (a spoken alert's) crashed the program as it ended.
+    // Without the JIT no thread gets that stack; our patterns are small.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", QByteArrayLiteral("0"));
+#endif
     if (!ensure_admin(argc, argv)) return false;
     init_folder_constants(argc > 0 ? argv[0] : nullptr);
-    // An update cut short (a crash or a kill of the updater) is undone before
-    // anything reads the program's files; a running updater is left alone.
-    file_swap::roll_back_unless_installing(std::filesystem::path(paths().BASE.toStdU16String()));
+    // An update cut short (a crash or a kill of the updater) is undone by the
+    // updater before anything reads the program's files; it starts us again.
+    DialogUpdateUi update_ui;
+    if (hand_over_interrupted_install(platform::executable_path(argc > 0 ? argv[0] : nullptr),
+                                      update_ui))
+        return false;
     _prepare_data_layout();
     _remove_leftover_logs();
     CFG = load_cfg();

@@ -3,11 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "velmora_version.h"
-
 namespace velmora {
 
-inline const QString APP_VERSION = QStringLiteral(VELMORA_VERSION);
+// Defined in app_version.cpp alone, so that a build can carry another version by
+// linking another definition (the Windows lane's newer release) and a new
+// version number rebuilds one file.
+extern const QString APP_VERSION;
 inline const QString APP_USER_MODEL_ID = QStringLiteral("rag.utility.velmora");
 inline constexpr int KEY_POLLER_INTERVAL_MS = 20;
 inline constexpr int SHARED_FX_INTERVAL_MS = 50;

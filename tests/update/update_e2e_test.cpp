@@ -129,6 +129,7 @@ private slots:
     void staged_files_changed_after_the_check_are_refused();
     void killed_updater_leaves_a_working_program();
     void new_version_that_does_not_start_is_rolled_back();
+    void undo_step_that_fails_keeps_the_state_and_is_retried();
 };
 
 void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
@@ -269,9 +270,14 @@ void UpdateEndToEndTest::killed_updater_leaves_a_working_program() {
     QVERIFY(updater.waitForFinished(10000));
     QCOMPARE(read(pkg.dir + "/resources/added.txt"), QByteArray("added"));  // half done
 
+    // The program started by hand hands the undo to the updater and ends
+    // before it loads anything; the updater starts it again.
     pkg.start();
     QVERIFY(pkg.program.waitForStarted(10000));
+    QVERIFY(pkg.program.waitForFinished(30000));
+    QCOMPARE(pkg.program.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("title old Velmora  v"), 60000);
+    QCOMPARE(pkg.notes().count("started old"), 1);
     QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
     QCOMPARE(read(pkg.dir + "/resources/edition.txt"), QByteArray("old"));
     QCOMPARE(read(pkg.dir + "/resources/shared.txt"), QByteArray("old shared"));
@@ -300,6 +306,46 @@ void UpdateEndToEndTest::new_version_that_does_not_start_is_rolled_back() {
     QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
     QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update"));
     QVERIFY(!QFileInfo::exists(pkg.dir + "/.velmora_update_result"));  // shown once
+}
+
+// A file that cannot be put back yet: the updater keeps the journal and every
+// backup, starts the program as it is with the reason, and the next start
+// finishes the undo.
+void UpdateEndToEndTest::undo_step_that_fails_keeps_the_state_and_is_retried() {
+    Package pkg("http://127.0.0.1:1/update/");
+    const QString extracted = pkg.stage();
+    QProcess updater;
+    QProcessEnvironment env = pkg.env();
+    env.insert("VELMORA_UPDATER_PAUSE_AFTER", "2");
+    updater.setProcessEnvironment(env);
+    updater.start(extracted + "/updater", {pkg.dir + "/velmora", extracted + "/velmora", "2.2.0"});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pkg.dir + "/.velmora_update/paused"), 30000);
+    updater.kill();
+    QVERIFY(updater.waitForFinished(10000));
+    // The added file cannot be removed while something else stands in its place.
+    QVERIFY(QFile::remove(pkg.dir + "/resources/added.txt"));
+    write(pkg.dir + "/resources/added.txt/in the way", "x");
+
+    pkg.start();
+    QVERIFY(pkg.program.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 업데이트에 실패했습니다. 중단된 업데이트를 모두 "
+                                                  "되돌리지 못했습니다."),
+                             60000);
+    QVERIFY2(pkg.notes().contains("resources/added.txt"), qPrintable(pkg.notes()));
+    QCOMPARE(pkg.notes().count("started old"), 1);  // no loop of hand-overs
+    QVERIFY(QFileInfo::exists(pkg.dir + "/.velmora_update/journal"));
+    QCOMPARE(read(pkg.dir + "/resources/edition.txt"), QByteArray("old"));  // the rest is back
+
+    // Out of the way, the next start finishes the undo.
+    QVERIFY(QDir(pkg.dir + "/resources/added.txt").removeRecursively());
+    for (const QString& line : pkg.notes().split('\n'))
+        if (line.startsWith("started ")) ::kill(line.section(' ', 2).toInt(), SIGKILL);
+    pkg.start();
+    QVERIFY(pkg.program.waitForFinished(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(pkg.notes().count("started old"), 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(pkg.dir + "/.velmora_update"), 30000);
+    QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
+    QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
 }
 
 QTEST_GUILESS_MAIN(UpdateEndToEndTest)

@@ -1,9 +1,16 @@
 """The Windows program from its zip, run under Wine and checked from outside."""
+import functools
+import http.server
 import json
 import os
+import shutil
+import subprocess
 import sys
+import tempfile
+import threading
 import time
 import unittest
+import zipfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 from wine_session import (SETTINGS_TITLE, VIEW_TITLE, ZIP, STANDINS, ProgramRun, StandInGame,  # noqa: E402
@@ -282,3 +289,150 @@ class Tools(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
+
+
+LANE = os.environ.get("VELMORA_WINE_LANE_PROGRAMS", "")
+SIGN_TOOL = os.environ.get("VELMORA_SIGN_TOOL", "")
+NEW_VERSION = "2.9.0"  # the version the lane's new build carries
+
+
+class LaneRelease:
+    """A newer release made from the program folder of the zip (with the lane's
+    builds of Velmora.exe and updater.exe, which trust a throw-away key), signed
+    with that key and offered by a local HTTP server."""
+
+    def __init__(self, root):
+        self.root = root
+        keys = subprocess.run([SIGN_TOOL, "keygen", os.path.join(root, "lane.key")],
+                              capture_output=True, text=True, check=True)
+        self.public_key = keys.stdout.split()[-1]
+        self.old = {"Velmora.exe": os.path.join(LANE, "old", "Velmora.exe"),
+                    "updater.exe": os.path.join(LANE, "updater.exe")}
+        self.new_program = os.path.join(LANE, "new", "Velmora.exe")
+        served = os.path.join(root, "server", "update")
+        os.makedirs(served)
+        self.archive = os.path.join(served, "Velmora-windows-x64.zip")
+        with zipfile.ZipFile(ZIP) as player_zip, \
+                zipfile.ZipFile(self.archive, "w", zipfile.ZIP_DEFLATED) as release:
+            for item in player_zip.infolist():
+                if item.is_dir():
+                    continue
+                data = player_zip.read(item)
+                if item.filename == "Velmora.exe":
+                    data = open(self.new_program, "rb").read()
+                elif item.filename == "updater.exe":
+                    data = open(self.old["updater.exe"], "rb").read()
+                release.writestr(item.filename, data)
+        subprocess.run([SIGN_TOOL, "release", os.path.join(root, "lane.key"), self.archive, NEW_VERSION,
+                        "windows-x64"], capture_output=True, check=True)
+        with open(os.path.join(served, "version.txt"), "w") as f:
+            f.write(NEW_VERSION)
+        handler = functools.partial(http.server.SimpleHTTPRequestHandler,
+                                    directory=os.path.join(root, "server"))
+        handler.log_message = lambda *args: None
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/update/"
+        self.env = {"VELMORA_LANE_KEY": self.public_key, "VELMORA_E2E_KEY": self.public_key}
+
+    def close(self):
+        self.server.shutdown()
+
+
+def same_bytes(a, b):
+    with open(a, "rb") as f, open(b, "rb") as g:
+        return f.read() == g.read()
+
+
+class Update(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not LANE or not os.path.isfile(os.path.join(LANE, "new", "Velmora.exe")):
+            raise RuntimeError(f"the lane's builds of the program are missing in {LANE!r}")
+        cls.release = LaneRelease(tempfile.mkdtemp(prefix="velmora-release-", dir=PREFIX.root))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.release.close()
+
+    def test_the_program_updates_itself_and_the_new_version_starts(self):
+        rel = self.release
+        config = {"update_base_url": rel.url, "update_base_urls": [rel.url], "magnifier_start_enabled": False}
+        run = ProgramRun(PREFIX, "Velmora-update", config, replace=rel.old, env=rel.env)
+        try:
+            self.assertTrue(run.wait_for_window(SETTINGS_TITLE + r"2\.2\.0$", 60), run.output())
+            # The automatic check offers the release; the player takes it and confirms.
+            prompt = run.wait_for_window("^업데이트$", 60)
+            if not prompt:
+                screenshot("wine_update_no_prompt.png")
+                self.fail("no update prompt:\n" + run.output())
+            time.sleep(0.5)
+            screenshot("wine_update_prompt.png")
+            xdotool("windowactivate", "--sync", str(prompt))
+            key("Return")
+            done = run.wait_for_window("^자동 업데이트$", 120)
+            if not done:
+                screenshot("wine_update_no_box.png")
+                self.fail("no box after the download:\n" + run.output())
+            xdotool("windowactivate", "--sync", str(done))
+            key("Return")
+            self.assertEqual(run.process.wait(timeout=60), 0, run.output())
+            # The updater replaces the files and starts the new version.
+            started = time.monotonic()
+            settings = run.wait_for_window(SETTINGS_TITLE + NEW_VERSION.replace(".", r"\.") + "$", 180)
+            if not settings:
+                screenshot("wine_update_not_restarted.png")
+                self.fail(f"the new version did not start; running: {PREFIX.processes()}")
+            print(f"from the program's exit to the new version's settings window: "
+                  f"{time.monotonic() - started:.1f} s", flush=True)
+            time.sleep(1.0)
+            screenshot("wine_updated_settings_window.png")
+            self.assertTrue(same_bytes(os.path.join(run.base, "Velmora.exe"), rel.new_program))
+            # Kept for good once the new version said it started well.
+            self.assertTrue(wait_until(lambda: not os.path.exists(os.path.join(run.base, ".velmora_update")), 120),
+                            "the install was not committed")
+            self.assertTrue(os.path.isfile(os.path.join(run.base, "data", "config.json")))
+            wm_close(settings)
+            self.assertTrue(wait_until(lambda: "velmora.exe" not in PREFIX.processes(), 30),
+                            PREFIX.processes())
+        finally:
+            run.stop()
+            PREFIX.end_program("velmora.exe")
+            PREFIX.end_program("hud_magnifier.exe")
+
+    def test_a_file_swapped_after_the_check_is_not_installed(self):
+        rel = self.release
+        base = PREFIX.unpack("Velmora-swap")
+        for name, source in rel.old.items():
+            shutil.copy(source, os.path.join(base, name))
+        # What the program leaves for the updater after its check...
+        staged = os.path.join(base, ".velmora_staging", "velmora_update_lane")
+        extracted = os.path.join(staged, "extracted")
+        with zipfile.ZipFile(rel.archive) as z:
+            z.extractall(extracted)
+        served = os.path.dirname(rel.archive)
+        shutil.copy(rel.archive, os.path.join(staged, "update.zip"))
+        shutil.copy(os.path.join(served, "Velmora-windows-x64.manifest"), os.path.join(staged, "release.manifest"))
+        shutil.copy(os.path.join(served, "Velmora-windows-x64.manifest.sig"),
+                    os.path.join(staged, "release.manifest.sig"))
+        # ...and a DLL the program loads, swapped there afterwards.
+        with open(os.path.join(extracted, "Qt6Network.dll"), "wb") as f:
+            f.write(b"MZ planted")
+        original = open(os.path.join(base, "Qt6Network.dll"), "rb").read()
+        updater = subprocess.run(
+            ["wine", os.path.join(extracted, "updater.exe"), "C:\\Velmora-swap\\Velmora.exe",
+             "C:\\Velmora-swap\\.velmora_staging\\velmora_update_lane\\extracted\\Velmora.exe", "2.2.0"],
+            env=dict(PREFIX.env, **rel.env), capture_output=True, timeout=180)
+        try:
+            err = updater.stderr.decode("utf-8", "replace")
+            self.assertEqual(updater.returncode, 1, err)
+            self.assertIn("differs from the signed release: Qt6Network.dll", err)
+            self.assertEqual(open(os.path.join(base, "Qt6Network.dll"), "rb").read(), original)
+            self.assertFalse(same_bytes(os.path.join(base, "Velmora.exe"), rel.new_program))
+            self.assertFalse(os.path.exists(os.path.join(base, ".velmora_update")))
+            # The old version is started again and tells the player.
+            self.assertTrue(wait_until(lambda: windows_named("^자동 업데이트$"), 60), PREFIX.processes())
+            screenshot("wine_update_refused_box.png")
+        finally:
+            PREFIX.end_program("velmora.exe")
+            PREFIX.end_program("hud_magnifier.exe")

@@ -190,11 +190,11 @@ class WinePrefix:
             z.extractall(target)
         return target
 
-    def processes(self):
-        """Image names (lower case) of the Windows programs running in this prefix.
-        Wine runs each as a host process whose command line names the .exe and
-        whose environment names the prefix (Wine 8's tasklist lists nothing)."""
-        names = []
+    def _host_processes(self):
+        """(pid, command line) of every host process of this prefix. Wine runs
+        each Windows program as a host process whose command line names the
+        .exe and whose environment names the prefix (Wine 8's tasklist lists
+        nothing)."""
         marker = ("WINEPREFIX=" + self.env["WINEPREFIX"]).encode()
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
@@ -205,12 +205,28 @@ class WinePrefix:
                     args = [a.decode("utf-8", "replace") for a in f.read().split(b"\0") if a]
             except OSError:
                 continue
+            yield int(pid), args
+
+    def processes(self):
+        """Image names (lower case) of the Windows programs running in this prefix."""
+        names = []
+        for _, args in self._host_processes():
             for arg in args:
                 image = arg.replace("\\", "/").rsplit("/", 1)[-1].lower()
                 if image.endswith(".exe"):
                     names.append(image)
                     break
         return names
+
+    def end_program(self, image):
+        """Ends every running copy of a Windows program of this prefix, such as
+        one the updater started (nobody's child here)."""
+        for pid, args in self._host_processes():
+            if any(a.replace("\\", "/").rsplit("/", 1)[-1].lower() == image for a in args):
+                try:
+                    os.kill(pid, 9)
+                except OSError:
+                    pass
 
     def install_power_tool(self):
         """The stand-in powercfg.exe where the optimizer looks for it (Wine has
@@ -230,9 +246,11 @@ class WinePrefix:
 class ProgramRun:
     """Velmora.exe from an unpacked zip, with a configuration of the test's choosing."""
 
-    def __init__(self, prefix, folder_name, config=None):
+    def __init__(self, prefix, folder_name, config=None, replace=None, env=None):
         self.prefix = prefix
         self.base = prefix.unpack(folder_name)
+        for name, source in (replace or {}).items():  # files of another build of the program
+            shutil.copy(source, os.path.join(self.base, name))
         self.data = os.path.join(self.base, "data")
         if config is not None:
             os.makedirs(self.data, exist_ok=True)
@@ -241,7 +259,7 @@ class ProgramRun:
         self.log = open(os.path.join(prefix.root, folder_name + ".log"), "w+b")
         self.started_at = time.monotonic()
         self.process = subprocess.Popen(["wine", os.path.join(self.base, "Velmora.exe")],
-                                        cwd=self.base, env=prefix.env, stdout=self.log,
+                                        cwd=self.base, env=dict(prefix.env, **(env or {})), stdout=self.log,
                                         stderr=subprocess.STDOUT)
 
     def running(self):

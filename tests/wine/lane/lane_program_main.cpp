@@ -1,0 +1,21 @@
+// Velmora.exe as the wine lane's update test runs it: the real start-up, but
+// trusting the lane's throw-away publisher key (VELMORA_LANE_KEY, hex). Never
+// shipped: the program players get has its key built in.
+#include "app/startup.h"
+#include "update/signature_check.h"
+
+#include <QByteArray>
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    velmora::set_publisher_public_key(QByteArray::fromHex(qgetenv("VELMORA_LANE_KEY")));
+    try {
+        if (!velmora::startup_phase_a(argc, argv)) return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: start-up failed: " << e.what() << std::endl;
+        return 1;
+    }
+    return velmora::startup_phase_b(argc, argv);
+}
