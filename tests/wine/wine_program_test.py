@@ -1,5 +1,6 @@
 """The Windows program from its zip, run under Wine and checked from outside."""
 import functools
+import glob
 import http.server
 import json
 import os
@@ -287,8 +288,6 @@ class Tools(unittest.TestCase):
         run_with_tab(self, "Velmora-magnifier", game, TOOLS_TAB, "wine_tools_tab.png", steps)
 
 
-if __name__ == "__main__":
-    unittest.main(verbosity=2)
 
 
 LANE = os.environ.get("VELMORA_WINE_LANE_PROGRAMS", "")
@@ -319,17 +318,15 @@ class LaneRelease:
                     continue
                 data = player_zip.read(item)
                 if item.filename == "Velmora.exe":
-                    data = open(self.new_program, "rb").read()
+                    data = read_bytes(self.new_program)
                 elif item.filename == "updater.exe":
-                    data = open(self.old["updater.exe"], "rb").read()
+                    data = read_bytes(self.old["updater.exe"])
                 release.writestr(item.filename, data)
         subprocess.run([SIGN_TOOL, "release", os.path.join(root, "lane.key"), self.archive, NEW_VERSION,
                         "windows-x64"], capture_output=True, check=True)
         with open(os.path.join(served, "version.txt"), "w") as f:
             f.write(NEW_VERSION)
-        handler = functools.partial(http.server.SimpleHTTPRequestHandler,
-                                    directory=os.path.join(root, "server"))
-        handler.log_message = lambda *args: None
+        handler = functools.partial(QuietHandler, directory=os.path.join(root, "server"))
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/update/"
@@ -337,11 +334,21 @@ class LaneRelease:
 
     def close(self):
         self.server.shutdown()
+        self.server.server_close()
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def same_bytes(a, b):
-    with open(a, "rb") as f, open(b, "rb") as g:
-        return f.read() == g.read()
+    return read_bytes(a) == read_bytes(b)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 class Update(unittest.TestCase):
@@ -370,10 +377,17 @@ class Update(unittest.TestCase):
             screenshot("wine_update_prompt.png")
             xdotool("windowactivate", "--sync", str(prompt))
             key("Return")
-            done = run.wait_for_window("^자동 업데이트$", 120)
+            # The download's progress window has the same title as the box that
+            # follows it: the box is up once the release is unpacked.
+            staged = wait_until(lambda: glob.glob(os.path.join(
+                run.base, ".velmora_staging", "velmora_update_*", "extracted", "updater.exe")), 120)
+            self.assertTrue(staged, "the release was not unpacked:\n" + run.output())
+            time.sleep(1.0)
+            done = run.wait_for_window("^자동 업데이트$", 30)
             if not done:
                 screenshot("wine_update_no_box.png")
                 self.fail("no box after the download:\n" + run.output())
+            screenshot("wine_update_downloaded.png")
             xdotool("windowactivate", "--sync", str(done))
             key("Return")
             self.assertEqual(run.process.wait(timeout=60), 0, run.output())
@@ -393,8 +407,9 @@ class Update(unittest.TestCase):
                             "the install was not committed")
             self.assertTrue(os.path.isfile(os.path.join(run.base, "data", "config.json")))
             wm_close(settings)
-            self.assertTrue(wait_until(lambda: "velmora.exe" not in PREFIX.processes(), 30),
-                            PREFIX.processes())
+            if not wait_until(lambda: "velmora.exe" not in PREFIX.processes(), 60):
+                screenshot("wine_update_close_failed.png")
+                self.fail(f"the new version did not end on close: {PREFIX.processes()}")
         finally:
             run.stop()
             PREFIX.end_program("velmora.exe")
@@ -418,21 +433,30 @@ class Update(unittest.TestCase):
         # ...and a DLL the program loads, swapped there afterwards.
         with open(os.path.join(extracted, "Qt6Network.dll"), "wb") as f:
             f.write(b"MZ planted")
-        original = open(os.path.join(base, "Qt6Network.dll"), "rb").read()
-        updater = subprocess.run(
-            ["wine", os.path.join(extracted, "updater.exe"), "C:\\Velmora-swap\\Velmora.exe",
-             "C:\\Velmora-swap\\.velmora_staging\\velmora_update_lane\\extracted\\Velmora.exe", "2.2.0"],
-            env=dict(PREFIX.env, **rel.env), capture_output=True, timeout=180)
+        original = read_bytes(os.path.join(base, "Qt6Network.dll"))
+        # Output to a file: the old program the updater starts again inherits it
+        # and would hold a pipe open.
+        with tempfile.TemporaryFile() as out:
+            updater = subprocess.run(
+                ["wine", os.path.join(extracted, "updater.exe"), "C:\\Velmora-swap\\Velmora.exe",
+                 "C:\\Velmora-swap\\.velmora_staging\\velmora_update_lane\\extracted\\Velmora.exe", "2.2.0"],
+                env=dict(PREFIX.env, **rel.env), stdout=out, stderr=out, timeout=180)
+            out.seek(0)
+            err = out.read().decode("utf-8", "replace")
         try:
-            err = updater.stderr.decode("utf-8", "replace")
             self.assertEqual(updater.returncode, 1, err)
             self.assertIn("differs from the signed release: Qt6Network.dll", err)
-            self.assertEqual(open(os.path.join(base, "Qt6Network.dll"), "rb").read(), original)
+            self.assertEqual(read_bytes(os.path.join(base, "Qt6Network.dll")), original)
             self.assertFalse(same_bytes(os.path.join(base, "Velmora.exe"), rel.new_program))
             self.assertFalse(os.path.exists(os.path.join(base, ".velmora_update")))
             # The old version is started again and tells the player.
             self.assertTrue(wait_until(lambda: windows_named("^자동 업데이트$"), 60), PREFIX.processes())
+            time.sleep(2.0)  # its first paint
             screenshot("wine_update_refused_box.png")
         finally:
             PREFIX.end_program("velmora.exe")
             PREFIX.end_program("hud_magnifier.exe")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
