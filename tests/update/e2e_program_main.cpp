@@ -43,6 +43,14 @@ void play_the_player() {
                        !w->property("e2e_noted").toBool()) {
                 w->setProperty("e2e_noted", true);
                 note(QStringLiteral("title %1 %2").arg(VELMORA_E2E_TAG, w->windowTitle()));
+                // VELMORA_E2E_PRESS_UPDATE: the player also presses "업데이트" once.
+                if (qEnvironmentVariableIsSet("VELMORA_E2E_PRESS_UPDATE"))
+                    for (auto* b : w->findChildren<QPushButton*>())
+                        if (b->text() == QStringLiteral("업데이트")) {
+                            note(QStringLiteral("pressed 업데이트"));
+                            QTimer::singleShot(0, b, &QPushButton::click);
+                            return;
+                        }
             }
         }
     });

@@ -9,6 +9,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 using namespace velmora::testing;
 
 namespace {
@@ -47,10 +49,13 @@ struct Package {
         write(dir + "/updater", updater, true);
         write(dir + "/resources/edition.txt", "old");
         write(dir + "/resources/shared.txt", "old shared");
-        const QByteArray cfg = "{\"update_base_url\": \"" + server.toUtf8() +
-                               "\", \"update_base_urls\": [\"" + server.toUtf8() + "\"]}";
-        write(dir + "/data/config.json", cfg);
+        use_servers({server});
         QDir().mkpath(tmp);
+    }
+    void use_servers(const QStringList& servers, const QString& data_dir = {}) {
+        const QByteArray list = "\"" + servers.join("\", \"").toUtf8() + "\"";
+        write((data_dir.isEmpty() ? dir + "/data" : data_dir) + "/config.json",
+              "{\"update_base_url\": \"" + servers[0].toUtf8() + "\", \"update_base_urls\": [" + list + "]}");
     }
     ~Package() {
         if (program.state() != QProcess::NotRunning) {
@@ -83,8 +88,9 @@ struct Package {
         e.insert("VELMORA_UPDATER_HEALTH_MS", "20000");
         return e;
     }
-    void start() {
-        program.setProcessEnvironment(env());
+    void start() { start(env()); }
+    void start(const QProcessEnvironment& environment) {
+        program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.setStandardOutputFile(QProcess::nullDevice());
         program.start(dir + "/velmora", {});
@@ -121,6 +127,7 @@ struct Package {
 class UpdateEndToEndTest : public QObject {
     Q_OBJECT
 private slots:
+    void update_now_replaces_and_restarts_the_program_data();
     void update_now_replaces_and_restarts_the_program();
     void refused_release_leaves_the_old_version_data();
     void refused_release_leaves_the_old_version();
@@ -130,16 +137,31 @@ private slots:
     void killed_updater_leaves_a_working_program();
     void new_version_that_does_not_start_is_rolled_back();
     void undo_step_that_fails_keeps_the_state_and_is_retried();
+    void copy_that_cannot_update_itself_downloads_nothing_data();
+    void copy_that_cannot_update_itself_downloads_nothing();
 };
 
+void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program_data() {
+    QTest::addColumn<bool>("bad_server_first");
+    QTest::newRow("one server") << false;
+    QTest::newRow("a bad signature on the first server, a good pair on the second") << true;
+}
+
 void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
+    QFETCH(bool, bad_server_first);
     LocalHttpServer server;
+    LocalHttpServer bad;
     Package pkg(server.base_url());
     QVERIFY(!pkg.new_program.isEmpty() && !pkg.updater.isEmpty());
     const QByteArray zip = pkg.new_archive();
     server.answer("/update/version.txt", "2.4.0");
     server.answer("/update/changelog.txt", "- 새 기능");
     pkg.offer(server, zip, sign_release(pkg.keys, zip));
+    if (bad_server_first) {
+        bad.answer("/update/version.txt", "2.4.0");
+        pkg.offer(bad, zip, sign_release(TestKeys(), zip));
+        pkg.use_servers({bad.base_url(), server.base_url()});
+    }
     pkg.start();
     QVERIFY(pkg.program.waitForStarted(10000));
     // The old program asks, downloads, verifies, hands over and quits.
@@ -160,6 +182,10 @@ void UpdateEndToEndTest::update_now_replaces_and_restarts_the_program() {
     QTRY_COMPARE_WITH_TIMEOUT(QDir(pkg.dir + "/.velmora_staging").entryList({"velmora_update_*"}, QDir::Dirs),
                               QStringList(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(pkg.dir + "/.velmora_update"), 20000);
+    if (bad_server_first) {
+        QVERIFY(bad.requests.contains(manifest_route() + ".sig"));
+        QVERIFY(!bad.requests.contains(archive_route()));  // refused before its archive
+    }
 }
 
 // Releases a server may offer that the old program must refuse before
@@ -173,6 +199,9 @@ void UpdateEndToEndTest::refused_release_leaves_the_old_version_data() {
     QTest::newRow("expired manifest") << "expired" << "유효 기간이 지났습니다";
     QTest::newRow("archive not the one signed") << "hash" << "서명된 정보와 다릅니다";
     QTest::newRow("signed by another key") << "key" << "서명이 올바르지 않습니다";
+    QTest::newRow("newest version.txt whose server has no release yet")
+        << "no release" << "업데이트 정보를 받지 못했습니다";
+    QTest::newRow("archive redirected to another host") << "redirect" << "잘못된 곳으로";
 }
 
 void UpdateEndToEndTest::refused_release_leaves_the_old_version() {
@@ -188,7 +217,17 @@ void UpdateEndToEndTest::refused_release_leaves_the_old_version() {
     const SignedRelease release = sign_release(fault == "key" ? TestKeys() : pkg.keys, zip, facts);
     if (fault == "hash") zip[zip.size() / 3] = char(zip[zip.size() / 3] ^ 0x20);
     server.answer("/update/version.txt", "2.4.0");
-    pkg.offer(server, zip, release);
+    LocalHttpServer elsewhere;
+    if (fault == "no release") {
+        // version.txt went up first; the release itself is not there yet
+    } else if (fault == "redirect") {
+        pkg.offer(server, zip, release);
+        elsewhere.answer(archive_route(), zip);
+        server.redirect(archive_route(), QString(elsewhere.base_url()).replace("127.0.0.1", "localhost") +
+                                             archive_route().mid(8));
+    } else {
+        pkg.offer(server, zip, release);
+    }
     pkg.start();
     QVERIFY(pkg.program.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 업데이트에 실패했습니다."), 90000);
@@ -346,6 +385,65 @@ void UpdateEndToEndTest::undo_step_that_fails_keeps_the_state_and_is_retried() {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(pkg.dir + "/.velmora_update"), 30000);
     QVERIFY(!QFileInfo::exists(pkg.dir + "/resources/added.txt"));
     QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
+}
+
+// A copy that cannot replace itself only asks whether there is something new:
+// the button says where its updates come from, and nothing more is fetched.
+void UpdateEndToEndTest::copy_that_cannot_update_itself_downloads_nothing_data() {
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("build without a key") << "keyless" << "이 빌드는 자동 업데이트를 지원하지 않습니다.";
+    QTest::newRow("read-only program folder") << "read-only" << "프로그램 폴더에 쓸 수 없어";
+}
+
+void UpdateEndToEndTest::copy_that_cannot_update_itself_downloads_nothing() {
+    QFETCH(QString, copy);
+    QFETCH(QString, reason);
+    LocalHttpServer server;
+    Package pkg(server.base_url());
+    const QByteArray zip = pkg.new_archive();
+    server.answer("/update/version.txt", "2.4.0");
+    pkg.offer(server, zip, sign_release(pkg.keys, zip));
+    QProcessEnvironment env = pkg.env();
+    env.insert("VELMORA_E2E_PRESS_UPDATE", "1");
+    if (copy == "keyless") env.insert("VELMORA_E2E_KEY", "");
+    const bool as_root = ::geteuid() == 0;
+    if (copy == "read-only") {
+        // The player's own data then lives in their folder, not the program's.
+        const QString home = pkg.root.filePath("home");
+        pkg.use_servers({server.base_url()}, home + "/Velmora/data");
+        env.insert("XDG_DATA_HOME", home);
+        env.insert("HOME", home);
+        if (as_root) {
+            // Root writes anywhere: the program runs as a user who may not.
+            const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                  QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            for (const QString& d : {pkg.root.path(), home, home + "/Velmora", home + "/Velmora/data",
+                                     pkg.tmp})
+                QFile::setPermissions(d, everyone);
+            QFile::setPermissions(home + "/Velmora/data/config.json", everyone);
+            write(pkg.marker, "");
+            QFile::setPermissions(pkg.marker, everyone);
+            QFile::setPermissions(pkg.dir + "/velmora", QFile::permissions(pkg.dir + "/velmora") |
+                                                            QFile::ExeOther | QFile::ReadOther);
+            pkg.program.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+            });
+        } else {
+            QFile::setPermissions(pkg.dir + "/data", QFile::ReadOwner | QFile::ExeOwner);
+            QFile::setPermissions(pkg.dir, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    pkg.start(env);
+    QVERIFY(pkg.program.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 새 버전 v2.4.0이 있습니다."), 60000);
+    QVERIFY2(pkg.notes().contains(reason), qPrintable(pkg.notes()));
+    QVERIFY(server.requests.contains("/update/version.txt"));
+    QVERIFY(!server.requests.contains(manifest_route()));
+    QVERIFY(!server.requests.contains(archive_route()));
+    QVERIFY(!pkg.notes().contains("pressed 지금 업데이트"));
+    if (copy == "read-only" && !as_root) QFile::setPermissions(pkg.dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(UpdateEndToEndTest)
