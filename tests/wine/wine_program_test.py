@@ -293,6 +293,7 @@ class Tools(unittest.TestCase):
 LANE = os.environ.get("VELMORA_WINE_LANE_PROGRAMS", "")
 SIGN_TOOL = os.environ.get("VELMORA_SIGN_TOOL", "")
 NEW_VERSION = "2.9.0"  # the version the lane's new build carries
+ADDED_FILE = "0_added_by_2.9.0.txt"  # a file only the new release has; installed first
 
 
 class LaneRelease:
@@ -322,6 +323,7 @@ class LaneRelease:
                 elif item.filename == "updater.exe":
                     data = read_bytes(self.old["updater.exe"])
                 release.writestr(item.filename, data)
+            release.writestr(ADDED_FILE, "new")
         subprocess.run([SIGN_TOOL, "release", os.path.join(root, "lane.key"), self.archive, NEW_VERSION,
                         "windows-x64"], capture_output=True, check=True)
         with open(os.path.join(served, "version.txt"), "w") as f:
@@ -415,12 +417,15 @@ class Update(unittest.TestCase):
             PREFIX.end_program("velmora.exe")
             PREFIX.end_program("hud_magnifier.exe")
 
-    def test_a_file_swapped_after_the_check_is_not_installed(self):
+    def old_copy(self, folder):
+        """The zip unpacked into C:\\<folder> with the lane's old builds, and
+        the release staged inside it as the program leaves it for the updater
+        after its check. Returns the folder, the unpacked release and the
+        updater's command line."""
         rel = self.release
-        base = PREFIX.unpack("Velmora-swap")
+        base = PREFIX.unpack(folder)
         for name, source in rel.old.items():
             shutil.copy(source, os.path.join(base, name))
-        # What the program leaves for the updater after its check...
         staged = os.path.join(base, ".velmora_staging", "velmora_update_lane")
         extracted = os.path.join(staged, "extracted")
         with zipfile.ZipFile(rel.archive) as z:
@@ -430,17 +435,23 @@ class Update(unittest.TestCase):
         shutil.copy(os.path.join(served, "Velmora-windows-x64.manifest"), os.path.join(staged, "release.manifest"))
         shutil.copy(os.path.join(served, "Velmora-windows-x64.manifest.sig"),
                     os.path.join(staged, "release.manifest.sig"))
-        # ...and a DLL the program loads, swapped there afterwards.
+        windows_base = "C:\\" + folder
+        command = ["wine", os.path.join(extracted, "updater.exe"), windows_base + "\\Velmora.exe",
+                   windows_base + "\\.velmora_staging\\velmora_update_lane\\extracted\\Velmora.exe", "2.2.0"]
+        return base, extracted, command
+
+    def test_a_file_swapped_after_the_check_is_not_installed(self):
+        rel = self.release
+        base, extracted, command = self.old_copy("Velmora-swap")
+        # A DLL the program loads, swapped in the unpacked release after the check.
         with open(os.path.join(extracted, "Qt6Network.dll"), "wb") as f:
             f.write(b"MZ planted")
         original = read_bytes(os.path.join(base, "Qt6Network.dll"))
         # Output to a file: the old program the updater starts again inherits it
         # and would hold a pipe open.
         with tempfile.TemporaryFile() as out:
-            updater = subprocess.run(
-                ["wine", os.path.join(extracted, "updater.exe"), "C:\\Velmora-swap\\Velmora.exe",
-                 "C:\\Velmora-swap\\.velmora_staging\\velmora_update_lane\\extracted\\Velmora.exe", "2.2.0"],
-                env=dict(PREFIX.env, **rel.env), stdout=out, stderr=out, timeout=180)
+            updater = subprocess.run(command, env=dict(PREFIX.env, **rel.env), stdout=out, stderr=out,
+                                     timeout=180)
             out.seek(0)
             err = out.read().decode("utf-8", "replace")
         try:
@@ -448,6 +459,7 @@ class Update(unittest.TestCase):
             self.assertIn("differs from the signed release: Qt6Network.dll", err)
             self.assertEqual(read_bytes(os.path.join(base, "Qt6Network.dll")), original)
             self.assertFalse(same_bytes(os.path.join(base, "Velmora.exe"), rel.new_program))
+            self.assertFalse(os.path.exists(os.path.join(base, ADDED_FILE)))
             self.assertFalse(os.path.exists(os.path.join(base, ".velmora_update")))
             # The old version is started again and tells the player.
             self.assertTrue(wait_until(lambda: windows_named("^자동 업데이트$"), 60), PREFIX.processes())
@@ -455,6 +467,35 @@ class Update(unittest.TestCase):
             screenshot("wine_update_refused_box.png")
         finally:
             PREFIX.end_program("velmora.exe")
+            PREFIX.end_program("hud_magnifier.exe")
+
+    def test_an_install_cut_short_is_undone_by_the_updater(self):
+        rel = self.release
+        base, _, command = self.old_copy("Velmora-cut")
+        log = open(os.path.join(PREFIX.root, "updater-cut.log"), "w+b")
+        updater = subprocess.Popen(command, env=dict(PREFIX.env, VELMORA_UPDATER_PAUSE_AFTER="1", **rel.env),
+                                   stdout=log, stderr=log)
+        try:
+            self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(base, ".velmora_update", "paused")), 120),
+                            "the updater did not get going")
+            updater.kill()  # cut short after its first file
+            updater.wait(timeout=20)
+            PREFIX.end_program("updater.exe")
+            self.assertTrue(os.path.exists(os.path.join(base, ADDED_FILE)))  # half installed
+            # Started by hand, the program hands the undo to a copy of the
+            # updater and ends before it loads its DLLs; the updater starts it again.
+            program = subprocess.Popen(["wine", os.path.join(base, "Velmora.exe")], cwd=base,
+                                       env=dict(PREFIX.env, **rel.env), stdout=log, stderr=log)
+            self.assertEqual(program.wait(timeout=60), 0)
+            settings = wait_until(lambda: windows_named(SETTINGS_TITLE + r"2\.2\.0$"), 120)
+            self.assertTrue(settings, f"the program was not started again: {PREFIX.processes()}")
+            self.assertFalse(os.path.exists(os.path.join(base, ADDED_FILE)))
+            self.assertFalse(os.path.exists(os.path.join(base, ".velmora_update")))
+            self.assertFalse(same_bytes(os.path.join(base, "Velmora.exe"), rel.new_program))
+        finally:
+            log.close()
+            PREFIX.end_program("velmora.exe")
+            PREFIX.end_program("updater.exe")
             PREFIX.end_program("hud_magnifier.exe")
 
 
