@@ -26,6 +26,7 @@
 #include "settings/settings_window.h"
 #include "update/auto_updater.h"
 #include "update/interrupted_install.h"
+#include "update/tls_preload.h"
 #include "update/update_start_report.h"
 #include "update/update_ui.h"
 
@@ -117,6 +118,11 @@ int startup_phase_b(int& argc, char** argv) {
     if (SettingsPanel* panel = overlay.settings_panel()) delete panel->panel_window();
     // The last edits are still on their way to the disk.
     finish_cfg_writes();
+    // A certificate load still under way (a close in the first seconds, a slow
+    // machine) would run on into the TLS backends the teardown destroys, and
+    // that crash ends the program badly on Windows.
+    if (!TlsPreload::wait_until_idle(20000))
+        qWarning("velmora: the certificate store is still loading; ending anyway");
     return code;
 }
 

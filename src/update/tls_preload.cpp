@@ -8,6 +8,9 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace velmora {
@@ -15,6 +18,18 @@ namespace velmora {
 namespace {
 
 std::atomic<bool> g_ready{false};
+std::atomic<bool> g_started{false};
+
+// Never destroyed, like the loader itself: the loader may still use them while
+// the program ends.
+std::mutex& ready_mutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::condition_variable& ready_changed() {
+    static auto* c = new std::condition_variable;
+    return *c;
+}
 
 struct Waiter {
     QPointer<QObject> context;
@@ -51,6 +66,13 @@ void run_waiters() {
 
 bool TlsPreload::is_ready() { return g_ready.load(); }
 
+bool TlsPreload::wait_until_idle(int timeout_ms) {
+    if (!g_started.load()) return true;
+    std::unique_lock<std::mutex> lock(ready_mutex());
+    return ready_changed().wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                    [] { return g_ready.load(); });
+}
+
 void TlsPreload::when_ready(QObject* context, std::function<void()> ready) {
     if (g_ready.load()) {
         ready();
@@ -59,9 +81,14 @@ void TlsPreload::when_ready(QObject* context, std::function<void()> ready) {
     waiters().push_back({context, std::move(ready)});
     if (g_notifier) return;  // the loader is at work
     g_notifier = new QObject;  // lives on the asking (UI) thread for the whole run
+    g_started = true;
     QThread* loader = QThread::create([notifier = g_notifier] {
         if (QSslSocket::supportsSsl()) (void)QSslConfiguration::defaultConfiguration();
-        g_ready = true;
+        {
+            std::lock_guard<std::mutex> lock(ready_mutex());
+            g_ready = true;
+        }
+        ready_changed().notify_all();
         QMetaObject::invokeMethod(notifier, &run_waiters, Qt::QueuedConnection);
         park();
     });

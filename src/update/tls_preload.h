@@ -15,6 +15,10 @@ public:
     // already is, never when `context` is gone by then.
     static void when_ready(QObject* context, std::function<void()> ready);
     static bool is_ready();
+    // Waits, at most `timeout_ms`, for a load under way to end; true when no
+    // load is under way by then. Called before the program tears down Qt: the
+    // loader uses the TLS backends that the teardown destroys.
+    static bool wait_until_idle(int timeout_ms);
 };
 
 }  // namespace velmora

@@ -12,9 +12,12 @@ using namespace velmora::testing;
 class UpdateHttpTest : public QObject {
     Q_OBJECT
 private slots:
-    // A context gone before the store is loaded is never called back.
+    // A context gone before the store is loaded is never called back. The end
+    // of the load can be waited for without an event loop, as the program does
+    // when it ends.
     void a_context_gone_before_the_load_is_not_called() {
         if (TlsPreload::is_ready()) QSKIP("the store was loaded before this test");
+        QVERIFY(TlsPreload::wait_until_idle(0));  // no load under way yet
         bool called = false;
         {
             QObject context;
@@ -23,6 +26,8 @@ private slots:
         bool later = false;
         QObject survivor;
         TlsPreload::when_ready(&survivor, [&] { later = true; });
+        QVERIFY(TlsPreload::wait_until_idle(60000));
+        QVERIFY(TlsPreload::is_ready());
         QTRY_VERIFY(later);
         QVERIFY(!called);
     }
