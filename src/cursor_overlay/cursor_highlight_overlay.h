@@ -58,6 +58,9 @@ class CursorHighlightOverlay : public QWidget {
     QPoint cursor_position() const { return cursor_; }
     std::optional<QRect> last_client_rect() const { return last_rect_; }
     int timer_interval() const { return interval_; }
+    // Layer pixels the highlight at `cursor` covers, with room for
+    // antialiasing; empty when there is no pointer to draw.
+    QRect highlight_box(const QPoint& cursor) const;
     // How often the timer really fires: the interval, or the recheck period
     // while drawing with the pointer watched.
     int poll_interval() const;
@@ -82,6 +85,8 @@ class CursorHighlightOverlay : public QWidget {
     void set_owner_window();
     void apply_click_through();
     void _show_layer();
+    // Repaints only where the highlight was and where it is now.
+    void _update_highlight();
     // Watches the pointer while drawing (where the platform can), not otherwise.
     void _update_pointer_watch(bool drawing);
     void _on_pointer_moved();
@@ -94,6 +99,8 @@ class CursorHighlightOverlay : public QWidget {
     CursorStyle style_;
     bool enabled_ = false;
     QPoint cursor_ = CURSOR_NO_POINTER;
+    // Where the last requested paint put the highlight; empty when none.
+    QRect drawn_box_;
     std::optional<QRect> last_rect_;
     int interval_ = CURSOR_IDLE_INTERVAL_MS;
     QTimer* timer_ = nullptr;

@@ -6,8 +6,11 @@
 #include "support/fake_desktop.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -38,6 +41,22 @@ bool fully_transparent(const QImage& image) {
             if (qAlpha(image.pixel(x, y)) != 0) return false;
     return true;
 }
+
+// The regions the layer is asked to repaint, as the window system would.
+class PaintRegions : public QObject {
+  public:
+    explicit PaintRegions(QWidget* w) { w->installEventFilter(this); }
+    QList<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    // Paints that reached the layer since the last call.
+    QList<QRegion> take() {
+        QCoreApplication::processEvents();
+        return std::exchange(regions, {});
+    }
+};
 
 }  // namespace
 
@@ -293,6 +312,46 @@ private slots:
         layer.set_enabled(true);
         QVERIFY(!layer.isVisible());
         QVERIFY(!layer.compositor_available());
+    }
+
+    // A pointer move repaints the old and the new highlight box, never the
+    // whole client-sized layer; an empty layer is not repainted on idle ticks.
+    void a_move_repaints_only_where_the_highlight_was_and_is_data() {
+        QTest::addColumn<bool>("arrow");
+        QTest::newRow("ring") << false;
+        QTest::newRow("arrow") << true;
+    }
+    void a_move_repaints_only_where_the_highlight_was_and_is() {
+        QFETCH(bool, arrow);
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_style(40, 4, QColor(255, 0, 0, 255), 200, arrow);
+        layer.set_enabled(true);
+        layer._tick();
+        PaintRegions paints(&layer);
+        paints.take();  // the first paint of the shown layer is whole
+        const QRect old_box = layer.highlight_box(QPoint(200, 150));
+        s.fake->set_cursor(600, 450);
+        layer._tick();
+        const QRect new_box = layer.highlight_box(QPoint(300, 250));
+        QCOMPARE(layer.cursor_position(), QPoint(300, 250));
+        QRegion painted;
+        for (const QRegion& r : paints.take()) painted += r;
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(painted, QRegion(old_box) + QRegion(new_box));
+
+        // A still pointer and the empty layer's idle ticks paint nothing.
+        layer._tick();
+        QVERIFY(paints.take().isEmpty());
+        s.fake->set_foreground(OTHER);
+        layer._tick();  // the highlight goes: only its box is cleared
+        QRegion cleared;
+        for (const QRegion& r : paints.take()) cleared += r;
+        QCOMPARE(cleared, QRegion(new_box));
+        for (int i = 0; i < 3; ++i) layer._tick();
+        QVERIFY(paints.take().isEmpty());
+        QVERIFY(layer.isVisible());
+        QVERIFY(fully_transparent(render(layer)));
     }
 
     void closing_stops_the_layer_for_good() {
