@@ -51,7 +51,7 @@ CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
     motion_timer_->setSingleShot(true);
     connect(motion_timer_, &QTimer::timeout, this, [this] {
         try {
-            _tick();
+            _tick(true);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
         }
@@ -161,6 +161,7 @@ void CursorHighlightOverlay::set_style(std::optional<int> size, std::optional<in
                                        std::optional<QColor> color, std::optional<int> alpha,
                                        std::optional<bool> use_image_cursor) {
     apply_cursor_style(style_, size, thickness, color, alpha, use_image_cursor);
+    highlight_image_ = QImage();
     _update_highlight();
 }
 
@@ -238,7 +239,7 @@ void CursorHighlightOverlay::_show_empty_layer() {
         _update_highlight();  // nothing at all when the layer is already empty
 }
 
-void CursorHighlightOverlay::_tick() {
+void CursorHighlightOverlay::_tick(bool pointer_moved) {
     if (closed_) return;
     last_tick_ms_ = clock::monotonic_ms();
     if (enabled_ && !_check_compositor()) {
@@ -252,7 +253,14 @@ void CursorHighlightOverlay::_tick() {
         const platform::WindowId fg = desktop.foreground_window();
         if (fg && probe_.is_game_ocr_process(fg)) {
             pointer = desktop.cursor_pos();
-            const auto client = pointer ? desktop.client_rect_on_screen(fg) : std::nullopt;
+            // A reported move changes only the pointer: the game window's
+            // place is asked again by the timer's rechecks, not at every move.
+            const bool reuse = pointer_moved && watching_pointer_ && client_window_ == fg;
+            const auto client = !pointer ? std::nullopt
+                                : reuse  ? client_px_
+                                         : desktop.client_rect_on_screen(fg);
+            client_window_ = client ? fg : 0;
+            client_px_ = client;
             if (client) {
                 const int right = client->x + client->width;
                 const int bottom = client->y + client->height;
@@ -296,21 +304,47 @@ void CursorHighlightOverlay::_tick() {
     }
 }
 
+void CursorHighlightOverlay::_paint_highlight(QPainter& painter, const QPoint& cursor) const {
+    if (style_.use_image_cursor) {
+        paint_cursor_arrow(painter, cursor + QPoint(1, 1), style_);
+    } else {
+        const int half = style_.ring_size / 2;
+        paint_cursor_ring(
+            painter, QRect(cursor.x() - half, cursor.y() - half, style_.ring_size, style_.ring_size),
+            style_);
+    }
+}
+
+const QImage& CursorHighlightOverlay::_highlight_image() {
+    const qreal dpr = devicePixelRatioF();
+    if (!highlight_image_.isNull() && highlight_image_.devicePixelRatio() == dpr)
+        return highlight_image_;
+    // Drawn once per style, with the pointer at the image's own origin offset
+    // by the box's corner; blitting it gives the very pixels painting would.
+    const QRect box = highlight_box(QPoint(0, 0));
+    highlight_image_ = QImage(box.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    highlight_image_.setDevicePixelRatio(dpr);
+    highlight_image_.fill(Qt::transparent);
+    QPainter painter(&highlight_image_);
+    _paint_highlight(painter, -box.topLeft());
+    return highlight_image_;
+}
+
 void CursorHighlightOverlay::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& part : event->region()) painter.fillRect(part, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (cursor_.x() < -1000 || cursor_.y() < -1000) return;
-    if (style_.use_image_cursor) {
-        paint_cursor_arrow(painter, cursor_ + QPoint(1, 1), style_);
-    } else {
-        const int half = style_.ring_size / 2;
-        paint_cursor_ring(painter,
-                          QRect(cursor_.x() - half, cursor_.y() - half, style_.ring_size,
-                                style_.ring_size),
-                          style_);
+    // Rasterising the antialiased ring at every move is most of a move's
+    // cost; a blit of the same pixels is not. A fractional scale would put
+    // the blit between device pixels, so there the ring is painted.
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != qRound(dpr)) {
+        _paint_highlight(painter, cursor_);
+        return;
     }
+    painter.drawImage(cursor_ + highlight_box(QPoint(0, 0)).topLeft(), _highlight_image());
 }
 
 void CursorHighlightOverlay::closeEvent(QCloseEvent* event) {

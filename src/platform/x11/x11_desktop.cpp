@@ -343,6 +343,10 @@ bool X11Desktop::set_skip_taskbar(WindowId window) {
 }
 
 std::optional<ScreenPoint> X11Desktop::cursor_pos() {
+    // While the pointer is watched it is asked at every move: on the watch's
+    // connection, not through Qt's, whose replies pass its event thread.
+    int x = 0, y = 0;
+    if (pointer_watch_->position(&x, &y)) return ScreenPoint{x, y};
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
     unsigned int mask = 0;
