@@ -14,9 +14,9 @@
 
 namespace velmora::bench {
 
-const char* const BENCH_KEYS[30] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
-                                    "F11", "F12", "A", "B", "C", "D", "E", "F", "G", "H",
-                                    "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R"};
+const char* const BENCH_KEYS[30] = {"F1",  "F2",  "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
+                                    "F11", "F12", "A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",
+                                    "I",   "J",   "K",  "L",  "M",  "N",  "O",  "P",  "Q",  "R"};
 
 QString loadavg() {
     QFile f("/proc/loadavg");

@@ -55,7 +55,8 @@ void measure(const char* goal, const char* scene, qint64 pid, int seconds) {
     QTest::qWait(2000);
     QProcess attached;
     if (qEnvironmentVariableIsSet("VELMORA_BENCH_ATTACH")) {
-        QStringList cmd = qEnvironmentVariable("VELMORA_BENCH_ATTACH").split(' ', Qt::SkipEmptyParts);
+        QStringList cmd =
+            qEnvironmentVariable("VELMORA_BENCH_ATTACH").split(' ', Qt::SkipEmptyParts);
         cmd << QString::number(pid);
         attached.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         attached.start(cmd.takeFirst(), cmd);
@@ -84,8 +85,8 @@ class MovingPointer {
         QObject::connect(&timer_, &QTimer::timeout, [&input, client, this] {
             const int w = client.width() / 2, h = client.height() / 3;
             const int x = i_ % 200, y = (i_ / 200) % 40;
-            input.move(client.topLeft() + QPoint(client.width() / 4 + x * w / 200,
-                                                 client.height() / 3 + y * h / 40));
+            input.move(client.topLeft() +
+                       QPoint(client.width() / 4 + x * w / 200, client.height() / 3 + y * h / 40));
             ++i_;
         });
         timer_.start(10);

@@ -76,10 +76,10 @@ class StatusTracker : public QObject {
     StatusReader reader_;
     StatusReadout readout_;
     quint64 fixed_ = 0;
-    quint64 place_window_ = 0;     // the window the place below belongs to
-    std::optional<QRect> box_;     // the status window, client pixels
-    QSize client_size_;            // the client area at the last full capture
-    int search_wait_ = 0;          // ticks until the next full search while lost
+    quint64 place_window_ = 0;  // the window the place below belongs to
+    std::optional<QRect> box_;  // the status window, client pixels
+    QSize client_size_;         // the client area at the last full capture
+    int search_wait_ = 0;       // ticks until the next full search while lost
     // Game test answers by window, kept while the window's process is the same.
     mutable QHash<quint64, std::pair<quint32, bool>> game_windows_;
 };

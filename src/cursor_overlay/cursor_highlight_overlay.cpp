@@ -199,11 +199,11 @@ QRect CursorHighlightOverlay::highlight_box(const QPoint& cursor) const {
     if (cursor.x() < -1000 || cursor.y() < -1000) return {};
     // Two pixels of slack: a wide antialiased stroke may bleed past the box.
     constexpr int SLACK = 2;
-    const QRect box = style_.use_image_cursor
-                          ? QRect(cursor + QPoint(1, 1), QSize(CURSOR_IMAGE_WIDTH, CURSOR_IMAGE_HEIGHT))
-                          : QRect(cursor.x() - style_.ring_size / 2,
-                                  cursor.y() - style_.ring_size / 2, style_.ring_size,
-                                  style_.ring_size);
+    const QRect box =
+        style_.use_image_cursor
+            ? QRect(cursor + QPoint(1, 1), QSize(CURSOR_IMAGE_WIDTH, CURSOR_IMAGE_HEIGHT))
+            : QRect(cursor.x() - style_.ring_size / 2, cursor.y() - style_.ring_size / 2,
+                    style_.ring_size, style_.ring_size);
     return box.adjusted(-SLACK, -SLACK, SLACK, SLACK);
 }
 
@@ -310,7 +310,8 @@ void CursorHighlightOverlay::_paint_highlight(QPainter& painter, const QPoint& c
     } else {
         const int half = style_.ring_size / 2;
         paint_cursor_ring(
-            painter, QRect(cursor.x() - half, cursor.y() - half, style_.ring_size, style_.ring_size),
+            painter,
+            QRect(cursor.x() - half, cursor.y() - half, style_.ring_size, style_.ring_size),
             style_);
     }
 }

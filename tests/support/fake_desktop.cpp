@@ -80,7 +80,7 @@ std::optional<QImage> FakeDesktop::capture_client_area(WindowId window) {
 }
 
 std::optional<QImage> FakeDesktop::capture_client_region(WindowId window,
-                                                        const platform::ScreenRect& region) {
+                                                         const platform::ScreenRect& region) {
     const QRect asked(region.x, region.y, region.width, region.height);
     region_captures << asked;
     const QImage image = images_.value(window);

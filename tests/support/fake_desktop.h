@@ -81,7 +81,7 @@ class FakeDesktop : public platform::Desktop {
     QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
     QString app_user_model_id;
     int captures = 0;  // capture_client_area() calls
-    int image_name_queries = 0;  // process_image_name() calls
+    int image_name_queries = 0;    // process_image_name() calls
     QList<QRect> region_captures;  // capture_client_region() calls, as asked
     bool wheel_running() const { return static_cast<bool>(wheel_); }
 
