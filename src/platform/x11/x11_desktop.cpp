@@ -195,6 +195,9 @@ quint32 X11Desktop::process_id(WindowId window) {
     if (!client) return 0;
     // Several timers ask for the foreground client's process at every tick;
     // it is learnt once per activation (within the same bound as its root).
+    // The watch's news are taken first: a closed client's window id may come
+    // back as a new client's, and its closing changed the active window.
+    active_watch_->active();
     const bool front = client == foreground_client_ &&
                        foreground_generation_ == active_watch_->generation() &&
                        std::chrono::steady_clock::now() <= foreground_expires_;
