@@ -11,6 +11,7 @@
 // VELMORA_BENCH_SMAPS=PREFIX keeps the program's /proc smaps as PREFIX<cards>;
 // VELMORA_BENCH_ATTACH (for example "strace -c -f -o FILE -p") runs that
 // command with the program's pid appended over the measured stretch.
+#include "bench_program.h"
 #include "game_client_process.h"
 
 #include <QCoreApplication>
@@ -34,164 +35,12 @@ using velmora::testing::GameClientProcess;
 
 namespace {
 
-const char* const KEYS[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10",
-                            "F11", "F12", "A", "B", "C", "D", "E", "F", "G", "H",
-                            "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R"};
+using namespace velmora::bench;
+using FakeKeys = FakeInput;
 
-QString loadavg() {
-    QFile f("/proc/loadavg");
-    if (!f.open(QIODevice::ReadOnly)) return "?";
-    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
-}
+QByteArray config(int keys, int duration) { return program_config(keys, duration); }
 
-// User and system CPU seconds of a process.
-std::pair<double, double> cpu_split(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return {0, 0};
-    const QList<QByteArray> parts = f.readAll().split(')').last().trimmed().split(' ');
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    return {parts.value(11).toDouble() / tick, parts.value(12).toDouble() / tick};
-}
-
-long rss_kib(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// CPU seconds per thread name (threads of one name summed).
-QMap<QString, double> thread_cpu(qint64 pid) {
-    QMap<QString, double> out;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const QString& t : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(t));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray all = f.readAll();
-        const QString name = QString::fromUtf8(all.mid(all.indexOf('(') + 1, all.lastIndexOf(')') - all.indexOf('(') - 1));
-        const QList<QByteArray> parts = all.mid(all.lastIndexOf(')') + 1).trimmed().split(' ');
-        out[name] += (parts.value(11).toDouble() + parts.value(12).toDouble()) / tick;
-    }
-    return out;
-}
-
-QString xdotool(const QStringList& args) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Key presses through XTest, as a keyboard makes them; loaded at run time so
-// the build needs no XTest development files.
-class FakeKeys {
-  public:
-    FakeKeys() {
-        display_ = XOpenDisplay(nullptr);
-        lib_ = dlopen("libXtst.so.6", RTLD_NOW);
-        if (lib_) key_ = reinterpret_cast<KeyFn>(dlsym(lib_, "XTestFakeKeyEvent"));
-    }
-    ~FakeKeys() {
-        if (display_) XCloseDisplay(display_);
-        if (lib_) dlclose(lib_);
-    }
-    bool available() const { return display_ && key_; }
-    Display* display() const { return display_; }
-    void send(const char* name, bool down) {
-        const QByteArray keysym = qstrlen(name) == 1 ? QByteArray(name).toLower() : QByteArray(name);
-        const KeySym sym = XStringToKeysym(keysym.constData());
-        key_(display_, XKeysymToKeycode(display_, sym), down, 0);
-        XFlush(display_);
-    }
-
-  private:
-    using KeyFn = int (*)(Display*, unsigned int, int, unsigned long);
-    Display* display_ = nullptr;
-    void* lib_ = nullptr;
-    KeyFn key_ = nullptr;
-};
-
-// The program in a throw-away folder of its own with the given configuration.
-class Program {
-  public:
-    explicit Program(const QByteArray& config) {
-        const QString base = dir_.filePath("program");
-        QDir().mkpath(base + "/data");
-        const QString exe = base + "/velmora";
-        QFile::copy(QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("velmora"), exe);
-        QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
-        QFile f(base + "/data/config.json");
-        if (f.open(QIODevice::WriteOnly)) f.write(config);
-        f.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("VELMORA_PLATFORM");
-        process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(base);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList wrap = qEnvironmentVariable("VELMORA_BENCH_WRAP").split(' ', Qt::SkipEmptyParts);
-        wrap << exe;
-        process_.setProgram(wrap.takeFirst());
-        process_.setArguments(wrap);
-        process_.start();
-        process_.waitForStarted(10000);
-    }
-    ~Program() {
-        // A gentle end first so that a profiler writes its output.
-        process_.terminate();
-        if (!process_.waitForFinished(20000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    qint64 pid() const { return process_.processId(); }
-    quint64 window(const QString& pattern, int timeout_ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeout_ms && process_.state() == QProcess::Running) {
-            const QString out = xdotool({"search", "--all", "--onlyvisible", "--pid",
-                                         QString::number(pid()), "--name", pattern});
-            if (!out.isEmpty()) return out.split('\n').first().toULongLong();
-            QTest::qWait(200);
-        }
-        return 0;
-    }
-
-  private:
-    QTemporaryDir dir_;
-    QProcess process_;
-};
-
-QByteArray config(int keys, int duration) {
-    QByteArray buffs;
-    for (int i = 0; i < keys; ++i) {
-        if (i) buffs += ", ";
-        buffs += QStringLiteral(R"("%1": {"name": "버프%2", "icon": "", "duration": %3, )"
-                                R"("alert_sec": 0, "sound": "", "vol": 100, "enabled": true})")
-                     .arg(KEYS[i])
-                     .arg(i + 1)
-                     .arg(duration)
-                     .toUtf8();
-    }
-    return R"({"pos": [500, 260], "dynamic_buffs": {)" + buffs + "}}";
-}
-
-bool activate(quint64 window) {
-    for (int i = 0; i < 30; ++i) {
-        xdotool({"windowactivate", "--sync", QString::number(window)});
-        if (xdotool({"getactivewindow"}).toULongLong() == window) return true;
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-void press(FakeKeys& keys, const char* key) {
-    keys.send(key, true);
-    QTest::qWait(120);
-    keys.send(key, false);
-    QTest::qWait(40);
-}
+void press(FakeKeys& keys, const char* key) { keys.press(key); }
 
 // Starts the program with `cards` hotkey bindings, presses each in the game.
 struct Scene {
@@ -200,7 +49,7 @@ struct Scene {
         settings = program.window("^Velmora  v");
         if (!settings || !activate(game.window())) return;
         QTest::qWait(1500);
-        for (int i = 0; i < presses; ++i) press(keys, KEYS[i]);
+        for (int i = 0; i < presses; ++i) press(keys, BENCH_KEYS[i]);
         view = program.window("뷰창$", 10000);
         ok = presses == 0 || view != 0;
     }
@@ -337,7 +186,7 @@ int latency(GameClientProcess& game, FakeKeys& keys) {
         const QRect before = window_size(d, view);
         QElapsedTimer t;
         t.start();
-        keys.send("F2", true);
+        keys.key("F2", true);
         bool seen = false;
         while (t.elapsed() < 2000) {
             const QRect now = window_size(d, view);
@@ -349,7 +198,7 @@ int latency(GameClientProcess& game, FakeKeys& keys) {
             usleep(500);
         }
         const double elapsed = t.nsecsElapsed() / 1e6;
-        keys.send("F2", false);
+        keys.key("F2", false);
         if (seen) ms << elapsed; else ++missed;
         // Until the one-second card is gone again.
         QElapsedTimer gone;

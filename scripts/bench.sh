@@ -9,9 +9,17 @@
 # average, since CPU shares on a shared machine mean little without it.
 # BENCH_PROFILE=1 also runs the program under callgrind with 10 cards and
 # prints the top entries (the output stays in build/bench/callgrind.*).
+# `scripts/bench.sh player [LABEL=PROGRAM_DIR ...]` prints only the table of
+# the goals as a player has the program (scripts/bench-player.sh), for each
+# program folder given, in one run; the full run ends with that table for
+# build/bin.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh >/dev/null || exit 1
+if [ "${1:-}" = player ]; then
+  shift
+  exec scripts/bench-player.sh "$@"
+fi
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 echo "== save_cfg_bench"; build/bench/save_cfg_bench || true
 echo "== bench_card_drift"; build/bench/bench_card_drift "${DRIFT_SECONDS:-120}" || true
@@ -73,4 +81,8 @@ done
 # UI-thread cost of a keystroke in a name field that saves at every keystroke.
 echo "== settings_keystroke_bench (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 build/bench/settings_keystroke_bench "${KEYSTROKES:-300}" || true
+if [ -x build/bench/player_bench ]; then
+  echo "== the goals as a player has the program"
+  scripts/bench-player.sh || true
+fi
 exit 0

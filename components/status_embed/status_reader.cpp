@@ -83,12 +83,15 @@ std::optional<StatusReader::Place> StatusReader::search(const QImage& image, int
     return {};
 }
 
-std::optional<StatusReader::Place> StatusReader::locate(const QImage& image) {
-    if (last_ && verify(image, *last_)) return last_;
+std::optional<StatusReader::Place> StatusReader::locate(const QImage& image, const QPoint& offset) {
+    if (last_) {
+        const Place here{last_->origin - offset, last_->scale};
+        if (verify(image, here)) return here;
+    }
     last_.reset();
     for (int scale : layout::SCALES)
         if (auto p = search(image, scale)) {
-            last_ = p;
+            last_ = Place{p->origin + offset, p->scale};
             return p;
         }
     return {};
@@ -107,7 +110,7 @@ QString StatusReader::read_pair(const QImage& image, const Place& p, int row) co
     return cur + QLatin1Char('/') + max;
 }
 
-StatusReadout StatusReader::read(const QImage& capture) {
+StatusReadout StatusReader::read(const QImage& capture, const QPoint& offset) {
     StatusReadout out;
     if (capture.isNull() || capture.width() < layout::WIDTH || capture.height() < layout::HEIGHT)
         return out;
@@ -115,12 +118,12 @@ StatusReadout StatusReader::read(const QImage& capture) {
                                  capture.format() == QImage::Format_ARGB32
                              ? capture
                              : capture.convertToFormat(QImage::Format_RGB32);
-    const std::optional<Place> place = locate(image);
+    const std::optional<Place> place = locate(image, offset);
     if (!place) return out;
     const Place& p = *place;
     out.found = true;
     out.scale = p.scale;
-    out.origin = p.origin;
+    out.origin = p.origin + offset;
     out.name_sig = text_signature(image, place_box(p.origin, layout::NAME_BOX, p.scale), p.scale);
     out.job_sig = text_signature(image, place_box(p.origin, layout::JOB_BOX, p.scale), p.scale);
     const GlyphMatcher& digits = digits_[p.scale];

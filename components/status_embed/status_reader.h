@@ -21,14 +21,17 @@ class StatusReader {
     // (digits and the slash). Returns the names of images that were unusable.
     QStringList set_templates(const DigitTemplates& digits, const DigitTemplates& weight);
 
-    StatusReadout read(const QImage& capture);
+    // `capture` shows the client area from `offset` on: all of it, or only a
+    // part around the status window once its place is known. Places in the
+    // readout are client coordinates either way.
+    StatusReadout read(const QImage& capture, const QPoint& offset = {});
 
   private:
     struct Place {
         QPoint origin;
         int scale = 0;
     };
-    std::optional<Place> locate(const QImage& image);
+    std::optional<Place> locate(const QImage& image, const QPoint& offset);
     std::optional<Place> search(const QImage& image, int scale) const;
     bool verify(const QImage& image, const Place& place) const;
     QString read_pair(const QImage& image, const Place& place, int row) const;
@@ -37,7 +40,7 @@ class StatusReader {
 
     GlyphMatcher digits_[3];  // by scale; [0] unused
     GlyphMatcher weight_[3];
-    std::optional<Place> last_;
+    std::optional<Place> last_;  // client coordinates
 };
 
 }  // namespace velmora::status_embed

@@ -4,6 +4,7 @@
 
 #include "base/constants.h"
 #include "platform/desktop.h"
+#include "status_window_layout.h"
 
 namespace velmora::status_embed {
 
@@ -23,8 +24,16 @@ StatusTracker::StatusTracker(platform::Desktop* desktop, std::function<bool()> t
 
 bool StatusTracker::is_game_window(quint64 window) const {
     if (!window || !desktop_) return false;
-    const QString image = desktop_->process_image_name(desktop_->process_id(window));
-    return GAME_PROCESS_NAMES.contains(image.toLower());
+    // A window never changes its process, and a reused handle names another
+    // one: the executable is asked once per window and process, not per tick.
+    const quint32 pid = desktop_->process_id(window);
+    const auto known = game_windows_.constFind(window);
+    if (known != game_windows_.cend() && known->first == pid) return known->second;
+    const bool game =
+        pid != 0 && GAME_PROCESS_NAMES.contains(desktop_->process_image_name(pid).toLower());
+    if (game_windows_.size() >= 16) game_windows_.clear();
+    game_windows_.insert(window, {pid, game});
+    return game;
 }
 
 quint64 StatusTracker::tracked_window() const {
@@ -44,6 +53,7 @@ void StatusTracker::tick() {
     const bool reading = desktop_ && (!tracking_on_ || tracking_on_()) && is_game_window(front) &&
                          (!fixed_ || front == fixed_);
     if (!reading) {
+        forget_place();
         // Values of a window no longer read must not pass for live ones.
         if (readout_ != StatusReadout{}) {
             readout_ = StatusReadout{};
@@ -51,9 +61,57 @@ void StatusTracker::tick() {
         }
         return;
     }
+    if (front != place_window_) forget_place();
+    if (box_) {
+        if (std::optional<StatusReadout> near = read_known_box(front)) {
+            readout_ = *near;
+            remember_place(front, client_size_);
+            emit readout_changed();
+            return;
+        }
+        // Moved far or closed: the whole area is searched at once.
+    } else if (search_wait_ > 0) {
+        --search_wait_;
+        return;
+    }
     const std::optional<QImage> capture = desktop_->capture_client_area(front);
     readout_ = capture ? reader_.read(*capture) : StatusReadout{};
+    remember_place(front, capture ? capture->size() : QSize());
     emit readout_changed();
+}
+
+std::optional<StatusReadout> StatusTracker::read_known_box(quint64 window) {
+    const QRect part = box_->adjusted(-BOX_MARGIN, -BOX_MARGIN, BOX_MARGIN, BOX_MARGIN) &
+                       QRect(QPoint(0, 0), client_size_);
+    if (part.isEmpty()) return std::nullopt;
+    const std::optional<QImage> capture = desktop_->capture_client_region(
+        window, platform::ScreenRect{part.x(), part.y(), part.width(), part.height()});
+    // A part cut short (the client shrank, or lies partly off screen) may not
+    // start where it was asked for: only the whole area is then trusted.
+    if (!capture || capture->size() != part.size()) return std::nullopt;
+    StatusReadout readout = reader_.read(*capture, part.topLeft());
+    if (!readout.found) return std::nullopt;
+    return readout;
+}
+
+void StatusTracker::remember_place(quint64 window, const QSize& client) {
+    place_window_ = window;
+    client_size_ = client;
+    if (readout_.found) {
+        box_ = QRect(readout_.origin,
+                     QSize(layout::WIDTH * readout_.scale, layout::HEIGHT * readout_.scale));
+        search_wait_ = 0;
+    } else {
+        box_.reset();
+        search_wait_ = LOST_SEARCH_TICKS - 1;
+    }
+}
+
+void StatusTracker::forget_place() {
+    place_window_ = 0;
+    box_.reset();
+    client_size_ = QSize();
+    search_wait_ = 0;
 }
 
 }  // namespace velmora::status_embed

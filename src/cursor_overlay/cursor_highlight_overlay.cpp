@@ -2,10 +2,12 @@
 
 #include "base/clock.h"
 #include "cursor_overlay/cursor_painter.h"
+#include "cursor_overlay/cursor_pixel_map.h"
 #include "cursor_overlay/screen_mapping.h"
 #include "platform/desktop.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -34,7 +36,7 @@ CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
     resize(1, 1);
 
     timer_ = new QTimer(this);
-    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setTimerType(Qt::CoarseTimer);
     timer_->setInterval(interval_);
     connect(timer_, &QTimer::timeout, this, [this] {
         try {
@@ -49,7 +51,7 @@ CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
     motion_timer_->setSingleShot(true);
     connect(motion_timer_, &QTimer::timeout, this, [this] {
         try {
-            _tick();
+            _tick(true);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
         }
@@ -72,7 +74,13 @@ void CursorHighlightOverlay::_apply_poll_interval() {
     const int wanted = (interval_ == CURSOR_ACTIVE_INTERVAL_MS && watching_pointer_)
                            ? CURSOR_STILL_RECHECK_MS
                            : interval_;
-    if (timer_->interval() != wanted) timer_->setInterval(wanted);
+    // Only the 4 ms poll needs precision; the slower checks may share a
+    // wake-up with the program's other timers.
+    const Qt::TimerType type =
+        wanted == CURSOR_ACTIVE_INTERVAL_MS ? Qt::PreciseTimer : Qt::CoarseTimer;
+    if (timer_->interval() == wanted && timer_->timerType() == type) return;
+    timer_->setTimerType(type);
+    timer_->setInterval(wanted);  // an active timer restarts with both
 }
 
 void CursorHighlightOverlay::_update_pointer_watch(bool drawing) {
@@ -153,7 +161,8 @@ void CursorHighlightOverlay::set_style(std::optional<int> size, std::optional<in
                                        std::optional<QColor> color, std::optional<int> alpha,
                                        std::optional<bool> use_image_cursor) {
     apply_cursor_style(style_, size, thickness, color, alpha, use_image_cursor);
-    update();
+    highlight_image_ = QImage();
+    _update_highlight();
 }
 
 QVariantMap CursorHighlightOverlay::snapshot() const {
@@ -186,24 +195,51 @@ void CursorHighlightOverlay::sync_click_through() {
     apply_click_through();
 }
 
+QRect CursorHighlightOverlay::highlight_box(const QPoint& cursor) const {
+    if (cursor.x() < -1000 || cursor.y() < -1000) return {};
+    // Two pixels of slack: a wide antialiased stroke may bleed past the box.
+    constexpr int SLACK = 2;
+    const QRect box =
+        style_.use_image_cursor
+            ? QRect(cursor + QPoint(1, 1), QSize(CURSOR_IMAGE_WIDTH, CURSOR_IMAGE_HEIGHT))
+            : QRect(cursor.x() - style_.ring_size / 2, cursor.y() - style_.ring_size / 2,
+                    style_.ring_size, style_.ring_size);
+    return box.adjusted(-SLACK, -SLACK, SLACK, SLACK);
+}
+
+void CursorHighlightOverlay::_update_highlight() {
+    // The layer can be as large as the game's client area; repainting all of
+    // it on every pointer move costs the program and the display server far
+    // more than the ring itself.
+    const QRect now = highlight_box(cursor_) & rect();
+    if (!drawn_box_.isEmpty()) update(drawn_box_);
+    if (!now.isEmpty()) update(now);
+    drawn_box_ = now;
+}
+
 void CursorHighlightOverlay::_show_layer() {
     if (closed_) return;
     show();
     sync_click_through();
+    // Shown afresh the whole layer is painted anyway.
+    drawn_box_ = highlight_box(cursor_) & rect();
     update();
 }
 
 void CursorHighlightOverlay::_show_empty_layer() {
     cursor_ = CURSOR_NO_POINTER;
     const QRect target = last_rect_.value_or(QRect(0, 0, 1, 1));
-    if (geometry() != target) setGeometry(target);
+    if (geometry() != target) {
+        setGeometry(target);
+        drawn_box_ = QRect();  // a resized layer is painted whole
+    }
     if (!isVisible())
         _show_layer();
     else
-        update();
+        _update_highlight();  // nothing at all when the layer is already empty
 }
 
-void CursorHighlightOverlay::_tick() {
+void CursorHighlightOverlay::_tick(bool pointer_moved) {
     if (closed_) return;
     last_tick_ms_ = clock::monotonic_ms();
     if (enabled_ && !_check_compositor()) {
@@ -217,7 +253,14 @@ void CursorHighlightOverlay::_tick() {
         const platform::WindowId fg = desktop.foreground_window();
         if (fg && probe_.is_game_ocr_process(fg)) {
             pointer = desktop.cursor_pos();
-            const auto client = pointer ? desktop.client_rect_on_screen(fg) : std::nullopt;
+            // A reported move changes only the pointer: the game window's
+            // place is asked again by the timer's rechecks, not at every move.
+            const bool reuse = pointer_moved && watching_pointer_ && client_window_ == fg;
+            const auto client = !pointer ? std::nullopt
+                                : reuse  ? client_px_
+                                         : desktop.client_rect_on_screen(fg);
+            client_window_ = client ? fg : 0;
+            client_px_ = client;
             if (client) {
                 const int right = client->x + client->width;
                 const int bottom = client->y + client->height;
@@ -251,27 +294,58 @@ void CursorHighlightOverlay::_tick() {
     const QPoint relative = screen_px_to_qt_pos(pointer->x, pointer->y) - mapped->topLeft();
     const bool moved = relative != cursor_;
     cursor_ = relative;
-    if (!isVisible())
+    if (!isVisible()) {
         _show_layer();
-    else if (geometry_changed || moved)
+    } else if (geometry_changed) {
+        drawn_box_ = highlight_box(cursor_) & rect();
         update();
+    } else if (moved) {
+        _update_highlight();
+    }
 }
 
-void CursorHighlightOverlay::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (cursor_.x() < -1000 || cursor_.y() < -1000) return;
+void CursorHighlightOverlay::_paint_highlight(QPainter& painter, const QPoint& cursor) const {
     if (style_.use_image_cursor) {
-        paint_cursor_arrow(painter, cursor_ + QPoint(1, 1), style_);
+        paint_cursor_arrow(painter, cursor + QPoint(1, 1), style_);
     } else {
         const int half = style_.ring_size / 2;
-        paint_cursor_ring(painter,
-                          QRect(cursor_.x() - half, cursor_.y() - half, style_.ring_size,
-                                style_.ring_size),
-                          style_);
+        paint_cursor_ring(
+            painter,
+            QRect(cursor.x() - half, cursor.y() - half, style_.ring_size, style_.ring_size),
+            style_);
     }
+}
+
+const QImage& CursorHighlightOverlay::_highlight_image() {
+    const qreal dpr = devicePixelRatioF();
+    if (!highlight_image_.isNull() && highlight_image_.devicePixelRatio() == dpr)
+        return highlight_image_;
+    // Drawn once per style, with the pointer at the image's own origin offset
+    // by the box's corner; blitting it gives the very pixels painting would.
+    const QRect box = highlight_box(QPoint(0, 0));
+    highlight_image_ = QImage(box.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    highlight_image_.setDevicePixelRatio(dpr);
+    highlight_image_.fill(Qt::transparent);
+    QPainter painter(&highlight_image_);
+    _paint_highlight(painter, -box.topLeft());
+    return highlight_image_;
+}
+
+void CursorHighlightOverlay::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& part : event->region()) painter.fillRect(part, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (cursor_.x() < -1000 || cursor_.y() < -1000) return;
+    // Rasterising the antialiased ring at every move is most of a move's
+    // cost; a blit of the same pixels is not. A fractional scale would put
+    // the blit between device pixels, so there the ring is painted.
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != qRound(dpr)) {
+        _paint_highlight(painter, cursor_);
+        return;
+    }
+    painter.drawImage(cursor_ + highlight_box(QPoint(0, 0)).topLeft(), _highlight_image());
 }
 
 void CursorHighlightOverlay::closeEvent(QCloseEvent* event) {

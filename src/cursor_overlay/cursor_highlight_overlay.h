@@ -3,6 +3,7 @@
 #include "cursor_overlay/cursor_style.h"
 #include "cursor_overlay/game_window_probe.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QVariantMap>
@@ -10,6 +11,7 @@
 
 #include <optional>
 
+class QPainter;
 class QTimer;
 
 namespace velmora {
@@ -47,7 +49,9 @@ class CursorHighlightOverlay : public QWidget {
     void sync_click_through();
 
     // One decision of the timer: draw at the pointer or show the empty layer.
-    void _tick();
+    // `pointer_moved`: woken by a reported pointer move, which reuses the
+    // client rectangle of the last tick.
+    void _tick(bool pointer_moved = false);
 
     bool is_enabled() const { return enabled_; }
     // Whether the layer can be shown without covering the game in black: a
@@ -58,6 +62,9 @@ class CursorHighlightOverlay : public QWidget {
     QPoint cursor_position() const { return cursor_; }
     std::optional<QRect> last_client_rect() const { return last_rect_; }
     int timer_interval() const { return interval_; }
+    // Layer pixels the highlight at `cursor` covers, with room for
+    // antialiasing; empty when there is no pointer to draw.
+    QRect highlight_box(const QPoint& cursor) const;
     // How often the timer really fires: the interval, or the recheck period
     // while drawing with the pointer watched.
     int poll_interval() const;
@@ -82,6 +89,12 @@ class CursorHighlightOverlay : public QWidget {
     void set_owner_window();
     void apply_click_through();
     void _show_layer();
+    // The ring or the arrow for a pointer at `cursor` (layer coordinates).
+    void _paint_highlight(QPainter& painter, const QPoint& cursor) const;
+    // The highlight drawn once per style and scale, to be blitted.
+    const QImage& _highlight_image();
+    // Repaints only where the highlight was and where it is now.
+    void _update_highlight();
     // Watches the pointer while drawing (where the platform can), not otherwise.
     void _update_pointer_watch(bool drawing);
     void _on_pointer_moved();
@@ -94,11 +107,16 @@ class CursorHighlightOverlay : public QWidget {
     CursorStyle style_;
     bool enabled_ = false;
     QPoint cursor_ = CURSOR_NO_POINTER;
+    // Where the last requested paint put the highlight; empty when none.
+    QRect drawn_box_;
+    QImage highlight_image_;
     std::optional<QRect> last_rect_;
     int interval_ = CURSOR_IDLE_INTERVAL_MS;
     QTimer* timer_ = nullptr;
     QWidget* owner_ = nullptr;
     GameWindowProbe probe_;
+    platform::WindowId client_window_ = 0;  // whose client area client_px_ is
+    std::optional<platform::ScreenRect> client_px_;
     bool closed_ = false;
     bool watching_pointer_ = false;
     QTimer* motion_timer_ = nullptr;

@@ -32,8 +32,10 @@ bool GameWindowProbe::is_game_ocr_process(platform::WindowId window) {
     auto& desktop = platform::desktop();
     const platform::WindowId root = window ? desktop.root_window(window) : 0;
     if (!root) return false;
-    const QString name = cache_.lookup(
-        root, [this](platform::WindowId w) { return get_process_image_name(w); });
+    const quint32 pid = desktop.process_id(root);
+    const QString name = cache_.lookup(root, pid, [&](platform::WindowId) {
+        return pid ? desktop.process_image_name(pid).toLower() : QString();
+    });
     if (is_game_process_name(name)) return true;
     return desktop.class_name(root).trimmed().toLower() == QLatin1String("ragnarok");
 }

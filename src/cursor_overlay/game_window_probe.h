@@ -13,7 +13,7 @@ extern const QStringList GAME_PROCESS_STEMS;
 
 // Whether a window belongs to the game client, by its executable name or its
 // window class. The cursor layer keeps its own small cache rather than the
-// view window's: it asks up to 250 times a second and never counts a capture
+// view window's: it asks at every pointer move and never counts a capture
 // program as the game.
 class GameWindowProbe {
   public:

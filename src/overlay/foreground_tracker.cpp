@@ -1,6 +1,5 @@
 #include "overlay/foreground_tracker.h"
 
-#include "base/clock.h"
 #include "base/constants.h"
 
 #include <QFileInfo>
@@ -62,13 +61,14 @@ QString ForegroundTracker::_get_process_image_name(WindowId hwnd) const {
 
 QString ForegroundTracker::_cached_process_image_name(WindowId hwnd) {
     const WindowId top = _normalize_top_hwnd(hwnd);
-    if (!top) return {};
-    const qint64 now = clock::monotonic_ms();
+    if (!top || !tracks_foreground()) return {};
+    const quint32 pid = _get_window_pid(top);
     auto it = cache_.find(top);
-    if (it != cache_.end() && it->expires_ms > now) return it->name;
-    const QString name = _get_process_image_name(top);
+    if (it != cache_.end() && it->pid == pid) return it->name;
+    const QString name =
+        pid ? base_name_lower(platform::desktop().process_image_name(pid)) : QString();
     const bool is_new = it == cache_.end();
-    cache_[top] = Entry{name, now + CACHE_TTL_MS};
+    cache_[top] = Entry{name, pid};
     if (is_new) {
         insertion_order_.append(top);
         if (cache_.size() > CACHE_LIMIT) {

@@ -11,13 +11,14 @@
 namespace velmora {
 
 // Tells which window is in front and whether it belongs to the game or the
-// capture program; process names are cached briefly to keep this off the
-// 50 ms path.
+// capture program. A window's process name is asked once and kept while the
+// window's process id stays the same: a window never changes its process, and
+// a handle reused by another program shows another id. That keeps the name
+// lookup off the 50 ms path.
 class ForegroundTracker {
 public:
     using WindowId = platform::WindowId;
 
-    static constexpr int CACHE_TTL_MS = 500;
     static constexpr int CACHE_LIMIT = 24;
     static constexpr int CACHE_DROP = 12;
 
@@ -45,7 +46,7 @@ public:
 private:
     struct Entry {
         QString name;
-        qint64 expires_ms = 0;
+        quint32 pid = 0;
         std::optional<bool> game;  // the game test's answer while the name holds
     };
     QHash<WindowId, Entry> cache_;

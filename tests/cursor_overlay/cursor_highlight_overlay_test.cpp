@@ -2,12 +2,17 @@
 // the game's client area, the empty layer, switching off, style bounds and the
 // still-pointer shortcut.
 #include "cursor_overlay/cursor_highlight_overlay.h"
+#include "cursor_overlay/cursor_painter.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -38,6 +43,22 @@ bool fully_transparent(const QImage& image) {
             if (qAlpha(image.pixel(x, y)) != 0) return false;
     return true;
 }
+
+// The regions the layer is asked to repaint, as the window system would.
+class PaintRegions : public QObject {
+  public:
+    explicit PaintRegions(QWidget* w) { w->installEventFilter(this); }
+    QList<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    // Paints that reached the layer since the last call.
+    QList<QRegion> take() {
+        QCoreApplication::processEvents();
+        return std::exchange(regions, {});
+    }
+};
 
 }  // namespace
 
@@ -201,10 +222,18 @@ private slots:
         QVERIFY(s.fake->pointer_watched());
         QCOMPARE(layer.poll_interval(), CURSOR_STILL_RECHECK_MS);
 
-        // A reported move is drawn on the next turn of the event loop.
+        // A reported move is drawn on the next turn of the event loop, with
+        // the client rectangle of the last tick: a move asks only for the pointer.
+        const int rect_queries = s.fake->client_rect_queries;
         s.fake->set_cursor(510, 360);
         QVERIFY(s.fake->emit_pointer_motion());
         QTRY_COMPARE(layer.cursor_position(), QPoint(210, 160));
+        QCOMPARE(s.fake->client_rect_queries, rect_queries);
+        // The timer's recheck asks for the game window's place again.
+        s.fake->set_client_rect(GAME, {310, 200, 400, 300});
+        layer._tick();
+        QCOMPARE(s.fake->client_rect_queries, rect_queries + 1);
+        QCOMPARE(layer.cursor_position(), QPoint(200, 160));
 
         // Leaving the client area stops the watch and goes back to the idle poll.
         s.fake->set_cursor(100, 100);
@@ -293,6 +322,96 @@ private slots:
         layer.set_enabled(true);
         QVERIFY(!layer.isVisible());
         QVERIFY(!layer.compositor_available());
+    }
+
+    // A pointer move repaints the old and the new highlight box, never the
+    // whole client-sized layer; an empty layer is not repainted on idle ticks.
+    void a_move_repaints_only_where_the_highlight_was_and_is_data() {
+        QTest::addColumn<bool>("arrow");
+        QTest::newRow("ring") << false;
+        QTest::newRow("arrow") << true;
+    }
+    void a_move_repaints_only_where_the_highlight_was_and_is() {
+        QFETCH(bool, arrow);
+        Scene s;
+        CursorHighlightOverlay layer;
+        layer.set_style(40, 4, QColor(255, 0, 0, 255), 200, arrow);
+        layer.set_enabled(true);
+        layer._tick();
+        PaintRegions paints(&layer);
+        paints.take();  // the first paint of the shown layer is whole
+        const QRect old_box = layer.highlight_box(QPoint(200, 150));
+        s.fake->set_cursor(600, 450);
+        layer._tick();
+        const QRect new_box = layer.highlight_box(QPoint(300, 250));
+        QCOMPARE(layer.cursor_position(), QPoint(300, 250));
+        QRegion painted;
+        for (const QRegion& r : paints.take()) painted += r;
+        QVERIFY(!painted.isEmpty());
+        QCOMPARE(painted, QRegion(old_box) + QRegion(new_box));
+
+        // A still pointer and the empty layer's idle ticks paint nothing.
+        layer._tick();
+        QVERIFY(paints.take().isEmpty());
+        s.fake->set_foreground(OTHER);
+        layer._tick();  // the highlight goes: only its box is cleared
+        QRegion cleared;
+        for (const QRegion& r : paints.take()) cleared += r;
+        QCOMPARE(cleared, QRegion(new_box));
+        for (int i = 0; i < 3; ++i) layer._tick();
+        QVERIFY(paints.take().isEmpty());
+        QVERIFY(layer.isVisible());
+        QVERIFY(fully_transparent(render(layer)));
+    }
+
+    // The layer blits a highlight drawn once per style: its pixels are the
+    // very ones the ring or the arrow painted in place would give, also
+    // against the layer's edge.
+    void the_blitted_highlight_matches_painting_in_place_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("thickness");
+        QTest::addColumn<bool>("arrow");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::newRow("ring") << 56 << 4 << false << QPoint(500, 350);
+        QTest::newRow("odd ring") << 41 << 5 << false << QPoint(503, 351);
+        QTest::newRow("ring at the corner") << 80 << 9 << false << QPoint(300, 200);
+        QTest::newRow("arrow") << 56 << 4 << true << QPoint(500, 350);
+        QTest::newRow("arrow at the edge") << 56 << 4 << true << QPoint(690, 490);
+    }
+    void the_blitted_highlight_matches_painting_in_place() {
+        QFETCH(int, size);
+        QFETCH(int, thickness);
+        QFETCH(bool, arrow);
+        QFETCH(QPoint, pointer);
+        Scene s;
+        s.fake->set_cursor(pointer.x(), pointer.y());
+        CursorHighlightOverlay layer;
+        const CursorStyle style{size, thickness, QColor(30, 140, 250, 200), 70, arrow};
+        layer.set_style(style.ring_size, style.pen_width, style.color, style.fill_alpha, arrow);
+        layer.set_enabled(true);
+        layer._tick();
+        const QPoint at = pointer - QPoint(CLIENT.x, CLIENT.y);
+        QCOMPARE(layer.cursor_position(), at);
+
+        QImage expected(layer.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            if (arrow) {
+                paint_cursor_arrow(p, at + QPoint(1, 1), layer.cursor_style());
+            } else {
+                const int half = size / 2;
+                paint_cursor_ring(p, QRect(at.x() - half, at.y() - half, size, size),
+                                  layer.cursor_style());
+            }
+        }
+        QCOMPARE(render(layer), expected.convertToFormat(QImage::Format_ARGB32));
+        // A second paint (the cached image) is the same again.
+        s.fake->set_cursor(pointer.x() - 7, pointer.y() - 3);
+        layer._tick();
+        s.fake->set_cursor(pointer.x(), pointer.y());
+        layer._tick();
+        QCOMPARE(render(layer), expected.convertToFormat(QImage::Format_ARGB32));
     }
 
     void closing_stops_the_layer_for_good() {

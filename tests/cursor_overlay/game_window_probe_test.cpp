@@ -1,4 +1,4 @@
-// The game-window test and its process-name cache (expiry, 8-oldest eviction).
+// The game-window test and its process-name cache (kept per window and process, 8-oldest eviction).
 #include "cursor_overlay/game_window_probe.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
@@ -40,17 +40,23 @@ private slots:
         QVERIFY(!probe.is_game_ocr_process(0x999));  // gone: no root
     }
 
-    void names_are_cached_for_half_a_second() {
+    // Asked once per window and process, however long and often the layer
+    // asks; a handle that now belongs to another process is asked again.
+    void names_are_kept_while_the_window_has_the_same_process() {
         ScopedFakeDesktop fake;
         FakeClock clock;
         fake->add_window(0x100, 7, "ragexe.exe", "");
         GameWindowProbe probe;
         QVERIFY(probe.is_game_ocr_process(0x100));
-        fake->set_process_image_name(7, "notepad.exe");
-        clock.advance(499);
-        QVERIFY(probe.is_game_ocr_process(0x100));  // still the cached name
-        clock.advance(1);
-        QVERIFY(!probe.is_game_ocr_process(0x100));  // expired at 500 ms: asked again
+        const int asked = fake->image_name_queries;
+        for (int i = 0; i < 50; ++i) {
+            clock.advance(100);
+            QVERIFY(probe.is_game_ocr_process(0x100));
+        }
+        QCOMPARE(fake->image_name_queries, asked);
+        fake->add_window(0x100, 8, "notepad.exe", "");  // the handle reused
+        QVERIFY(!probe.is_game_ocr_process(0x100));
+        QCOMPARE(fake->image_name_queries, asked + 1);
     }
 
     void seventeenth_window_evicts_the_eight_first_added() {
@@ -61,20 +67,19 @@ private slots:
             ++fetches;
             return QStringLiteral("p%1.exe").arg(w);
         };
-        for (platform::WindowId w = 1; w <= 16; ++w) cache.lookup(w, fetch);
+        for (platform::WindowId w = 1; w <= 16; ++w) cache.lookup(w, quint32(w), fetch);
         QCOMPARE(cache.size(), 16);
-        // Window 1 expires and is refreshed: it keeps its first place.
-        clock.advance(600);
-        QCOMPARE(cache.lookup(1, fetch), QStringLiteral("p1.exe"));
+        // Window 1 now shows another process and is asked again: it keeps its first place.
+        QCOMPARE(cache.lookup(1, 1001, fetch), QStringLiteral("p1.exe"));
         QCOMPARE(fetches, 17);
         QCOMPARE(cache.size(), 16);
-        cache.lookup(17, fetch);
+        cache.lookup(17, 17, fetch);
         QCOMPARE(cache.size(), 9);
         for (platform::WindowId w = 1; w <= 8; ++w) QVERIFY(!cache.contains(w));
         for (platform::WindowId w = 9; w <= 17; ++w) QVERIFY(cache.contains(w));
         // A fresh hit asks nobody.
         const int before = fetches;
-        cache.lookup(17, fetch);
+        cache.lookup(17, 17, fetch);
         QCOMPARE(fetches, before);
     }
 };

@@ -199,11 +199,17 @@ void OverlayForegroundTest::process_name_cache_is_bounded() {
     QCOMPARE(t.cache_size(), 13);
     QVERIFY(!t.cache_contains(1001) && !t.cache_contains(1012));
     QVERIFY(t.cache_contains(1013) && t.cache_contains(1025));
-    // Entries expire after 500 ms: a changed process name is seen then.
-    desk->set_process_image_name(5025, "ragexe.exe");
-    QCOMPARE(t._cached_process_image_name(1025), QStringLiteral("p.exe"));
-    clock.advance(501);
+    // Kept while the window's process is the same, however long: asked once
+    // per foreground window, not at every tick; a reused handle is asked again.
+    const int asked = desk->image_name_queries;
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(200);
+        QCOMPARE(t._cached_process_image_name(1025), QStringLiteral("p.exe"));
+    }
+    QCOMPARE(desk->image_name_queries, asked);
+    desk->add_window(1025, 6025, "ragexe.exe", "");
     QCOMPARE(t._cached_process_image_name(1025), QStringLiteral("ragexe.exe"));
+    QCOMPARE(desk->image_name_queries, asked + 1);
 }
 
 void OverlayForegroundTest::game_process_names() {

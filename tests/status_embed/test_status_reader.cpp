@@ -72,6 +72,27 @@ class StatusReaderTest : public QObject {
         QVERIFY(status_signature_ready(r.job_sig));
     }
 
+    // A part of the client area around the window, given with its offset,
+    // reads exactly as the whole area: same values, same client place, and
+    // the place found in one is used in the other.
+    void a_part_reads_as_the_whole_data() { reads_every_value_data(); }
+    void a_part_reads_as_the_whole() {
+        QFETCH(QString, file);
+        const QImage image = fixture(file);
+        StatusReader whole_reader = shipped_reader();
+        const StatusReadout whole = whole_reader.read(image);
+        QVERIFY(whole.found);
+        const QRect box(whole.origin, QSize(200 * whole.scale, 112 * whole.scale));
+        const QRect part = box.adjusted(-5, -7, 9, 3) & image.rect();
+        StatusReader reader = shipped_reader();
+        QCOMPARE(reader.read(image.copy(part), part.topLeft()), whole);  // found by a search
+        QCOMPARE(reader.read(image.copy(part), part.topLeft()), whole);  // at the remembered place
+        QCOMPARE(reader.read(image), whole);
+        // A part that cuts the window off does not find it.
+        const QRect cut = box.adjusted(20, 0, 0, 0);
+        QVERIFY(!reader.read(image.copy(cut), cut.topLeft()).found);
+    }
+
     // The signatures identify the character wherever the window sits, and tell
     // another name apart, the way the automatic pause compares them.
     void signatures_follow_the_character() {

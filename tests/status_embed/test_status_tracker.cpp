@@ -188,6 +188,130 @@ class StatusTrackerTest : public QObject {
         QCOMPARE(tracker.readout().hp, QString("-"));
     }
 
+    // Once found, only the status window's box and a margin are captured,
+    // and the values stay those of a whole-area read.
+    void a_found_window_is_read_from_its_box_only() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 1);
+        const StatusReadout whole = tracker.readout();
+        QVERIFY(whole.found);
+        const QRect box(whole.origin, QSize(200, 112));
+        const QRect part = box.adjusted(-StatusTracker::BOX_MARGIN, -StatusTracker::BOX_MARGIN,
+                                        StatusTracker::BOX_MARGIN, StatusTracker::BOX_MARGIN) &
+                           fixture("2k_window.png").rect();
+
+        QSignalSpy changed(&tracker, &StatusTracker::readout_changed);
+        for (int i = 0; i < 5; ++i) tracker.tick();
+        QCOMPARE(d.captures, 1);
+        QCOMPARE(d.region_captures.size(), 5);
+        for (const QRect& asked : d.region_captures) QCOMPARE(asked, part);
+        QCOMPARE(tracker.readout(), whole);
+        QCOMPARE(changed.count(), 5);
+    }
+
+    // Moved out of the part: found again by a whole-area search in the same
+    // tick, then read from its new box.
+    void a_moved_window_is_searched_for_at_once() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(tracker.readout().origin, QPoint(24, 40));
+        const QPoint far(101, 77);  // beyond the margin
+        d.set_client_image(GAME, fixture("2k_shifted.png"));
+
+        const int regions = d.region_captures.size();
+        tracker.tick();
+        QCOMPARE(d.region_captures.size(), regions + 1);
+        QCOMPARE(d.captures, 2);
+        QVERIFY(tracker.readout().found);
+        QCOMPARE(tracker.readout().origin, far);
+        QCOMPARE(tracker.readout().hp, QString("1234/5678"));
+        tracker.tick();
+        QCOMPARE(d.captures, 2);
+        QCOMPARE(d.region_captures.last().topLeft(),
+                 far - QPoint(StatusTracker::BOX_MARGIN, StatusTracker::BOX_MARGIN));
+    }
+
+    // Lost while the game is in front: the whole area is searched once every
+    // few ticks, and box reading resumes at the tick that finds it again.
+    void a_lost_window_is_searched_for_at_a_lower_rate() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        d.set_foreground(GAME);
+        tracker.tick();
+        QVERIFY(tracker.readout().found);
+        d.set_client_image(GAME, fixture("2k_closed.png"));
+        tracker.tick();  // the part misses, the whole area is searched at once
+        QVERIFY(!tracker.readout().found);
+        QCOMPARE(d.captures, 2);
+
+        QSignalSpy changed(&tracker, &StatusTracker::readout_changed);
+        for (int i = 0; i < 3 * StatusTracker::LOST_SEARCH_TICKS; ++i) tracker.tick();
+        QCOMPARE(d.captures, 2 + 3);
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(!tracker.readout().found);
+        QCOMPARE(tracker.readout().hp, QString("-"));
+
+        // Opened again: found by the next search, then read from its box.
+        d.set_client_image(GAME, fixture("2k_window.png"));
+        int ticks = 0;
+        while (!tracker.readout().found && ticks < StatusTracker::LOST_SEARCH_TICKS) {
+            tracker.tick();
+            ++ticks;
+        }
+        QVERIFY(tracker.readout().found);
+        QCOMPARE(d.captures, 2 + 4);
+        const int regions = d.region_captures.size();
+        tracker.tick();
+        QCOMPARE(d.captures, 2 + 4);
+        QCOMPARE(d.region_captures.size(), regions + 1);
+    }
+
+    // Another window to read, or the game back in front, is searched at once:
+    // the automatic pause must not see a readout lost for a second.
+    void a_new_window_to_read_is_searched_for_at_once() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        d.set_client_image(GAME, fixture("2k_closed.png"));
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 1);
+        d.set_foreground(OTHER_GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 2);
+        QCOMPARE(tracker.readout().zeny, QString("98765"));
+
+        d.set_client_image(GAME, fixture("2k_window.png"));
+        d.set_foreground(NOTEPAD);
+        tracker.tick();
+        d.set_foreground(GAME);
+        tracker.tick();
+        QCOMPARE(d.captures, 3);
+        QCOMPARE(tracker.readout().zeny, QString("1234567"));
+    }
+
+    // The game test asks for the executable once per window and process.
+    void the_game_test_asks_once_per_window_and_process() {
+        FakeDesktop& d = **fake_;
+        StatusTracker tracker(&d, nullptr);
+        d.set_foreground(GAME);
+        const int asked = d.image_name_queries;
+        for (int i = 0; i < 10; ++i) tracker.tick();
+        QCOMPARE(d.image_name_queries, asked + 1);
+        d.add_window(GAME, 99, "notepad.exe", "Notepad");  // the handle reused
+        tracker.tick();
+        QCOMPARE(d.image_name_queries, asked + 2);
+        QCOMPARE(tracker.tracked_window(), 0ull);
+    }
+
     void the_timer_runs_a_few_times_a_second() {
         StatusTracker tracker(&**fake_, nullptr);
         QVERIFY(!tracker.running());

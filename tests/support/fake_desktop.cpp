@@ -79,6 +79,17 @@ std::optional<QImage> FakeDesktop::capture_client_area(WindowId window) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+std::optional<QImage> FakeDesktop::capture_client_region(WindowId window,
+                                                         const platform::ScreenRect& region) {
+    const QRect asked(region.x, region.y, region.width, region.height);
+    region_captures << asked;
+    const QImage image = images_.value(window);
+    if (image.isNull() || !windows_.contains(window)) return std::nullopt;
+    const QRect part = asked & image.rect();
+    if (part.isEmpty()) return std::nullopt;
+    return image.copy(part).convertToFormat(QImage::Format_RGB32);
+}
+
 bool FakeDesktop::watch_pointer(std::function<void()> moved) {
     if (!pointer_watch_) return false;
     pointer_moved_ = std::move(moved);

@@ -81,6 +81,8 @@ class FakeDesktop : public platform::Desktop {
     QList<QStringList> relaunches;        // argument vectors of relaunch_elevated
     QString app_user_model_id;
     int captures = 0;  // capture_client_area() calls
+    int image_name_queries = 0;    // process_image_name() calls
+    QList<QRect> region_captures;  // capture_client_region() calls, as asked
     bool wheel_running() const { return static_cast<bool>(wheel_); }
 
     // --- platform::Desktop ---
@@ -98,7 +100,10 @@ class FakeDesktop : public platform::Desktop {
     WindowId root_window(WindowId window) override;
     quint32 process_id(WindowId window) override;
     QString class_name(WindowId window) override;
-    QString process_image_name(quint32 pid) override { return image_names_.value(pid); }
+    QString process_image_name(quint32 pid) override {
+        ++image_name_queries;
+        return image_names_.value(pid);
+    }
 
     bool set_owner(WindowId window, WindowId owner) override;
     bool bring_to_front(WindowId window) override;
@@ -127,6 +132,8 @@ class FakeDesktop : public platform::Desktop {
     void set_app_user_model_id(const QString& id) override { app_user_model_id = id; }
 
     std::optional<QImage> capture_client_area(WindowId window) override;
+    std::optional<QImage> capture_client_region(WindowId window,
+                                                const platform::ScreenRect& region) override;
 
   private:
     QHash<WindowId, Window> windows_;

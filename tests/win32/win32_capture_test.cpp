@@ -45,6 +45,43 @@ TEST(Win32Capture, CopiesTheClientAreaAsShown) {
     EXPECT_EQ(pixel(c, 159, 89), 0xFFC81E28u);
 }
 
+// A part copies only its pixels, clipped to the client area.
+TEST(Win32Capture, CopiesAPartOfTheClientArea) {
+    TestWindow w(WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, 60, 70, 160, 90);
+    ASSERT_NE(w.hwnd(), nullptr);
+    const auto paint_halves = [&] {
+        HDC dc = GetDC(w.hwnd());
+        RECT left{0, 0, 80, 90}, right{80, 0, 160, 90};
+        HBRUSH red = CreateSolidBrush(RGB(200, 30, 40)), blue = CreateSolidBrush(RGB(20, 40, 220));
+        FillRect(dc, &left, red);
+        FillRect(dc, &right, blue);
+        DeleteObject(red);
+        DeleteObject(blue);
+        GdiFlush();
+        ReleaseDC(w.hwnd(), dc);
+    };
+    CapturedPixels c;
+    const bool seen = wait_until([&] {
+        paint_halves();
+        pump_messages();
+        return capture_client_part(w.hwnd(), 70, 10, 20, 30, c) && c.width == 20 &&
+               pixel(c, 0, 0) == 0xFFC81E28u && pixel(c, 19, 29) == 0xFF1428DCu;
+    });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(c.height, 30);
+    EXPECT_EQ(pixel(c, 9, 5), 0xFFC81E28u);
+    EXPECT_EQ(pixel(c, 10, 5), 0xFF1428DCu);
+    // Clipped to the area: starts at its corner, ends at its edges.
+    ASSERT_TRUE(capture_client_part(w.hwnd(), -10, -5, 30, 20, c));
+    EXPECT_EQ(c.width, 20);
+    EXPECT_EQ(c.height, 15);
+    ASSERT_TRUE(capture_client_part(w.hwnd(), 150, 80, 50, 50, c));
+    EXPECT_EQ(c.width, 10);
+    EXPECT_EQ(c.height, 10);
+    EXPECT_FALSE(capture_client_part(w.hwnd(), 200, 10, 20, 20, c));
+    EXPECT_FALSE(capture_client_part(w.hwnd(), 10, 10, 0, 20, c));
+}
+
 TEST(Win32Capture, RefusesWhatCannotBeCaptured) {
     CapturedPixels c;
     EXPECT_FALSE(capture_client_area(nullptr, c));

@@ -88,6 +88,23 @@ private slots:
         QVERIFY2(is_game_blue(image.pixel(centre + QPoint(45, 0))),
                  qPrintable(describe(image.pixel(centre + QPoint(45, 0)))));
 
+        // Moved: the ring follows, and the layer repainted only around the
+        // two places leaves nothing behind where it was.
+        const QPoint moved = centre + QPoint(rect.width() / 4, rect.height() / 4);
+        QVERIFY(move_pointer(moved));
+        QTRY_COMPARE_WITH_TIMEOUT(layer->cursor_position(), moved - rect.topLeft(), 3000);
+        image = shot("cursor_ring_moved.png");
+        for (const QPoint at : {centre, centre + QPoint(26, 0), centre - QPoint(26, 0),
+                                centre + QPoint(0, 26), centre - QPoint(0, 26)})
+            QVERIFY2(is_game_blue(image.pixel(at)), qPrintable(describe(image.pixel(at))));
+        const QRgb moved_fill = image.pixel(moved);
+        QVERIFY2(qRed(moved_fill) > 110 && qRed(moved_fill) > qBlue(moved_fill) + 30,
+                 qPrintable(describe(moved_fill)));
+        QVERIFY2(qRed(image.pixel(moved + QPoint(26, 0))) > 200,
+                 qPrintable(describe(image.pixel(moved + QPoint(26, 0)))));
+        QVERIFY(move_pointer(centre));
+        QTRY_COMPARE_WITH_TIMEOUT(layer->cursor_position(), centre - rect.topLeft(), 3000);
+
         // A click on the ring reaches the game.
         QVERIFY(xdotool({"click", "1"}));
         QTRY_COMPARE_WITH_TIMEOUT(

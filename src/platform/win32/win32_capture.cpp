@@ -9,15 +9,9 @@ namespace velmora::platform::win32 {
 namespace {
 // Larger than any real screen: a corrupt rectangle must not allocate gigabytes.
 constexpr int MAX_SIDE = 16384;
-}  // namespace
 
-bool capture_client_area(HWND window, CapturedPixels& out) {
-    if (!window || !IsWindow(window) || IsIconic(window)) return false;
-    const std::optional<RECT> rect = client_rect_on_screen(window);
-    if (!rect) return false;
-    const int w = rect->right - rect->left, h = rect->bottom - rect->top;
-    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) return false;
-
+// Copies w by h screen pixels from (left, top); outside the screen black.
+bool copy_screen(int left, int top, int w, int h, CapturedPixels& out) {
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
     HDC memory = CreateCompatibleDC(screen);
@@ -37,7 +31,7 @@ bool capture_client_area(HWND window, CapturedPixels& out) {
         PatBlt(memory, 0, 0, w, h, BLACKNESS);
         // The screen, not the window's DC: games drawing through DirectX leave
         // their window DC empty.
-        ok = BitBlt(memory, 0, 0, w, h, screen, rect->left, rect->top, SRCCOPY) != 0;
+        ok = BitBlt(memory, 0, 0, w, h, screen, left, top, SRCCOPY) != 0;
         GdiFlush();
         if (ok) {
             out.width = w;
@@ -52,6 +46,26 @@ bool capture_client_area(HWND window, CapturedPixels& out) {
     if (memory) DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return ok;
+}
+
+}  // namespace
+
+bool capture_client_area(HWND window, CapturedPixels& out) {
+    return capture_client_part(window, 0, 0, MAX_SIDE, MAX_SIDE, out);
+}
+
+bool capture_client_part(HWND window, int x, int y, int w, int h, CapturedPixels& out) {
+    if (!window || !IsWindow(window) || IsIconic(window)) return false;
+    const std::optional<RECT> rect = client_rect_on_screen(window);
+    if (!rect) return false;
+    const int cw = rect->right - rect->left, ch = rect->bottom - rect->top;
+    if (cw <= 0 || ch <= 0 || cw > MAX_SIDE || ch > MAX_SIDE) return false;
+    if (w <= 0 || h <= 0) return false;
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = int(std::min<long long>(cw, (long long)x + w));
+    const int bottom = int(std::min<long long>(ch, (long long)y + h));
+    if (right <= left || bottom <= top) return false;
+    return copy_screen(rect->left + left, rect->top + top, right - left, bottom - top, out);
 }
 
 }  // namespace velmora::platform::win32

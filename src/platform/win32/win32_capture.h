@@ -21,4 +21,10 @@ struct CapturedPixels {
 // minimised one, an empty or absurd client area, or a failed copy.
 bool capture_client_area(HWND window, CapturedPixels& out);
 
+// The part of the client area at (x, y), w by h client pixels, clipped to the
+// area; `out` starts at the clipped part's top-left corner. Copies only that
+// part off the screen (a status box, not a 4k client). False as above, or
+// when nothing of the part lies inside the area.
+bool capture_client_part(HWND window, int x, int y, int w, int h, CapturedPixels& out);
+
 }  // namespace velmora::platform::win32

@@ -91,14 +91,29 @@ void Win32Desktop::set_app_user_model_id(const QString& id) {
     win32::set_app_user_model_id(id.toStdWString());
 }
 
-std::optional<QImage> Win32Desktop::capture_client_area(WindowId window) {
-    win32::CapturedPixels captured;
-    if (!win32::capture_client_area(to_hwnd(window), captured)) return std::nullopt;
+namespace {
+QImage to_image(const win32::CapturedPixels& captured) {
     QImage image(captured.width, captured.height, QImage::Format_RGB32);
     for (int y = 0; y < captured.height; ++y)
         std::copy_n(captured.pixels.data() + size_t(y) * size_t(captured.width), captured.width,
                     reinterpret_cast<quint32*>(image.scanLine(y)));
     return image;
+}
+}  // namespace
+
+std::optional<QImage> Win32Desktop::capture_client_area(WindowId window) {
+    win32::CapturedPixels captured;
+    if (!win32::capture_client_area(to_hwnd(window), captured)) return std::nullopt;
+    return to_image(captured);
+}
+
+std::optional<QImage> Win32Desktop::capture_client_region(WindowId window,
+                                                          const ScreenRect& region) {
+    win32::CapturedPixels captured;
+    if (!win32::capture_client_part(to_hwnd(window), region.x, region.y, region.width,
+                                    region.height, captured))
+        return std::nullopt;
+    return to_image(captured);
 }
 
 }  // namespace velmora::platform

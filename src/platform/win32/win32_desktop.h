@@ -53,6 +53,7 @@ class Win32Desktop : public Desktop {
     void set_app_user_model_id(const QString& id) override;
 
     std::optional<QImage> capture_client_area(WindowId window) override;
+    std::optional<QImage> capture_client_region(WindowId window, const ScreenRect& region) override;
 
   private:
     std::unique_ptr<win32::RawWheelSink> wheel_;

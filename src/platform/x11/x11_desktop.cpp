@@ -132,6 +132,7 @@ WindowId X11Desktop::foreground_window() {
         if (active_watch_->generation() != foreground_generation_ || now > foreground_expires_) {
             foreground_generation_ = active_watch_->generation();
             foreground_client_ = query_root_window(*active);
+            foreground_pid_client_ = 0;
             foreground_expires_ = now + std::chrono::seconds(2);
         }
         return foreground_client_;
@@ -192,6 +193,24 @@ WindowId X11Desktop::query_root_window(WindowId window) {
 quint32 X11Desktop::process_id(WindowId window) {
     const WindowId client = root_window(window);
     if (!client) return 0;
+    // Several timers ask for the foreground client's process at every tick;
+    // it is learnt once per activation (within the same bound as its root).
+    // The watch's news are taken first: a closed client's window id may come
+    // back as a new client's, and its closing changed the active window.
+    active_watch_->active();
+    const bool front = client == foreground_client_ &&
+                       foreground_generation_ == active_watch_->generation() &&
+                       std::chrono::steady_clock::now() <= foreground_expires_;
+    if (front && foreground_pid_client_ == client) return foreground_pid_;
+    const quint32 result = query_process_id(client);
+    if (front) {
+        foreground_pid_client_ = client;
+        foreground_pid_ = result;
+    }
+    return result;
+}
+
+quint32 X11Desktop::query_process_id(WindowId client) {
     const auto pid = long_property(display_, client, atom("_NET_WM_PID"), XA_CARDINAL);
     if (!pid.empty() && pid.front() > 0) return static_cast<quint32>(pid.front());
     // Not every client sets _NET_WM_PID; the server knows who created the window.
@@ -327,6 +346,10 @@ bool X11Desktop::set_skip_taskbar(WindowId window) {
 }
 
 std::optional<ScreenPoint> X11Desktop::cursor_pos() {
+    // While the pointer is watched it is asked at every move: on the watch's
+    // connection, not through Qt's, whose replies pass its event thread.
+    int x = 0, y = 0;
+    if (pointer_watch_->position(&x, &y)) return ScreenPoint{x, y};
     Window root = 0, child = 0;
     int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
     unsigned int mask = 0;

@@ -84,6 +84,7 @@ class X11Desktop : public Desktop {
     // Every key code that carries the keysym in the current keyboard mapping.
     const std::vector<unsigned char>& keycodes_for(unsigned long keysym);
     WindowId query_root_window(WindowId window);
+    quint32 query_process_id(WindowId client);
     // Adds _NET_WM_STATE atoms: through the WM once mapped, as a property before.
     bool add_wm_states(WindowId window, const char* first, const char* second);
 
@@ -100,6 +101,8 @@ class X11Desktop : public Desktop {
     std::unique_ptr<x11::X11ActiveWindowWatch> active_watch_;
     quint64 foreground_generation_ = 0;
     WindowId foreground_client_ = 0;
+    WindowId foreground_pid_client_ = 0;  // foreground_pid_ is this window's
+    quint32 foreground_pid_ = 0;
     std::chrono::steady_clock::time_point foreground_expires_{};
     // Raw key events say when the keyboard changed; the key map is asked for
     // again only then (and now and then, in case an event was missed).

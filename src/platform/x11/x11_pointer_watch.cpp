@@ -2,6 +2,8 @@
 
 #include "platform/x11/x11_event_connection.h"
 
+#include <QMetaObject>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
@@ -33,6 +35,22 @@ bool X11PointerWatch::start(std::function<void()> moved) {
         });
     if (!opened) moved_ = nullptr;
     return opened;
+}
+
+bool X11PointerWatch::position(int* x, int* y) {
+    if (!connection_->is_open()) return false;
+    Display* d = connection_->display();
+    Window root = 0, child = 0;
+    int win_x = 0, win_y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, x, y, &win_x, &win_y, &mask))
+        return false;
+    // Motion that arrived with the reply now waits in Xlib's queue, where the
+    // socket notifier would not see it: hand it over on the next turn.
+    if (XEventsQueued(d, QueuedAlready) > 0)
+        QMetaObject::invokeMethod(connection_.get(), &X11EventConnection::drain,
+                                  Qt::QueuedConnection);
+    return true;
 }
 
 void X11PointerWatch::stop() {

@@ -20,6 +20,10 @@ class X11PointerWatch {
 
     bool start(std::function<void()> moved);
     void stop();
+    // The pointer on the root window, asked on the watch's own connection:
+    // the UI thread alone reads it, so the round trip needs no hand-over
+    // from Qt's event thread. Nothing while the watch is stopped.
+    bool position(int* x, int* y);
 
   private:
     std::unique_ptr<X11EventConnection> connection_;
