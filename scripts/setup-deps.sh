@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth openbox xcompmgr trayer xdotool x11-utils imagemagick
   fonts-nanum fonts-symbola sox libsox-fmt-mp3 pulseaudio pulseaudio-utils
   libgtest-dev libbenchmark-dev dpkg-dev
+  clang libclang-rt-14-dev
   at-spi2-core dbus python3-pyatspi
   python3
 )

@@ -27,13 +27,6 @@ const QString TITLE = QStringLiteral("업데이트");
 constexpr qint64 MAX_TEXT_BYTES = 4096;
 constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
 
-QString decode_text(const QByteArray& body) {
-    // Undecodable bytes are dropped, not shown as replacement marks.
-    QString s = QString::fromUtf8(body);
-    s.remove(QChar(QChar::ReplacementCharacter));
-    return s.trimmed();
-}
-
 // The one check or install of the whole process: every press of "업데이트"
 // makes an updater of its own, and two of them must not prompt or install
 // side by side.
@@ -109,7 +102,7 @@ void AutoUpdater::fetch_newest(const QStringList& candidates, int index, Newest 
                      if (!r.ok) {
                          acc.last_failure = r.error;
                      } else {
-                         const QString v = decode_text(r.body);
+                         const QString v = decode_server_text(r.body);
                          if (!v.isEmpty() && !plausible_version_text(v)) {
                              acc.last_failure = QStringLiteral("버전 정보가 올바르지 않습니다.");
                          } else if (!v.isEmpty() &&
@@ -161,7 +154,7 @@ void AutoUpdater::fetch_changelog(const QStringList& order, int index,
     if (index >= order.size()) return done(QString());
     http_->fetch(order[index] + QStringLiteral("changelog.txt"), text_timeout_ms_,
                  MAX_CHANGELOG_BYTES, [this, order, index, done](const FetchResult& r) {
-                     if (r.ok) return done(decode_text(r.body));
+                     if (r.ok) return done(decode_server_text(r.body));
                      fetch_changelog(order, index + 1, done);
                  });
 }

@@ -7,6 +7,12 @@
 
 namespace velmora {
 
+QString decode_server_text(const QByteArray& body) {
+    QString s = QString::fromUtf8(body);
+    s.remove(QChar(QChar::ReplacementCharacter));
+    return s.trimmed();
+}
+
 VersionNumber parse_version(const QString& text) {
     return parse_version_number(text.toStdString());
 }

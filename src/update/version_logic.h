@@ -2,6 +2,7 @@
 
 #include "config/json.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,10 @@
 namespace velmora {
 
 using VersionNumber = std::array<long long, 4>;
+
+// A server's text (version.txt, changelog.txt) as shown: undecodable bytes
+// dropped, not shown as replacement marks, and trimmed.
+QString decode_server_text(const QByteArray& body);
 
 // Four numbers from a version text: "2.10" -> 2.10.0.0, "2.3beta2" -> 2.3.0.0.
 VersionNumber parse_version(const QString& text);
