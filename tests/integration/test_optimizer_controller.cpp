@@ -20,6 +20,17 @@ using namespace velmora::testing;
 namespace {
 
 // Live processes running `program` (zombies have no exe link and do not count).
+qint64 parent_of(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("PPid:")) return line.mid(5).trimmed().toLongLong();
+    return 0;
+}
+
+// The copies of `program` running now. A copy starts its power tool with
+// posix_spawn, and between the fork and the exec that child still shows the
+// copy's image: it is not a copy of its own.
 QList<qint64> running_copies(const QString& program) {
     QList<qint64> pids;
     const QString canonical = QFileInfo(program).canonicalFilePath();
@@ -28,7 +39,10 @@ QList<qint64> running_copies(const QString& program) {
         const qint64 pid = entry.toLongLong(&number);
         if (number && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == canonical) pids << pid;
     }
-    return pids;
+    QList<qint64> copies;
+    for (const qint64 pid : pids)
+        if (!pids.contains(parent_of(pid))) copies << pid;
+    return copies;
 }
 
 bool enabled(const RagexeOptimizerController& c) { return c.snapshot().value("enabled").toBool(); }
