@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <exception>
+#include <iostream>
 #include <memory>
 
 #include "app/app_icon.h"
@@ -124,6 +126,16 @@ int startup_phase_b(int& argc, char** argv) {
     if (!TlsPreload::wait_until_idle(20000))
         qWarning("velmora: the certificate store is still loading; ending anyway");
     return code;
+}
+
+int run_program(int argc, char** argv) {
+    try {
+        if (!startup_phase_a(argc, argv)) return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: start-up failed: " << e.what() << std::endl;
+        return 1;
+    }
+    return startup_phase_b(argc, argv);
 }
 
 }  // namespace velmora

@@ -8,6 +8,9 @@ bool startup_phase_a(int argc, char** argv);
 
 // Phase B: the application, its windows and the event loop; returns the exit code.
 int startup_phase_b(int& argc, char** argv);
+// Both phases, as every build of the program's main runs them; a failed
+// start-up is reported on standard error with status 1.
+int run_program(int argc, char** argv);
 
 // Fixes BASE/RES_BASE from the executable's folder and picks the data folder.
 void init_folder_constants(const char* argv0);

@@ -34,6 +34,7 @@ bool parse_unsigned(const std::string& s, std::uint64_t& out) {
     }
     return true;
 }
+}  // namespace
 
 std::string hex(const unsigned char* data, std::size_t size) {
     std::string s(size * 2 + 1, '\0');
@@ -41,7 +42,6 @@ std::string hex(const unsigned char* data, std::size_t size) {
     s.pop_back();
     return s;
 }
-}  // namespace
 
 std::string archive_name(const std::string& platform) {
     return std::string(PRODUCT) + "-" + platform + ".zip";

@@ -71,5 +71,7 @@ std::string verify(const std::string& text, const std::string& signature,
 std::string file_sha256(const std::filesystem::path& path, std::uint64_t* size = nullptr);
 // SHA-256 of bytes in memory in lower-case hex.
 std::string sha256(const void* data, std::size_t size);
+// Bytes (a digest) in lower-case hex.
+std::string hex(const unsigned char* data, std::size_t size);
 
 }  // namespace velmora::release

@@ -1,6 +1,7 @@
 #include "update/zip_digest.h"
 
 #include "update/file_names.h"
+#include "update/release_manifest.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,13 +15,6 @@ namespace {
 struct ArchiveCloser {
     void operator()(archive* a) const { archive_read_free(a); }
 };
-
-std::string hex(const unsigned char* data, std::size_t size) {
-    std::string s(size * 2 + 1, '\0');
-    sodium_bin2hex(s.data(), s.size(), data, size);
-    s.pop_back();
-    return s;
-}
 }  // namespace
 
 std::string file_hashes(const std::string& bytes, std::map<std::string, std::string>& out) {
@@ -59,7 +53,7 @@ std::string file_hashes(const std::string& bytes, std::map<std::string, std::str
         }
         unsigned char digest[crypto_hash_sha256_BYTES];
         crypto_hash_sha256_final(&state, digest);
-        if (!out.emplace(name, hex(digest, sizeof digest)).second)
+        if (!out.emplace(name, release::hex(digest, sizeof digest)).second)
             return "the archive holds a name twice";
     }
     return {};

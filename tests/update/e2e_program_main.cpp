@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <exception>
-#include <iostream>
 
 namespace {
 void note(const QString& line) {
@@ -63,11 +61,5 @@ Q_COREAPP_STARTUP_FUNCTION(play_the_player)
 
 int main(int argc, char** argv) {
     velmora::set_publisher_public_key(QByteArray::fromHex(qgetenv("VELMORA_E2E_KEY")));
-    try {
-        if (!velmora::startup_phase_a(argc, argv)) return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "velmora: start-up failed: " << e.what() << std::endl;
-        return 1;
-    }
-    return velmora::startup_phase_b(argc, argv);
+    return velmora::run_program(argc, argv);
 }

@@ -6,16 +6,7 @@
 
 #include <QByteArray>
 
-#include <exception>
-#include <iostream>
-
 int main(int argc, char** argv) {
     velmora::set_publisher_public_key(QByteArray::fromHex(qgetenv("VELMORA_LANE_KEY")));
-    try {
-        if (!velmora::startup_phase_a(argc, argv)) return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "velmora: start-up failed: " << e.what() << std::endl;
-        return 1;
-    }
-    return velmora::startup_phase_b(argc, argv);
+    return velmora::run_program(argc, argv);
 }
