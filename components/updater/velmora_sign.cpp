@@ -75,12 +75,7 @@ bool write_secret_key(const std::string& path, const unsigned char* key, std::si
     return ok && synced;
 }
 
-std::string hex(const unsigned char* data, std::size_t size) {
-    std::string s(size * 2 + 1, '\0');
-    sodium_bin2hex(s.data(), s.size(), data, size);
-    s.pop_back();
-    return s;
-}
+using release::hex;
 
 bool read_secret_key(const std::string& path, std::string& sk) {
     if (!read_file(path, sk) || sk.size() != crypto_sign_SECRETKEYBYTES) {
