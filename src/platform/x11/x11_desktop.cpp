@@ -165,6 +165,10 @@ WindowId X11Desktop::root_window(WindowId window) {
 WindowId X11Desktop::query_root_window(WindowId window) {
     const Window root = DefaultRootWindow(display_);
     if (window == root) return 0;
+    // _NET_ACTIVE_WINDOW names the client itself; one question settles it,
+    // where the walk below asks every decoration window of the frame.
+    const Atom wm_state = atom("WM_STATE");
+    if (has_property(display_, window, wm_state)) return window;
     // Up to the child of the root: the top-level window, often a WM frame.
     Window top = window;
     for (;;) {
@@ -176,7 +180,6 @@ WindowId X11Desktop::query_root_window(WindowId window) {
     }
     // Then down to the client inside the frame (the window with WM_STATE), so
     // that this agrees with _NET_ACTIVE_WINDOW and with Qt's winId().
-    const Atom wm_state = atom("WM_STATE");
     if (has_property(display_, top, wm_state)) return top;
     std::deque<Window> queue{top};
     while (!queue.empty()) {
