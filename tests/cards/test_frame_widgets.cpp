@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -67,6 +68,45 @@ class TestFrameWidgets : public QObject {
         border._pulse_step();
         QCOMPARE(border._pulse_alpha, 60);
         QCOMPARE(border._pulse_dir, 1);
+    }
+
+    void a_pulse_step_repaints_only_the_band_the_border_is_drawn_in() {
+        QWidget host;
+        host.resize(420, 130);
+        HotkeyBorderOverlay border(&host);
+        border.setGeometry(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        border.set_mode(QStringLiteral("pause"));
+        border._pulse_timer->stop();
+        for (const int alpha : {60, 255}) {
+            // Everything the border draws, at its faintest and strongest,
+            // lies inside the band a step repaints.
+            border._pulse_alpha = alpha;
+            QImage drawn(border.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            border.render(&drawn);
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (qAlpha(drawn.pixel(x, y)) != 0)
+                        QVERIFY2(border.border_band().contains(QPoint(x, y)),
+                                 qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+        struct PaintRegions : QObject {
+            QList<QRegion> regions;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) regions << static_cast<QPaintEvent*>(e)->region();
+                return false;
+            }
+        } painted;
+        QApplication::processEvents();
+        border.installEventFilter(&painted);
+        border._pulse_step();
+        QTRY_VERIFY(!painted.regions.isEmpty());
+        for (const QRegion& r : painted.regions) {
+            QVERIFY(!r.contains(QPoint(210, 65)));
+            QVERIFY(r.contains(QPoint(0, 0)) && r.contains(QPoint(419, 129)));
+        }
     }
 
     void panel_paints_the_asked_part_as_the_whole_frame_would() {

@@ -1,6 +1,7 @@
 #include "overlay/cards/hotkey_border_overlay.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 #include <algorithm>
 
@@ -34,7 +35,15 @@ void HotkeyBorderOverlay::set_mode(const QString& mode) {
         _pulse_alpha = _pulse_alpha_min;
         _pulse_dir = 1;
     }
-    update();
+    update(border_band());
+}
+
+QRegion HotkeyBorderOverlay::border_band() const {
+    // The widest stroke (5 px around 2.5 px in) ends 5 px in; one more for
+    // antialiasing.
+    constexpr int BAND = 6;
+    const QRect r = rect();
+    return QRegion(r).subtracted(QRegion(r.adjusted(BAND, BAND, -BAND, -BAND)));
 }
 
 void HotkeyBorderOverlay::_pulse_step() {
@@ -46,7 +55,9 @@ void HotkeyBorderOverlay::_pulse_step() {
         _pulse_alpha = _pulse_alpha_min;
         _pulse_dir = 1;
     }
-    update();
+    // The layer covers the whole view window: repainting all of it would
+    // repaint every card under it 25 times a second.
+    update(border_band());
 }
 
 void HotkeyBorderOverlay::paintEvent(QPaintEvent*) {

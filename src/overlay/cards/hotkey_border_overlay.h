@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +21,8 @@ class HotkeyBorderOverlay : public QWidget {
     QString mode() const { return _mode; }
     // One 40 ms pulse step.
     void _pulse_step();
+    // Where the border is drawn; a pulse step repaints only this.
+    QRegion border_band() const;
 
     QString _mode = QStringLiteral("none");
     int _pulse_alpha = 60;
