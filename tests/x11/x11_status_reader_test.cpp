@@ -81,6 +81,20 @@ class X11StatusReaderTest : public QObject {
         QCOMPARE(shot->size(), QSize(500, 360));
         QCOMPARE(shot->pixel(45, 70) & 0xffffff, 0x3a5ca0u);
 
+        // Captures reuse their pixels only once nobody holds them: a capture
+        // kept is never written by the next.
+        const QImage held = *shot;
+        const QImage as_taken = held.copy();
+        QVERIFY(game.command("close"));
+        QTRY_VERIFY((shot = platform::desktop().capture_client_area(game.window())) &&
+                    (shot->pixel(45, 70) & 0xffffff) != 0x3a5ca0u);
+        QCOMPARE(held, as_taken);
+        QVERIFY(game.command("open"));
+        shot.reset();
+        QTRY_VERIFY((shot = platform::desktop().capture_client_area(game.window())) &&
+                    (shot->pixel(45, 70) & 0xffffff) == 0x3a5ca0u);
+        QCOMPARE(held, as_taken);
+
         // Minimised: nothing to read.
         QVERIFY(xdotool({"windowminimize", "--sync", QString::number(game.window())}));
         QTRY_VERIFY(!platform::desktop().capture_client_area(game.window()));

@@ -42,10 +42,14 @@ std::optional<QImage> X11WindowCapture::capture(unsigned long window) {
 
     std::optional<QImage> out;
     if (is_xrgb32(image)) {
-        QImage result(a.width, a.height, QImage::Format_RGB32);
-        if (part.size() != result.size()) result.fill(0xff000000u);
-        copy_xrgb32(image, result, part.topLeft());
-        out = std::move(result);
+        // A whole client area is megabytes: taking fresh pages for it every
+        // capture costs more than the copy. The last buffer is written again
+        // once no caller holds it any more.
+        if (buffer_.size() != QSize(a.width, a.height) || !buffer_.isDetached())
+            buffer_ = QImage(a.width, a.height, QImage::Format_RGB32);
+        if (part.size() != buffer_.size()) buffer_.fill(0xff000000u);
+        copy_xrgb32(image, buffer_, part.topLeft());
+        out = buffer_;
     }
     if (shm)
         X11ShmImage::release(image);

@@ -23,6 +23,7 @@ class X11WindowCapture {
   private:
     _XDisplay* display_;
     X11ShmImage shm_;
+    QImage buffer_;  // the last capture's pixels
 };
 
 }  // namespace velmora::platform::x11
