@@ -58,26 +58,31 @@ bool StatusReader::verify(const QImage& image, const Place& p) const {
 
 std::optional<StatusReader::Place> StatusReader::search(const QImage& image, int s) const {
     const int run_length = (layout::WIDTH - 2) * s;
-    if (image.width() < layout::WIDTH * s || image.height() < layout::HEIGHT * s) return {};
+    const int width = image.width(), height = image.height();
+    if (width < layout::WIDTH * s || height < layout::HEIGHT * s) return {};
+    const auto title = [](QRgb p) { return near_colour(p, layout::TITLE); };
     // Rows closer together than the title bar is tall: one of them crosses it.
     const int step = qMax(1, layout::TITLE_HEIGHT * s / 2);
-    for (int y = s; y < image.height(); y += step) {
+    for (int y = s; y < height; y += step) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width();) {
-            if (!near_colour(line[x], layout::TITLE)) {
-                ++x;
+        // Every run as long as the title bar holds one of the pixels sampled
+        // a run's length apart, so only those are looked at until one is of
+        // the title's colour; runs are still met from left to right.
+        for (int x = run_length - 1; x < width;) {
+            if (!title(line[x])) {
+                x += run_length;
                 continue;
             }
-            int end = x;
-            while (end + 1 < image.width() && near_colour(line[end + 1], layout::TITLE)) ++end;
-            const int length = end - x + 1;
-            if (length == run_length) {
+            int start = x, end = x;
+            while (start > 0 && title(line[start - 1])) --start;
+            while (end + 1 < width && title(line[end + 1])) ++end;
+            if (end - start + 1 == run_length) {
                 int top = y;
-                while (top > 0 && near_colour(pixel32(image, x, top - 1), layout::TITLE)) --top;
-                const Place p{QPoint(x - s, top - layout::TITLE_TOP * s), s};
+                while (top > 0 && title(pixel32(image, start, top - 1))) --top;
+                const Place p{QPoint(start - s, top - layout::TITLE_TOP * s), s};
                 if (p.origin.x() >= 0 && p.origin.y() >= 0 && verify(image, p)) return p;
             }
-            x = end + 1;
+            x = end + run_length;
         }
     }
     return {};

@@ -1,6 +1,7 @@
 // The reader on fixed images drawn by make_status_fixtures: every value at both
 // interface scales, a moved window, a lost readout, garbage digits, bad input.
 #include <QDir>
+#include <QPainter>
 #include <QtTest>
 
 #include "digit_templates.h"
@@ -70,6 +71,45 @@ class StatusReaderTest : public QObject {
         QVERIFY(r.identity_ready());
         QVERIFY(status_signature_ready(r.name_sig));
         QVERIFY(status_signature_ready(r.job_sig));
+    }
+
+    // Title-coloured bars on the very rows of the title bar, before and after
+    // the window, longer, shorter and as long as it but without a frame: the
+    // window is still the one found, at either scale.
+    void bars_of_the_title_colour_do_not_hide_the_window_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<int>>("bars");  // pairs: x, length in title runs (+/- pixels)
+        QTest::newRow("2k, longer/shorter/frameless before")
+            << "2k_window.png" << QList<int>{0, 1, 230, -1, 430, 0};
+        QTest::newRow("2k, at both edges") << "2k_window.png" << QList<int>{0, 0, 1400, 0};
+        QTest::newRow("2k, after only") << "2k_window.png" << QList<int>{1100, -1, 1330, 1};
+        QTest::newRow("4k, longer/frameless before")
+            << "4k_window.png" << QList<int>{0, 2, 420, 0};
+    }
+    void bars_of_the_title_colour_do_not_hide_the_window() {
+        QFETCH(QString, file);
+        QFETCH(QList<int>, bars);
+        const StatusFixture& f = named(file);
+        const QImage source = fixture(file);
+        const int s = f.scale;
+        const QSize window(200 * s, 112 * s);
+        const QPoint at(850, 300);
+        QImage image(1800, 700, QImage::Format_RGB32);
+        image.fill(0xff202830u);
+        QPainter p(&image);
+        p.drawImage(at, source.copy(QRect(f.origin, window)));
+        const int run = 198 * s;
+        for (int i = 0; i + 1 < bars.size(); i += 2) {
+            const int length = run + bars[i + 1];
+            const int x = bars[i] + length > image.width() ? image.width() - length : bars[i];
+            p.fillRect(QRect(x, at.y() + s, length, 13 * s), QColor(0x3a5ca0));
+        }
+        p.end();
+        StatusReader reader = shipped_reader();
+        const StatusReadout r = reader.read(image);
+        QVERIFY(r.found);
+        QCOMPARE(r.origin, at);
+        QCOMPARE(r.hp, pair(f.content.hp_cur, f.content.hp_max));
     }
 
     // A part of the client area around the window, given with its offset,
