@@ -1,9 +1,11 @@
 // What the status component costs while it tracks a game window: the time of
-// one capture-and-read step against a 1024x768 stand-in game on the X server,
+// one capture-and-read step against a stand-in game filling the X server's
+// screen (the session's size, VELMORA_X11_SCREEN), the X server's CPU beside ours,
 // and the process's CPU share with the capture timer running, with the game in
 // front and with another window in front. Run inside scripts/x11-session.sh.
 //   status_tracking_bench [seconds per phase, default 10]
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 
+#include "bench_program.h"
 #include "digit_templates.h"
 #include "platform/desktop.h"
 #include "status_client_process.h"
@@ -73,7 +76,9 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? qMax(1, atoi(argv[1])) : 10;
     if (!qEnvironmentVariableIsSet("VELMORA_BIN_DIR"))
         qputenv("VELMORA_BIN_DIR", QDir(QCoreApplication::applicationDirPath()).filePath("../bin").toUtf8());
-    testing::StatusClientProcess game({"--geometry", "40", "30", "1024", "768"});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    testing::StatusClientProcess game({"--geometry", "0", "0", QString::number(screen.width()),
+                                       QString::number(screen.height())});
     if (!game.ready() || !activate(game.window())) {
         std::fprintf(stderr, "the stand-in game did not start\n");
         return 1;
@@ -92,23 +97,29 @@ int main(int argc, char** argv) {
     for (int i = 0; i < STEPS; ++i) tracker.tick();
     const double step_ms = double(t.nsecsElapsed()) / 1e6 / STEPS;
     const double step_cpu = (thread_cpu_ms() - cpu0) / STEPS;
-    std::printf("one capture+read of 1024x768: %.3f ms wall, %.3f ms CPU (readout %s, hp %s); at %d ms "
+    std::printf("one capture+read of the box in %dx%d: %.3f ms wall, %.3f ms CPU (readout %s, hp %s); at %d ms "
                 "per capture that is %.2f %% of one core\n",
-                step_ms, step_cpu, tracker.readout().found ? "found" : "LOST",
+                screen.width(), screen.height(), step_ms, step_cpu, tracker.readout().found ? "found" : "LOST",
                 qPrintable(tracker.readout().hp), StatusTracker::CAPTURE_INTERVAL_MS,
                 100.0 * step_cpu / StatusTracker::CAPTURE_INTERVAL_MS);
 
     // The status window lost: every capture searches the whole client area.
+    // Searched at every LOST_SEARCH_TICKS-th tick: the share is per search period.
     game.command("close");
+    constexpr int SEARCHES = 50;
+    const qint64 xpid = velmora::bench::x_server_pid();
+    const double x0 = velmora::bench::cpu_seconds(xpid);
     t.restart();
     cpu0 = thread_cpu_ms();
-    for (int i = 0; i < 50; ++i) tracker.tick();
-    const double search_ms = double(t.nsecsElapsed()) / 1e6 / 50;
-    const double search_cpu = (thread_cpu_ms() - cpu0) / 50;
-    std::printf("one capture+full search (status window closed, readout %s): %.3f ms wall, %.3f ms CPU "
-                "= %.2f %% of one core\n",
-                tracker.readout().found ? "FOUND" : "lost", search_ms, search_cpu,
-                100.0 * search_cpu / StatusTracker::CAPTURE_INTERVAL_MS);
+    for (int i = 0; i < SEARCHES * StatusTracker::LOST_SEARCH_TICKS; ++i) tracker.tick();
+    const double search_ms = double(t.nsecsElapsed()) / 1e6 / SEARCHES;
+    const double search_cpu = (thread_cpu_ms() - cpu0) / SEARCHES;
+    const double search_x = (velmora::bench::cpu_seconds(xpid) - x0) * 1e3 / SEARCHES;
+    const double period = StatusTracker::CAPTURE_INTERVAL_MS * StatusTracker::LOST_SEARCH_TICKS;
+    std::printf("one capture+full search of %dx%d (status window closed, readout %s): %.3f ms wall, "
+                "%.3f ms CPU + %.3f ms X server = %.2f %% of one core at one search per %.0f ms\n",
+                screen.width(), screen.height(), tracker.readout().found ? "FOUND" : "lost",
+                search_ms, search_cpu, search_x, 100.0 * (search_cpu + search_x) / period, period);
     game.command("open");
 
     tracker.start();
