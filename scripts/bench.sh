@@ -52,10 +52,12 @@ if [ -x build/bench/view_window_program_bench ]; then
   fi
 fi
 if [ -x build/bench/status_tracking_bench ]; then
-  echo "== status_tracking_bench"
-  scripts/x11-session.sh env VELMORA_BIN_DIR="$PWD/build/bin" \
-    VELMORA_STATUS_CLIENT="$PWD/build/tests/status_client/Ragexe.exe" build/bench/status_tracking_bench \
-    "${STATUS_SECONDS:-10}" || true
+  for screen in 1024x768 2560x1440; do
+    echo "== status_tracking_bench, $screen"
+    VELMORA_X11_SCREEN="${screen}x24" scripts/x11-session.sh env VELMORA_BIN_DIR="$PWD/build/bin" \
+      VELMORA_STATUS_CLIENT="$PWD/build/tests/status_client/Ragexe.exe" build/bench/status_tracking_bench \
+      "${STATUS_SECONDS:-10}" || true
+  done
 fi
 if [ -x build/bench/cursor_highlight_bench ]; then
   client="$PWD/build/tests/Ragexe.exe"
