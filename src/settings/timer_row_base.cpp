@@ -23,11 +23,6 @@
 
 namespace velmora {
 
-bool record_flag(const Json& record, const char* key, bool default_value) {
-    if (!record.is_object() || !record.contains(key)) return default_value;
-    return json_truthy(record[key]);
-}
-
 TimerRowBase::TimerRowBase(Overlay* overlay, const TimerTabDialogs* dialogs, RowDefaults defaults,
                            std::function<void(const QString&)> on_delete)
     : overlay_(overlay), dialogs_(dialogs), defaults_(std::move(defaults)),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/json.h"
+#include "config/record_fields.h"
 
 #include <QList>
 #include <QPointer>
@@ -100,9 +101,5 @@ class TimerRowBase : public QWidget {
     RowDefaults defaults_;
     std::function<void(const QString&)> on_delete_;
 };
-
-// A record's boolean field: absent gives the default, a stored value is read
-// by its truth the way the key detectors read it.
-bool record_flag(const Json& record, const char* key, bool default_value);
 
 }  // namespace velmora
