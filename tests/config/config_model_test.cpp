@@ -96,6 +96,8 @@ void ConfigModelTest::round_trip_is_what_load_and_save_write() {
 
 void ConfigModelTest::values_read_by_the_load_rules() {
     const ConfigModel m = ConfigModel::parse(Json::parse(NUMERIC_TEXT));
+    QVERIFY(m.filled_defaults());  // loading saves such a file at once
+    QVERIFY(!ConfigModel::parse(DEFAULT_CFG()).filled_defaults());
     QCOMPARE(m.view.bg_alpha, 77);
     QCOMPARE(m.view.view_scale, 125);
     QCOMPARE(m.view.layout_mode, QStringLiteral("vertical"));  // filled in
