@@ -1,5 +1,7 @@
 #include "config/config_defaults.h"
 
+#include "config/timer_records.h"
+
 namespace velmora {
 
 Json DEFAULT_CFG() {
@@ -51,16 +53,24 @@ Json DEFAULT_CFG() {
     return c;
 }
 
+const Json& default_cfg_value(const char* key) {
+    static const Json defaults = DEFAULT_CFG();
+    static const Json none;
+    const auto it = defaults.find(key);
+    return it == defaults.end() ? none : *it;
+}
+
 Json default_fixed_record_fields() {
+    const ClickTimer d;
     Json r = Json::object();
-    r["show"] = true;
-    r["name"] = "NPC 버프";
-    r["icon"] = "npc.png";
-    r["duration"] = 1800;
-    r["alert_sec"] = 10;
-    r["sound"] = "";
-    r["vol"] = 100;
-    r["repeat"] = false;
+    r["show"] = d.show;
+    r["name"] = ss(d.name);
+    r["icon"] = ss(d.icon);
+    r["duration"] = d.duration;
+    r["alert_sec"] = d.alert_sec;
+    r["sound"] = ss(d.sound);
+    r["vol"] = d.vol;
+    r["repeat"] = d.repeat;
     return r;
 }
 

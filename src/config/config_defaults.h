@@ -7,6 +7,9 @@ namespace velmora {
 // The default configuration in file order (a fresh copy each call).
 Json DEFAULT_CFG();
 
+// One key of DEFAULT_CFG (null for a key it does not hold).
+const Json& default_cfg_value(const char* key);
+
 // Defaults of a click-timer record, in field order.
 Json default_fixed_record_fields();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "config/config_access.h"
 #include "config/presets.h"
 
 namespace velmora {
@@ -14,7 +15,7 @@ QString record_text(const Json& record, const char* key, const QString& default_
     return json_as_text(*it);
 }
 
-std::optional<int> record_number(const Json& record, const char* key) {
+std::optional<double> record_real(const Json& record, const char* key) {
     if (!record.is_object()) return std::nullopt;
     const auto it = record.find(key);
     if (it == record.end()) return std::nullopt;
@@ -29,7 +30,13 @@ std::optional<int> record_number(const Json& record, const char* key) {
         return std::nullopt;
     }
     if (!std::isfinite(v)) return std::nullopt;
-    v = std::trunc(v);
+    return v;
+}
+
+std::optional<int> record_number(const Json& record, const char* key) {
+    const std::optional<double> real = record_real(record, key);
+    if (!real) return std::nullopt;
+    const double v = std::trunc(*real);
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(v);
@@ -37,6 +44,12 @@ std::optional<int> record_number(const Json& record, const char* key) {
 
 int record_int(const Json& record, const char* key, int default_value) {
     return record_number(record, key).value_or(default_value);
+}
+
+bool record_flag(const Json& record, const char* key, bool default_value) {
+    if (!record.is_object()) return default_value;
+    const auto it = record.find(key);
+    return it == record.end() ? default_value : json_truthy(*it);
 }
 
 bool repair_record_number(Json& record, const char* key, int default_value) {

@@ -25,6 +25,7 @@ class DynamicRowCompact : public TimerRowBase {
 
   protected:
     Json* _record() override;
+    TimerRef _timer_ref() const override { return TimerRef::hotkey(key_); }
     QString _delete_key() const override { return key_; }
     QString _sound_dialog_title() const override;
     QString _icon_dialog_title() const override;

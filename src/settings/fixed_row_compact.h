@@ -20,6 +20,7 @@ class FixedRowCompact : public TimerRowBase {
 
   protected:
     Json* _record() override;
+    TimerRef _timer_ref() const override { return TimerRef::click(id_); }
     QString _delete_key() const override { return id_; }
     QString _sound_dialog_title() const override;
     QString _icon_dialog_title() const override;

@@ -23,11 +23,6 @@
 
 namespace velmora {
 
-bool record_flag(const Json& record, const char* key, bool default_value) {
-    if (!record.is_object() || !record.contains(key)) return default_value;
-    return json_truthy(record[key]);
-}
-
 TimerRowBase::TimerRowBase(Overlay* overlay, const TimerTabDialogs* dialogs, RowDefaults defaults,
                            std::function<void(const QString&)> on_delete)
     : overlay_(overlay), dialogs_(dialogs), defaults_(std::move(defaults)),
@@ -143,31 +138,24 @@ bool TimerRowBase::repair_record(Json* rec, const RowDefaults& defaults) {
 void TimerRowBase::_save() { save_cfg_logged(CFG); }
 
 void TimerRowBase::_on_name_committed() {
-    Json* rec = _record();
-    if (!rec) return;
-    if (!rec->is_object()) *rec = Json::object();
-    (*rec)["name"] = edit_name->text().toStdString();
-    _save();
-    _after_edit(Field::Name);
+    if (!_record()) return;
+    if (config().rename_timer(_timer_ref(), edit_name->text())) _after_edit(Field::Name);
 }
 
 void TimerRowBase::commit_time(QLineEdit* edit, const char* key, int default_value, Field field) {
-    Json* rec = _record();
+    const Json* rec = _record();
     if (!rec) return;
     const std::optional<int> seconds = parse_ms(edit->text());
     if (!seconds) {
-        edit->setText(fmt_ms(rec->is_object() ? record_int(*rec, key, default_value) : default_value));
+        edit->setText(fmt_ms(record_int(*rec, key, default_value)));
         return;
     }
     // OK on an untouched popup, or Enter followed by leaving the field, commits
-    // the same value again: a live card must not start over for that.
-    if (rec->is_object() && rec->contains(key) && (*rec)[key].is_number() &&
-        record_int(*rec, key, default_value) == *seconds)
-        return;
-    if (!rec->is_object()) *rec = Json::object();
-    (*rec)[key] = *seconds;
-    _save();
-    _after_edit(field);
+    // the same value again: that changes nothing, and a live card must not
+    // start over for it.
+    const bool changed = field == Field::Duration ? config().set_duration(_timer_ref(), *seconds)
+                                                  : config().set_alert_sec(_timer_ref(), *seconds);
+    if (changed) _after_edit(field);
 }
 
 void TimerRowBase::_on_duration_committed() {

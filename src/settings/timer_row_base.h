@@ -1,6 +1,8 @@
 #pragma once
 
+#include "config/config_owner.h"
 #include "config/json.h"
+#include "config/record_fields.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,7 +24,9 @@ struct TimerTabDialogs;
 // What one timer row of the click-timer or hotkey-timer tab shares: the name,
 // duration and alert fields, the sound and repeat buttons, the icon menu and
 // the delete menu. A row keeps no copy of its record: every handler looks it
-// up again in CFG, edits it in place and saves at once; the subclass says
+// up again; name, duration and alert go through the configuration's edit
+// operations (config_owner.h), the other fields are edited in CFG in place;
+// each edit is saved at once; the subclass says
 // where the record lives and what the view window must do after an edit.
 class TimerRowBase : public QWidget {
     Q_OBJECT
@@ -72,6 +76,8 @@ class TimerRowBase : public QWidget {
 
     // The row's record in CFG, or null when it is gone.
     virtual Json* _record() = 0;
+    // The row's timer for the configuration's edit operations.
+    virtual TimerRef _timer_ref() const = 0;
     // What the delete callback receives (the id, or the current key).
     virtual QString _delete_key() const = 0;
     virtual QString _sound_dialog_title() const = 0;
@@ -100,9 +106,5 @@ class TimerRowBase : public QWidget {
     RowDefaults defaults_;
     std::function<void(const QString&)> on_delete_;
 };
-
-// A record's boolean field: absent gives the default, a stored value is read
-// by its truth the way the key detectors read it.
-bool record_flag(const Json& record, const char* key, bool default_value);
 
 }  // namespace velmora

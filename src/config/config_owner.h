@@ -1,0 +1,56 @@
+#pragma once
+
+#include "config/config_model.h"
+
+#include <QString>
+
+namespace velmora {
+
+// Which timer an edit is for: a click timer by its id, a hotkey timer by its
+// hotkey string in the working copy.
+struct TimerRef {
+    enum class Kind { Click, Hotkey };
+    Kind kind = Kind::Click;
+    QString id;  // the click timer's id or the hotkey string
+
+    static TimerRef click(const QString& id) { return {Kind::Click, id}; }
+    static TimerRef hotkey(const QString& key) { return {Kind::Hotkey, key}; }
+};
+
+// The one owner of the configuration: read access to the model and narrow
+// edit operations, each stored and saved at once through the background
+// writer. An operation returns true when it changed what is stored, false
+// when the timer is gone or already holds that value (nothing is saved then).
+//
+// Transitional bridge: most of the program still reads and writes the
+// document CFG directly. Until it no longer does, CFG stays the live store:
+// the model is read from it before every operation (without the load repairs,
+// so run-time state such as the global pause stays), an edited timer is
+// written back into its own record of CFG in place, and CFG is what is saved.
+// When every writer goes through here, the model becomes the store and the
+// bridge goes.
+class Config {
+  public:
+    Config() = default;
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    // The configuration as it is now.
+    const ConfigModel& model();
+
+    bool set_duration(const TimerRef& timer, int seconds);
+    bool set_alert_sec(const TimerRef& timer, int seconds);
+    bool rename_timer(const TimerRef& timer, const QString& name);
+
+  private:
+    // Applies `edit` to the timer and stores it when the edit reports a change.
+    template <typename Edit>
+    bool edit_timer(const TimerRef& timer, Edit edit);
+
+    ConfigModel model_;
+};
+
+// The process's configuration owner.
+Config& config();
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+#include "config/config.h"
+#include "config/config_owner.h"
+#include "config/json_store.h"
+#include "support/temp_data_dir.h"
+
+#include <QtTest>
+
+using namespace velmora;
+using velmora::testing::TempDataDir;
+
+namespace {
+
+// The live document as load_cfg leaves it, plus run-time state and a field
+// this program does not know.
+Json live_document() {
+    Json cfg = Json::parse(R"({
+      "global_paused": true,
+      "fixed_buffs": [{"id": "a", "note": "mine", "name": "A", "duration": "600", "alert_sec": 10}],
+      "dynamic_buffs": {"F1": {"name": "one", "duration": 30, "enabled": true, "repeat": false}},
+      "dynamic_presets": {"preset1": {"name": "프리셋 1", "buffs": {}}},
+      "dynamic_preset_current": "preset1"})");
+    return cfg;
+}
+
+Json saved(const TempDataDir& tmp) {
+    wait_for_cfg_writes();
+    return _read_json_file(tmp.paths().CFG_PATH);
+}
+
+}  // namespace
+
+class ConfigOwnerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void edits_reach_the_document_and_the_disk();
+    void unchanged_or_missing_timers_save_nothing();
+};
+
+void ConfigOwnerTest::edits_reach_the_document_and_the_disk() {
+    TempDataDir tmp;
+    CFG = live_document();
+
+    QVERIFY(config().set_duration(TimerRef::click("a"), 700));
+    const Json& rec = CFG["fixed_buffs"][0];
+    QCOMPARE(rec["duration"], Json(700));
+    QCOMPARE(rec["note"], Json("mine"));
+    QCOMPARE(std::next(rec.begin(), 3).key(), std::string("duration"));  // in its place
+    QCOMPARE(saved(tmp)["fixed_buffs"][0]["duration"], Json(700));
+    // Run-time state is saved as it is: the bridge does not re-run the load repairs.
+    QCOMPARE(saved(tmp)["global_paused"], Json(true));
+
+    QVERIFY(config().set_duration(TimerRef::hotkey("F1"), 45));
+    QVERIFY(config().set_alert_sec(TimerRef::hotkey("F1"), 5));
+    QVERIFY(config().rename_timer(TimerRef::hotkey("F1"), QStringLiteral("둘")));
+    QVERIFY(config().rename_timer(TimerRef::click("a"), QString()));
+    const Json file = saved(tmp);
+    const Json& f1 = file["dynamic_buffs"]["F1"];
+    QCOMPARE(f1["duration"], Json(45));
+    QCOMPARE(f1["alert_sec"], Json(5));
+    QCOMPARE(f1["name"], Json("둘"));
+    QCOMPARE(file["dynamic_presets"]["preset1"]["buffs"], file["dynamic_buffs"]);
+    QCOMPARE(file["fixed_buffs"][0]["name"], Json(""));
+    QCOMPARE(config().model().hotkey_timers[0].timer.duration, 45);
+}
+
+void ConfigOwnerTest::unchanged_or_missing_timers_save_nothing() {
+    TempDataDir tmp;
+    CFG = live_document();
+    QVERIFY(!config().set_duration(TimerRef::click("a"), 600));  // "600" already reads as 600
+    QVERIFY(!config().set_duration(TimerRef::click("gone"), 5));
+    QVERIFY(!config().rename_timer(TimerRef::hotkey("F2"), QStringLiteral("x")));
+    QVERIFY(!config().rename_timer(TimerRef::hotkey("F1"), QStringLiteral("one")));
+    wait_for_cfg_writes();
+    QVERIFY(!QFileInfo::exists(tmp.paths().CFG_PATH));
+    QCOMPARE(CFG, live_document());
+}
+
+QTEST_GUILESS_MAIN(ConfigOwnerTest)
+#include "config_owner_test.moc"
