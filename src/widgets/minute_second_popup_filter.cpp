@@ -14,8 +14,11 @@ _MinuteSecondPopupFilter::_MinuteSecondPopupFilter(QLineEdit* line_edit,
     : QObject(line_edit), edit_(line_edit), apply_cb_(std::move(apply_cb)), title_(title) {}
 
 bool _MinuteSecondPopupFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (!edit_ || watched != edit_ || event->type() != QEvent::MouseButtonPress) return false;
+    // The type first: the field's own destruction sends it events once it is
+    // no QLineEdit any more, and looking at edit_ then is undefined.
+    if (event->type() != QEvent::MouseButtonPress) return false;
     if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+    if (!edit_ || watched != edit_) return false;
     // The click is consumed either way: the mouse never places the caret here.
     MinuteSecondDialog dlg(edit_, title_, edit_->text().trimmed());
     if (dlg.exec() == QDialog::Accepted && edit_) {
