@@ -222,18 +222,23 @@ private slots:
         QVERIFY(s.fake->pointer_watched());
         QCOMPARE(layer.poll_interval(), CURSOR_STILL_RECHECK_MS);
 
-        // A reported move is drawn on the next turn of the event loop, with
-        // the client rectangle of the last tick: a move asks only for the pointer.
-        const int rect_queries = s.fake->client_rect_queries;
+        // A reported move is drawn on the next turn of the event loop.
         s.fake->set_cursor(510, 360);
         QVERIFY(s.fake->emit_pointer_motion());
         QTRY_COMPARE(layer.cursor_position(), QPoint(210, 160));
+        // With the client rectangle of the last tick: a move asks only for the
+        // pointer. (Driven directly: while the loop above waits, the recheck
+        // timer may rightly ask for the rectangle.)
+        s.fake->set_cursor(512, 362);
+        const int rect_queries = s.fake->client_rect_queries;
+        layer._tick(true);
+        QCOMPARE(layer.cursor_position(), QPoint(212, 162));
         QCOMPARE(s.fake->client_rect_queries, rect_queries);
         // The timer's recheck asks for the game window's place again.
         s.fake->set_client_rect(GAME, {310, 200, 400, 300});
         layer._tick();
         QCOMPARE(s.fake->client_rect_queries, rect_queries + 1);
-        QCOMPARE(layer.cursor_position(), QPoint(200, 160));
+        QCOMPARE(layer.cursor_position(), QPoint(202, 162));
 
         // Leaving the client area stops the watch and goes back to the idle poll.
         s.fake->set_cursor(100, 100);
