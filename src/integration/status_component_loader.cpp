@@ -1,10 +1,13 @@
 #include "integration/status_component_loader.h"
 
 #include <QHash>
-#include <QList>
 #include <QPluginLoader>
 
 #include "base/app_paths.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace velmora {
 
@@ -18,22 +21,21 @@ StatusComponentLoad load_status_component(const QString& path) {
     const auto it = loaded.constFind(path);
     if (it != loaded.cend()) return *it;
 
-    // Never unloaded: the component's windows live until the program ends.
-    // The loaders are kept here, so that they stay owned rather than lost.
-    static QList<QPluginLoader*> kept;
-
     StatusComponentLoad result;
+    // Never unloaded: the component's windows live until the program ends,
+    // and so does its loader. The leak checker is told it is meant.
     auto* loader = new QPluginLoader(path);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(loader);
+#endif
     QObject* root = loader->instance();
     if (!root) {
         result.error = loader->errorString();
         delete loader;
     } else if (auto* plugin = qobject_cast<StatusComponentPlugin*>(root)) {
         result.plugin = plugin;
-        kept.append(loader);
     } else {
         result.error = QStringLiteral("%1: not a status component").arg(loader->fileName());
-        kept.append(loader);
     }
     loaded.insert(path, result);
     return result;
