@@ -2,6 +2,9 @@
 # One Qt Test executable per test file. Offscreen tests run on Qt's offscreen
 # platform; x11 tests inherit DISPLAY from the session script. AUDIO tests play
 # real sounds, so they run beside a private null-sink sound server.
+# Seconds each test may take; the sanitizer build runs several times slower.
+set(VELMORA_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test, in seconds")
+
 function(velmora_add_test name)
   # WRAPPER: a command the test runs under (an X session of its own).
   cmake_parse_arguments(T "AUDIO" "" "SOURCES;LIBS;LABELS;WRAPPER" ${ARGN})
@@ -18,7 +21,7 @@ function(velmora_add_test name)
   if(NOT T_LABELS)
     set(T_LABELS offscreen)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${VELMORA_TEST_TIMEOUT})
   if("x11" IN_LIST T_LABELS)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_BIN_DIR=${VELMORA_BIN_DIR}")
   else()
