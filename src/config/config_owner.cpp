@@ -68,6 +68,22 @@ bool Config::rename_timer(const TimerRef& timer, const QString& name) {
     });
 }
 
+template <typename Group, typename Edit>
+bool Config::edit_group(Group ConfigModel::*group, Edit edit) {
+    model();
+    Group edited = model_.*group;
+    edit(edited);
+    if (edited == model_.*group) return false;
+    edited.write_into(CFG);
+    model_.*group = std::move(edited);
+    save_cfg_logged(CFG);
+    return true;
+}
+
+bool Config::set_cursor_settings(const CursorSettings& cursor) {
+    return edit_group(&ConfigModel::cursor, [&cursor](CursorSettings& c) { c = cursor; });
+}
+
 Config& config() {
     static Config instance;
     return instance;

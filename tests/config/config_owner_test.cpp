@@ -22,6 +22,12 @@ Json live_document() {
     return cfg;
 }
 
+std::vector<std::string> keys(const Json& obj) {
+    std::vector<std::string> out;
+    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
+    return out;
+}
+
 Json saved(const TempDataDir& tmp) {
     wait_for_cfg_writes();
     return _read_json_file(tmp.paths().CFG_PATH);
@@ -34,6 +40,7 @@ class ConfigOwnerTest : public QObject {
 private slots:
     void edits_reach_the_document_and_the_disk();
     void unchanged_or_missing_timers_save_nothing();
+    void cursor_settings_are_written_in_place();
 };
 
 void ConfigOwnerTest::edits_reach_the_document_and_the_disk() {
@@ -73,6 +80,41 @@ void ConfigOwnerTest::unchanged_or_missing_timers_save_nothing() {
     wait_for_cfg_writes();
     QVERIFY(!QFileInfo::exists(tmp.paths().CFG_PATH));
     QCOMPARE(CFG, live_document());
+}
+
+void ConfigOwnerTest::cursor_settings_are_written_in_place() {
+    TempDataDir tmp;
+    Json doc = live_document();
+    doc["cursor_highlight_size"] = "80";
+    doc["cursor_highlight_color"] = Json::array({1, 2, 3, 4, 5});
+    doc["cursor_highlight_alpha"] = 50;
+    CFG = doc;
+
+    CursorSettings c = config().model().cursor;
+    QCOMPARE(c.size, 80);
+    QVERIFY(!c.enabled);
+    QVERIFY(!config().set_cursor_settings(c));  // the same values, however spelled
+    wait_for_cfg_writes();
+    QVERIFY(!QFileInfo::exists(tmp.paths().CFG_PATH));
+    QCOMPARE(CFG, doc);
+
+    c.enabled = true;
+    c.alpha = 90;
+    QVERIFY(config().set_cursor_settings(c));
+    QCOMPARE(config().model().cursor, c);
+    const Json file = saved(tmp);
+    QCOMPARE(file["cursor_highlight_enabled"], Json(true));
+    QCOMPARE(file["cursor_highlight_alpha"], Json(90));
+    // Untouched keys keep their spelling, records keep what this program does
+    // not know, and keys keep their order; a key the file lacked goes last.
+    QCOMPARE(file["cursor_highlight_size"], Json("80"));
+    QCOMPARE(file["cursor_highlight_color"].size(), size_t(5));
+    QCOMPARE(file["fixed_buffs"][0]["note"], Json("mine"));
+    QCOMPARE(file["global_paused"], Json(true));
+    std::vector<std::string> expected = keys(doc);
+    expected.push_back("cursor_highlight_enabled");
+    QCOMPARE(keys(file), expected);
+    QCOMPARE(CFG, file);
 }
 
 QTEST_GUILESS_MAIN(ConfigOwnerTest)
