@@ -84,6 +84,25 @@ bool Config::set_cursor_settings(const CursorSettings& cursor) {
     return edit_group(&ConfigModel::cursor, [&cursor](CursorSettings& c) { c = cursor; });
 }
 
+bool Config::postpone_update(const QString& version, std::int64_t until_s) {
+    return edit_group(&ConfigModel::update, [&](UpdateState& u) {
+        u.postpone_version = version;
+        u.postpone_until = until_s;
+    });
+}
+
+bool Config::skip_update_version(const QString& version) {
+    return edit_group(&ConfigModel::update, [&](UpdateState& u) { u.skip_version = version; });
+}
+
+bool Config::clear_update_choices() {
+    return edit_group(&ConfigModel::update, [](UpdateState& u) {
+        u.skip_version.clear();
+        u.postpone_version.clear();
+        u.postpone_until = 0;
+    });
+}
+
 Config& config() {
     static Config instance;
     return instance;

@@ -47,6 +47,14 @@ class Config {
     // The cursor highlight as a whole (the dialog edits all of it at once).
     bool set_cursor_settings(const CursorSettings& cursor);
 
+    // The automatic update check leaves `version` alone until `until_s`
+    // (seconds since 1970).
+    bool postpone_update(const QString& version, std::int64_t until_s);
+    // The automatic update check does not offer `version` again.
+    bool skip_update_version(const QString& version);
+    // After an install: no version is skipped or put off any more.
+    bool clear_update_choices();
+
   private:
     // Applies `edit` to the timer and stores it when the edit reports a change.
     template <typename Edit>
