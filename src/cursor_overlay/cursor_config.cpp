@@ -8,7 +8,7 @@
 namespace velmora {
 
 void apply_cursor_config(CursorHighlightOverlay& layer) {
-    const CursorSettings& c = config().model().cursor;
+    const CursorSettings c = config().model().cursor;
     layer.set_enabled(c.enabled);
     layer.set_style(c.size, c.thickness, QColor(c.color[0], c.color[1], c.color[2], c.color[3]),
                     c.alpha, c.use_image_cursor);

@@ -32,7 +32,7 @@ constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
 const AutoUpdater* g_active = nullptr;
 
 QStringList stored_servers() {
-    const UpdateState& u = config().model().update;
+    const UpdateState u = config().model().update;
     return read_base_urls(u.base_urls, u.base_url);
 }
 }  // namespace
@@ -138,7 +138,7 @@ void AutoUpdater::on_newest(const Newest& n) {
     }
     if (!force_) {
         PromptSettings s;
-        const UpdateState& stored = config().model().update;
+        const UpdateState stored = config().model().update;
         s.skip_version = stored.skip_version;
         s.postpone_version = stored.postpone_version;
         s.postpone_until_s = stored.postpone_until;
