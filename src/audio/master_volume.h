@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-// The configuration's "volume" clamped to 0-100; 100 when it is not a number.
+// The stored volume clamped to 0-100; 100 when it cannot be read.
 int get_master_volume();
 
 }  // namespace velmora

@@ -68,6 +68,41 @@ bool Config::rename_timer(const TimerRef& timer, const QString& name) {
     });
 }
 
+template <typename Group, typename Edit>
+bool Config::edit_group(Group ConfigModel::*group, Edit edit) {
+    model();
+    Group edited = model_.*group;
+    edit(edited);
+    if (edited == model_.*group) return false;
+    edited.write_into(CFG);
+    model_.*group = std::move(edited);
+    save_cfg_logged(CFG);
+    return true;
+}
+
+bool Config::set_cursor_settings(const CursorSettings& cursor) {
+    return edit_group(&ConfigModel::cursor, [&cursor](CursorSettings& c) { c = cursor; });
+}
+
+bool Config::postpone_update(const QString& version, std::int64_t until_s) {
+    return edit_group(&ConfigModel::update, [&](UpdateState& u) {
+        u.postpone_version = version;
+        u.postpone_until = until_s;
+    });
+}
+
+bool Config::skip_update_version(const QString& version) {
+    return edit_group(&ConfigModel::update, [&](UpdateState& u) { u.skip_version = version; });
+}
+
+bool Config::clear_update_choices() {
+    return edit_group(&ConfigModel::update, [](UpdateState& u) {
+        u.skip_version.clear();
+        u.postpone_version.clear();
+        u.postpone_until = 0;
+    });
+}
+
 Config& config() {
     static Config instance;
     return instance;

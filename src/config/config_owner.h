@@ -20,13 +20,15 @@ struct TimerRef {
 // The one owner of the configuration: read access to the model and narrow
 // edit operations, each stored and saved at once through the background
 // writer. An operation returns true when it changed what is stored, false
-// when the timer is gone or already holds that value (nothing is saved then).
+// when the timer is gone or the setting already holds that value (nothing is
+// saved then).
 //
 // Transitional bridge: most of the program still reads and writes the
 // document CFG directly. Until it no longer does, CFG stays the live store:
 // the model is read from it before every operation (without the load repairs,
-// so run-time state such as the global pause stays), an edited timer is
-// written back into its own record of CFG in place, and CFG is what is saved.
+// so run-time state such as the global pause stays), an edited timer or
+// settings group is written back into its own record or keys of CFG in place,
+// and CFG is what is saved.
 // When every writer goes through here, the model becomes the store and the
 // bridge goes.
 class Config {
@@ -42,10 +44,25 @@ class Config {
     bool set_alert_sec(const TimerRef& timer, int seconds);
     bool rename_timer(const TimerRef& timer, const QString& name);
 
+    // The cursor highlight as a whole (the dialog edits all of it at once).
+    bool set_cursor_settings(const CursorSettings& cursor);
+
+    // The automatic update check leaves `version` alone until `until_s`
+    // (seconds since 1970).
+    bool postpone_update(const QString& version, std::int64_t until_s);
+    // The automatic update check does not offer `version` again.
+    bool skip_update_version(const QString& version);
+    // After an install: no version is skipped or put off any more.
+    bool clear_update_choices();
+
   private:
     // Applies `edit` to the timer and stores it when the edit reports a change.
     template <typename Edit>
     bool edit_timer(const TimerRef& timer, Edit edit);
+    // Applies `edit` to a copy of one settings group; a copy that differs is
+    // written into its keys and saved.
+    template <typename Group, typename Edit>
+    bool edit_group(Group ConfigModel::*group, Edit edit);
 
     ConfigModel model_;
 };

@@ -18,6 +18,8 @@ struct CursorSettings {
     // from_json(Json::object()) gives the defaults.
     static CursorSettings from_json(const Json& cfg);
     void write_into(Json& cfg) const;
+
+    bool operator==(const CursorSettings&) const = default;
 };
 
 }  // namespace velmora

@@ -34,18 +34,6 @@ QString stored_text(const Json& obj, const char* key, const QString& default_val
     return record_text(obj, key, default_value);
 }
 
-QStringList stored_text_list(const Json& obj, const char* key, const QStringList& default_value) {
-    if (!obj.is_object()) return default_value;
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_array()) return default_value;
-    QStringList out;
-    for (const Json& v : *it) {
-        if (!v.is_string()) return default_value;
-        out << qs(v.get<std::string>());
-    }
-    return out;
-}
-
 void write_int(Json& obj, const char* key, int value, int default_value) {
     if (stored_int(obj, key, default_value) != value) obj[key] = value;
 }
@@ -64,14 +52,6 @@ void write_flag(Json& obj, const char* key, bool value, bool default_value) {
 
 void write_text(Json& obj, const char* key, const QString& value, const QString& default_value) {
     if (stored_text(obj, key, default_value) != value) obj[key] = ss(value);
-}
-
-void write_text_list(Json& obj, const char* key, const QStringList& value,
-                     const QStringList& default_value) {
-    if (stored_text_list(obj, key, default_value) == value) return;
-    Json list = Json::array();
-    for (const QString& s : value) list.push_back(ss(s));
-    obj[key] = std::move(list);
 }
 
 }  // namespace velmora

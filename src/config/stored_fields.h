@@ -3,7 +3,6 @@
 #include "config/json.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 
@@ -25,15 +24,11 @@ double stored_real(const Json& obj, const char* key, double default_value);
 bool stored_flag(const Json& obj, const char* key, bool default_value);
 // Text: absent or null gives the default, numbers and booleans spelled out.
 QString stored_text(const Json& obj, const char* key, const QString& default_value);
-// A list of texts; anything but a list of strings gives the default.
-QStringList stored_text_list(const Json& obj, const char* key, const QStringList& default_value);
 
 void write_int(Json& obj, const char* key, int value, int default_value);
 void write_int64(Json& obj, const char* key, std::int64_t value, std::int64_t default_value);
 void write_real(Json& obj, const char* key, double value, double default_value);
 void write_flag(Json& obj, const char* key, bool value, bool default_value);
 void write_text(Json& obj, const char* key, const QString& value, const QString& default_value);
-void write_text_list(Json& obj, const char* key, const QStringList& value,
-                     const QStringList& default_value);
 
 }  // namespace velmora

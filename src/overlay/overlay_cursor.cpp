@@ -1,5 +1,5 @@
 // The view window's hosting of the cursor highlight layer and its dialog.
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "cursor_overlay/cursor_config.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "cursor_overlay/cursor_settings_dialog.h"
@@ -17,8 +17,7 @@ void Overlay::_create_cursor_highlight() {
 
 void Overlay::_save_cursor_highlight_settings() {
     if (!cursor_highlight) return;
-    store_cursor_snapshot(cursor_highlight->snapshot());
-    save_cfg_logged(CFG);
+    config().set_cursor_settings(cursor_settings_of(*cursor_highlight));
 }
 
 void Overlay::open_cursor_settings() {

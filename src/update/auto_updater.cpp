@@ -3,8 +3,7 @@
 #include "base/app_paths.h"
 #include "base/clock.h"
 #include "base/constants.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "update/file_swap.h"
 #include "update/self_update.h"
 #include "update/signature_check.h"
@@ -32,15 +31,15 @@ constexpr qint64 MAX_CHANGELOG_BYTES = 256 * 1024;
 // side by side.
 const AutoUpdater* g_active = nullptr;
 
-Json cfg_value(const char* key) {
-    const auto it = CFG.find(key);
-    return it == CFG.end() ? Json() : *it;
+QStringList stored_servers() {
+    const UpdateState u = config().model().update;
+    return read_base_urls(u.base_urls, u.base_url);
 }
 }  // namespace
 
 AutoUpdater::AutoUpdater(QObject* app, QObject* parent)
     : QObject(parent ? parent : app),
-      base_urls_(read_base_urls(cfg_value("update_base_urls"), cfg_value("update_base_url"))),
+      base_urls_(stored_servers()),
       base_url_(base_urls_.value(0)),
       local_version_(APP_VERSION.trimmed()),
       ui_(std::make_shared<DialogUpdateUi>()),
@@ -139,9 +138,10 @@ void AutoUpdater::on_newest(const Newest& n) {
     }
     if (!force_) {
         PromptSettings s;
-        s.skip_version = cfg_text(QStringLiteral("update_skip_version"));
-        s.postpone_version = cfg_text(QStringLiteral("update_postpone_version"));
-        s.postpone_until_s = qint64(cfg_number(QStringLiteral("update_postpone_until"), 0));
+        const UpdateState stored = config().model().update;
+        s.skip_version = stored.skip_version;
+        s.postpone_version = stored.postpone_version;
+        s.postpone_until_s = stored.postpone_until;
         if (!should_prompt_automatically(version, local_version_, s, clock::wall_ms() / 1000))
             return end();
     }
@@ -162,9 +162,7 @@ void AutoUpdater::fetch_changelog(const QStringList& order, int index,
 void AutoUpdater::show_prompt(const QString& version, const QString& changelog) {
     const QString choice = ui_->prompt(parent_, version, !force_, changelog);
     if (choice == QLatin1String("later")) {
-        CFG["update_postpone_version"] = ss(version);
-        CFG["update_postpone_until"] = clock::wall_ms() / 1000 + UPDATE_POSTPONE_SECONDS;
-        save_cfg_logged(CFG);
+        config().postpone_update(version, clock::wall_ms() / 1000 + UPDATE_POSTPONE_SECONDS);
         return end();
     }
     if (choice != QLatin1String("update")) return end();

@@ -2,7 +2,7 @@
 
 #include "base/app_paths.h"
 #include "base/constants.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "update/archive_extractor.h"
 #include "base/clock.h"
 #include "update/release_manifest.h"
@@ -169,10 +169,7 @@ void UpdateInstaller::finish_download(int index, const QByteArray& manifest,
                           QFileInfo(options_.running_executable).fileName(), IS_WINDOWS);
     if (!files.error.isEmpty()) return fail(files.error);
 
-    CFG["update_skip_version"] = "";
-    CFG["update_postpone_version"] = "";
-    CFG["update_postpone_until"] = 0;
-    save_cfg_logged(CFG);
+    config().clear_update_choices();
     ui_->information(parent_, TITLE,
                      QStringLiteral("새 버전 ") + version_ +
                          QStringLiteral(" 다운로드 완료\n\n확인을 누르면 프로그램이 종료되고\n"

@@ -1,7 +1,7 @@
 #include "update/update_start_report.h"
 
 #include "base/app_paths.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "update/file_swap.h"
 #include "update/update_result.h"
 #include "update/update_ui.h"
@@ -18,8 +18,7 @@ void report_start_to_the_updater(QWidget* parent, UpdateUi& ui) {
     // The automatic check does not offer the failed version again at once
     // (the button still does): no loop of install, fail, restart.
     if (!result.version.empty()) {
-        CFG["update_skip_version"] = result.version;
-        save_cfg_logged(CFG);
+        config().skip_update_version(QString::fromStdString(result.version));
     }
     ui.warning(parent, QStringLiteral("자동 업데이트"),
                QStringLiteral("업데이트에 실패했습니다.\n") + QString::fromStdString(result.text));

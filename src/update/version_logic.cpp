@@ -32,30 +32,15 @@ QString normalize_base_url(const QString& url) {
     return u;
 }
 
-namespace {
-QStringList raw_url_list(const Json& value) {
-    QStringList out;
-    if (value.is_array()) {
-        for (const Json& e : value)
-            if (e.is_string()) out << qs(e.get<std::string>());
-    } else if (value.is_string()) {
-        static const QRegularExpression sep(QStringLiteral("[\\r\\n,]"));
-        out = qs(value.get<std::string>()).split(sep);
-    }
-    return out;
-}
-}  // namespace
-
-QStringList read_base_urls(const Json& urls_value, const Json& url_value) {
+QStringList read_base_urls(const QStringList& stored_urls, const QString& stored_url) {
     QStringList urls;
-    for (const QString& raw : raw_url_list(urls_value)) {
+    for (const QString& raw : stored_urls) {
         const QString u = normalize_base_url(raw);
         if (!u.isEmpty() && !urls.contains(u)) urls << u;
     }
     const QString fallback = QString::fromLatin1(DEFAULT_UPDATE_BASE_URL);
     if (urls.isEmpty()) urls << fallback;
-    QString single = url_value.is_string() ? normalize_base_url(qs(url_value.get<std::string>()))
-                                           : QString();
+    QString single = normalize_base_url(stored_url);
     if (single.isEmpty()) single = fallback;
     if (!urls.contains(single)) urls.prepend(single);
     return urls;

@@ -27,9 +27,10 @@ bool plausible_version_text(const QString& text);
 
 // One base address: trimmed, ending with "/"; empty stays empty.
 QString normalize_base_url(const QString& url);
-// The base addresses from "update_base_urls" (a list, or a text split at line
-// breaks and commas) with "update_base_url" in front when it is not in it.
-QStringList read_base_urls(const Json& urls_value, const Json& url_value);
+// The stored servers tidied: each address normalised, blanks and repeats
+// dropped, the legacy single server in front when it is not among them, and
+// the default server when nothing usable is left.
+QStringList read_base_urls(const QStringList& stored_urls, const QString& stored_url);
 // `base_url` followed by `base_urls`, without duplicates.
 QStringList update_candidates(const QString& base_url, const QStringList& base_urls);
 

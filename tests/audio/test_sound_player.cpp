@@ -138,7 +138,8 @@ class SoundPlayerTest : public QObject {
         TempDataDir d;
         const std::pair<Json, int> cases[] = {
             {Json(40), 40},       {Json(-3), 0},     {Json(250), 100}, {Json("x"), 100},
-            {Json(nullptr), 100}, {Json(true), 100}, {Json(55.7), 55}};
+            {Json(nullptr), 100}, {Json(true), 100}, {Json(55.7), 55},
+            {Json("30"), 30}};  // numeric text, as the load reads it
         for (const auto& [stored, expected] : cases) {
             CFG["volume"] = stored;
             QCOMPARE(get_master_volume(), expected);

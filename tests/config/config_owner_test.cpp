@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace velmora;
 using velmora::testing::TempDataDir;
 
@@ -22,6 +24,12 @@ Json live_document() {
     return cfg;
 }
 
+std::vector<std::string> keys(const Json& obj) {
+    std::vector<std::string> out;
+    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
+    return out;
+}
+
 Json saved(const TempDataDir& tmp) {
     wait_for_cfg_writes();
     return _read_json_file(tmp.paths().CFG_PATH);
@@ -34,6 +42,8 @@ class ConfigOwnerTest : public QObject {
 private slots:
     void edits_reach_the_document_and_the_disk();
     void unchanged_or_missing_timers_save_nothing();
+    void cursor_settings_are_written_in_place();
+    void update_choices_are_written_in_place();
 };
 
 void ConfigOwnerTest::edits_reach_the_document_and_the_disk() {
@@ -73,6 +83,86 @@ void ConfigOwnerTest::unchanged_or_missing_timers_save_nothing() {
     wait_for_cfg_writes();
     QVERIFY(!QFileInfo::exists(tmp.paths().CFG_PATH));
     QCOMPARE(CFG, live_document());
+}
+
+void ConfigOwnerTest::cursor_settings_are_written_in_place() {
+    TempDataDir tmp;
+    Json doc = live_document();
+    doc["cursor_highlight_size"] = "80";
+    doc["cursor_highlight_color"] = Json::array({1, 2, 3, 4, 5});
+    doc["cursor_highlight_alpha"] = 50;
+    CFG = doc;
+
+    CursorSettings c = config().model().cursor;
+    QCOMPARE(c.size, 80);
+    QVERIFY(!c.enabled);
+    QVERIFY(!config().set_cursor_settings(c));  // the same values, however spelled
+    wait_for_cfg_writes();
+    QVERIFY(!QFileInfo::exists(tmp.paths().CFG_PATH));
+    QCOMPARE(CFG, doc);
+
+    c.enabled = true;
+    c.alpha = 90;
+    QVERIFY(config().set_cursor_settings(c));
+    QCOMPARE(config().model().cursor, c);
+    const Json file = saved(tmp);
+    QCOMPARE(file["cursor_highlight_enabled"], Json(true));
+    QCOMPARE(file["cursor_highlight_alpha"], Json(90));
+    // Untouched keys keep their spelling, records keep what this program does
+    // not know, and keys keep their order; a key the file lacked goes last.
+    QCOMPARE(file["cursor_highlight_size"], Json("80"));
+    QCOMPARE(file["cursor_highlight_color"].size(), size_t(5));
+    QCOMPARE(file["fixed_buffs"][0]["note"], Json("mine"));
+    QCOMPARE(file["global_paused"], Json(true));
+    std::vector<std::string> expected = keys(doc);
+    expected.push_back("cursor_highlight_enabled");
+    QCOMPARE(keys(file), expected);
+    QCOMPARE(CFG, file);
+}
+
+void ConfigOwnerTest::update_choices_are_written_in_place() {
+    struct Case {
+        const char* name;
+        std::function<bool()> edit;
+        const char* stored_after;
+    };
+    const Case cases[] = {
+        {"postpone", [] { return config().postpone_update(QStringLiteral("2.4.0"), 1900000000); },
+         R"({"update_skip_version": "2.2.0", "update_postpone_version": "2.4.0",
+             "update_postpone_until": 1900000000})"},
+        {"skip", [] { return config().skip_update_version(QStringLiteral("2.3.0")); },
+         R"({"update_skip_version": "2.3.0", "update_postpone_version": "2.1.0",
+             "update_postpone_until": "5"})"},
+        {"clear", [] { return config().clear_update_choices(); },
+         R"({"update_skip_version": "", "update_postpone_version": "",
+             "update_postpone_until": 0})"},
+    };
+    for (const Case& c : cases) {
+        TempDataDir tmp;
+        Json doc = live_document();
+        doc["update_base_urls"] = "http://a.test/u,http://b.test/u";  // the older form
+        doc["update_skip_version"] = "2.2.0";
+        doc["update_postpone_version"] = "2.1.0";
+        doc["update_postpone_until"] = "5";
+        CFG = doc;
+        QCOMPARE(config().model().update.postpone_until, std::int64_t(5));
+
+        QVERIFY2(c.edit(), c.name);
+        const Json file = saved(tmp);
+        const Json after = Json::parse(c.stored_after);
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            QVERIFY2(file.value(it.key(), Json()) == it.value(), c.name);
+            QVERIFY2(CFG.value(it.key(), Json()) == it.value(), c.name);
+        }
+        QVERIFY2(file["update_base_urls"] == doc["update_base_urls"], c.name);
+        QVERIFY2(keys(file) == keys(doc), c.name);
+
+        // The same choice again changes nothing and saves nothing.
+        QVERIFY(QFile::remove(tmp.paths().CFG_PATH));
+        QVERIFY2(!c.edit(), c.name);
+        wait_for_cfg_writes();
+        QVERIFY2(!QFileInfo::exists(tmp.paths().CFG_PATH), c.name);
+    }
 }
 
 QTEST_GUILESS_MAIN(ConfigOwnerTest)

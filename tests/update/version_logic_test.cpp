@@ -1,6 +1,7 @@
 #include "update/version_logic.h"
 
 #include "config/config_defaults.h"
+#include "config/update_state.h"
 
 #include <QtTest>
 
@@ -116,7 +117,12 @@ void VersionLogicTest::reads_base_urls() {
     QFETCH(QString, urls_json);
     QFETCH(QString, url_json);
     QFETCH(QStringList, expected);
-    QCOMPARE(read_base_urls(Json::parse(ss(urls_json)), Json::parse(ss(url_json))), expected);
+    // Stored as given, read by the configuration, tidied by the updater.
+    Json cfg = Json::object();
+    cfg["update_base_urls"] = Json::parse(ss(urls_json));
+    cfg["update_base_url"] = Json::parse(ss(url_json));
+    const UpdateState stored = UpdateState::from_json(cfg);
+    QCOMPARE(read_base_urls(stored.base_urls, stored.base_url), expected);
 }
 
 void VersionLogicTest::candidates_put_the_current_server_first() {

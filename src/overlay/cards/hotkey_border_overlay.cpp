@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "config/config.h"
+#include "config/config_owner.h"
 
 namespace velmora {
 
@@ -15,9 +15,7 @@ HotkeyBorderOverlay::HotkeyBorderOverlay(QWidget* overlay) : QWidget(overlay) {
     _pulse_timer = new QTimer(this);
     _pulse_timer->setInterval(40);
     connect(_pulse_timer, &QTimer::timeout, this, &HotkeyBorderOverlay::_pulse_step);
-    const auto it = CFG.find("global_paused");
-    const bool paused = it != CFG.end() && it->is_boolean() && it->get<bool>();
-    if (paused) set_mode(QStringLiteral("pause"));
+    if (config().model().hotkeys.global_paused) set_mode(QStringLiteral("pause"));
 }
 
 void HotkeyBorderOverlay::set_mode(const QString& mode) {
