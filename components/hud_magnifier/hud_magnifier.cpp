@@ -164,7 +164,9 @@ void HudMagnifier::begin_selection() {
     hide_display();
     layer_ = new SelectionLayer(client->logical, client->ratio);
     connect(layer_, &SelectionLayer::selected, this, &HudMagnifier::on_selected);
-    connect(layer_, &SelectionLayer::destroyed, this, [this] { tick(); });
+    // Queued: while the signal runs the layer is half destroyed and layer_
+    // still names it; after it, layer_ is empty.
+    connect(layer_, &SelectionLayer::destroyed, this, [this] { tick(); }, Qt::QueuedConnection);
     layer_->show();
 }
 
