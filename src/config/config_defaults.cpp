@@ -60,6 +60,10 @@ const Json& default_cfg_value(const char* key) {
     return it == defaults.end() ? none : *it;
 }
 
+int default_cfg_int(const char* key) { return default_cfg_value(key).get<int>(); }
+
+QString default_cfg_text(const char* key) { return qs(default_cfg_value(key).get<std::string>()); }
+
 Json default_fixed_record_fields() {
     const ClickTimer d;
     Json r = Json::object();

@@ -33,17 +33,15 @@ std::array<int, 4> stored_color(const Json& cfg) {
     return *read_color(default_cfg_value(COLOR_KEY));
 }
 
-int dint(const char* key) { return default_cfg_value(key).get<int>(); }
-
 }  // namespace
 
 CursorSettings CursorSettings::from_json(const Json& cfg) {
     CursorSettings c;
     c.enabled = stored_flag(cfg, "cursor_highlight_enabled",
                             default_cfg_value("cursor_highlight_enabled").get<bool>());
-    c.size = stored_int(cfg, "cursor_highlight_size", dint("cursor_highlight_size"));
-    c.thickness = stored_int(cfg, "cursor_highlight_thickness", dint("cursor_highlight_thickness"));
-    c.alpha = stored_int(cfg, "cursor_highlight_alpha", dint("cursor_highlight_alpha"));
+    c.size = stored_int(cfg, "cursor_highlight_size", default_cfg_int("cursor_highlight_size"));
+    c.thickness = stored_int(cfg, "cursor_highlight_thickness", default_cfg_int("cursor_highlight_thickness"));
+    c.alpha = stored_int(cfg, "cursor_highlight_alpha", default_cfg_int("cursor_highlight_alpha"));
     c.color = stored_color(cfg);
     c.use_image_cursor =
         stored_flag(cfg, "cursor_highlight_use_image_cursor", USE_IMAGE_CURSOR_DEFAULT);
@@ -53,9 +51,9 @@ CursorSettings CursorSettings::from_json(const Json& cfg) {
 void CursorSettings::write_into(Json& cfg) const {
     write_flag(cfg, "cursor_highlight_enabled", enabled,
                default_cfg_value("cursor_highlight_enabled").get<bool>());
-    write_int(cfg, "cursor_highlight_size", size, dint("cursor_highlight_size"));
-    write_int(cfg, "cursor_highlight_thickness", thickness, dint("cursor_highlight_thickness"));
-    write_int(cfg, "cursor_highlight_alpha", alpha, dint("cursor_highlight_alpha"));
+    write_int(cfg, "cursor_highlight_size", size, default_cfg_int("cursor_highlight_size"));
+    write_int(cfg, "cursor_highlight_thickness", thickness, default_cfg_int("cursor_highlight_thickness"));
+    write_int(cfg, "cursor_highlight_alpha", alpha, default_cfg_int("cursor_highlight_alpha"));
     if (stored_color(cfg) != color) cfg[COLOR_KEY] = Json::array({color[0], color[1], color[2], color[3]});
     write_flag(cfg, "cursor_highlight_use_image_cursor", use_image_cursor,
                USE_IMAGE_CURSOR_DEFAULT);

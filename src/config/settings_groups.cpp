@@ -7,9 +7,7 @@ namespace velmora {
 
 namespace {
 
-int dint(const char* key) { return default_cfg_value(key).get<int>(); }
 bool dflag(const char* key) { return default_cfg_value(key).get<bool>(); }
-QString dtext(const char* key) { return qs(default_cfg_value(key).get<std::string>()); }
 
 // Keys the defaults table does not hold.
 constexpr double TILE_DEFAULT = 74;
@@ -21,10 +19,10 @@ constexpr bool MAGNIFIER_START_DEFAULT = true;
 
 ViewSettings ViewSettings::from_json(const Json& cfg) {
     ViewSettings v;
-    v.bg_alpha = stored_int(cfg, "bg_alpha", dint("bg_alpha"));
-    v.layout_mode = stored_text(cfg, "layout_mode", dtext("layout_mode"));
-    v.volume = stored_int(cfg, "volume", dint("volume"));
-    v.view_scale = stored_int(cfg, "view_scale", dint("view_scale"));
+    v.bg_alpha = stored_int(cfg, "bg_alpha", default_cfg_int("bg_alpha"));
+    v.layout_mode = stored_text(cfg, "layout_mode", default_cfg_text("layout_mode"));
+    v.volume = stored_int(cfg, "volume", default_cfg_int("volume"));
+    v.view_scale = stored_int(cfg, "view_scale", default_cfg_int("view_scale"));
     v.overlay_view_visible = stored_flag(cfg, "overlay_view_visible", dflag("overlay_view_visible"));
     v.show_stopwatch = stored_flag(cfg, "view_show_stopwatch", dflag("view_show_stopwatch"));
     v.show_fixed = stored_flag(cfg, "view_show_fixed", dflag("view_show_fixed"));
@@ -35,10 +33,10 @@ ViewSettings ViewSettings::from_json(const Json& cfg) {
 }
 
 void ViewSettings::write_into(Json& cfg) const {
-    write_int(cfg, "bg_alpha", bg_alpha, dint("bg_alpha"));
-    write_text(cfg, "layout_mode", layout_mode, dtext("layout_mode"));
-    write_int(cfg, "volume", volume, dint("volume"));
-    write_int(cfg, "view_scale", view_scale, dint("view_scale"));
+    write_int(cfg, "bg_alpha", bg_alpha, default_cfg_int("bg_alpha"));
+    write_text(cfg, "layout_mode", layout_mode, default_cfg_text("layout_mode"));
+    write_int(cfg, "volume", volume, default_cfg_int("volume"));
+    write_int(cfg, "view_scale", view_scale, default_cfg_int("view_scale"));
     write_flag(cfg, "overlay_view_visible", overlay_view_visible, dflag("overlay_view_visible"));
     write_flag(cfg, "view_show_stopwatch", show_stopwatch, dflag("view_show_stopwatch"));
     write_flag(cfg, "view_show_fixed", show_fixed, dflag("view_show_fixed"));
@@ -50,7 +48,7 @@ void ViewSettings::write_into(Json& cfg) const {
 HotkeySettings HotkeySettings::from_json(const Json& cfg) {
     HotkeySettings h;
     h.hotkeys_enabled = stored_flag(cfg, "hotkeys_enabled", dflag("hotkeys_enabled"));
-    h.toggle_key = stored_text(cfg, "hotkeys_toggle_key", dtext("hotkeys_toggle_key"));
+    h.toggle_key = stored_text(cfg, "hotkeys_toggle_key", default_cfg_text("hotkeys_toggle_key"));
     h.global_paused = stored_flag(cfg, "global_paused", dflag("global_paused"));
     h.auto_status_pause_enabled =
         stored_flag(cfg, "auto_status_pause_enabled", dflag("auto_status_pause_enabled"));
@@ -60,7 +58,7 @@ HotkeySettings HotkeySettings::from_json(const Json& cfg) {
 
 void HotkeySettings::write_into(Json& cfg) const {
     write_flag(cfg, "hotkeys_enabled", hotkeys_enabled, dflag("hotkeys_enabled"));
-    write_text(cfg, "hotkeys_toggle_key", toggle_key, dtext("hotkeys_toggle_key"));
+    write_text(cfg, "hotkeys_toggle_key", toggle_key, default_cfg_text("hotkeys_toggle_key"));
     write_flag(cfg, "global_paused", global_paused, dflag("global_paused"));
     write_flag(cfg, "auto_status_pause_enabled", auto_status_pause_enabled,
                dflag("auto_status_pause_enabled"));

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* URLS_KEY = "update_base_urls";
 constexpr const char* URL_KEY = "update_base_url";
 
-QString dtext(const char* key) { return qs(default_cfg_value(key).get<std::string>()); }
 
 // A list keeps its texts and skips the rest; a text is the form older versions
 // wrote; anything else names no server.
@@ -36,7 +35,7 @@ QStringList stored_urls(const Json& cfg) {
 
 QString stored_url(const Json& cfg) {
     const auto it = cfg.find(URL_KEY);
-    if (it == cfg.end()) return dtext(URL_KEY);
+    if (it == cfg.end()) return default_cfg_text(URL_KEY);
     return it->is_string() ? qs(it->get<std::string>()) : QString();
 }
 
@@ -47,8 +46,8 @@ UpdateState UpdateState::from_json(const Json& cfg) {
     UpdateState u;
     u.base_urls = stored_urls(cfg.is_object() ? cfg : none);
     u.base_url = stored_url(cfg.is_object() ? cfg : none);
-    u.skip_version = stored_text(cfg, "update_skip_version", dtext("update_skip_version"));
-    u.postpone_version = stored_text(cfg, "update_postpone_version", dtext("update_postpone_version"));
+    u.skip_version = stored_text(cfg, "update_skip_version", default_cfg_text("update_skip_version"));
+    u.postpone_version = stored_text(cfg, "update_postpone_version", default_cfg_text("update_postpone_version"));
     u.postpone_until = stored_int64(cfg, "update_postpone_until", 0);
     return u;
 }
@@ -60,8 +59,8 @@ void UpdateState::write_into(Json& cfg) const {
         cfg[URLS_KEY] = std::move(list);
     }
     if (stored_url(cfg) != base_url) cfg[URL_KEY] = ss(base_url);
-    write_text(cfg, "update_skip_version", skip_version, dtext("update_skip_version"));
-    write_text(cfg, "update_postpone_version", postpone_version, dtext("update_postpone_version"));
+    write_text(cfg, "update_skip_version", skip_version, default_cfg_text("update_skip_version"));
+    write_text(cfg, "update_postpone_version", postpone_version, default_cfg_text("update_postpone_version"));
     write_int64(cfg, "update_postpone_until", postpone_until, 0);
 }
 
