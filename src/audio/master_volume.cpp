@@ -7,7 +7,7 @@
 namespace velmora {
 
 int get_master_volume() {
-    return std::clamp(config().model().view.volume, 0, 100);
+    return std::clamp(config().volume(), 0, 100);
 }
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 #include "config/config_owner.h"
 
 #include "config/config.h"
+#include "config/config_defaults.h"
+#include "config/stored_fields.h"
 
 namespace velmora {
 
@@ -22,6 +24,8 @@ Json* document_record(const TimerRef& timer) {
 }
 
 }  // namespace
+
+int Config::volume() const { return stored_int(CFG, "volume", default_cfg_int("volume")); }
 
 const ConfigModel& Config::model() {
     model_ = ConfigModel::read(CFG);

@@ -39,6 +39,9 @@ class Config {
 
     // The configuration as it is now.
     const ConfigModel& model();
+    // The master volume as the model reads it, without reading the rest: it
+    // is asked for at every sound played.
+    int volume() const;
 
     bool set_duration(const TimerRef& timer, int seconds);
     bool set_alert_sec(const TimerRef& timer, int seconds);
