@@ -22,6 +22,7 @@
 #include "app/velmora_application.h"
 #include "audio/player_sound_backend.h"
 #include "config/config.h"
+#include "config/config_owner.h"
 #include "overlay/overlay.h"
 #include "platform/desktop.h"
 #include "platform/executable_path.h"
@@ -68,8 +69,7 @@ bool startup_phase_a(int argc, char** argv) {
         return false;
     _prepare_data_layout();
     _remove_leftover_logs();
-    CFG = load_cfg();
-    _normalize_legacy_tts_voices();
+    config().load();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/clock.h"
 #include "base/data_layout.h"
 #include "config/config_defaults.h"
+#include "config/config_owner.h"
 #include "config/config_repair.h"
 #include "config/json_store.h"
 #include "config/json_writer.h"
@@ -66,11 +67,14 @@ void complete_presets(Json& cfg) {
 }  // namespace
 
 void save_cfg(Json& cfg) {
+    config().reload();
     complete_presets(cfg);
     _write_json_atomic(paths().CFG_PATH, cfg, true);
 }
 
 bool save_cfg_logged(Json& cfg) {
+    // Whatever was edited before this save, the completion below edits too.
+    config().reload();
     try {
         complete_presets(cfg);
         _write_json_queued(paths().CFG_PATH, cfg, true);

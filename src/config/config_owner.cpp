@@ -25,10 +25,22 @@ Json* document_record(const TimerRef& timer) {
 
 }  // namespace
 
-int Config::volume() const { return stored_int(CFG, "volume", default_cfg_int("volume")); }
+void Config::load() {
+    CFG = load_cfg();
+    _normalize_legacy_tts_voices();
+    reload();
+}
+
+void Config::replace(Json stored) {
+    CFG = std::move(stored);
+    reload();
+}
 
 const ConfigModel& Config::model() {
-    model_ = ConfigModel::read(CFG);
+    if (stale_) {
+        model_ = ConfigModel::read(CFG);
+        stale_ = false;
+    }
     return model_;
 }
 

@@ -23,25 +23,31 @@ struct TimerRef {
 // when the timer is gone or the setting already holds that value (nothing is
 // saved then).
 //
-// Transitional bridge: most of the program still reads and writes the
-// document CFG directly. Until it no longer does, CFG stays the live store:
-// the model is read from it before every operation (without the load repairs,
-// so run-time state such as the global pause stays), an edited timer or
-// settings group is written back into its own record or keys of CFG in place,
-// and CFG is what is saved.
-// When every writer goes through here, the model becomes the store and the
-// bridge goes.
+// The stored document CFG stays the frame the model is written into: an
+// edited timer or settings group is written back into its own record or keys
+// in place (so unknown keys and the stored order survive), and the document
+// is what is saved. The model is read from the document once and again only
+// after a save or a reload (without the load repairs, so run-time state such
+// as the global pause stays); reads are then plain member reads. A reference
+// into the model is good until the next edit.
 class Config {
   public:
     Config() = default;
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
+    // Start-up: loads and repairs config.json.
+    void load();
+    // Makes `stored` the configuration, as it is (already repaired); tests
+    // and start-up use it.
+    void replace(Json stored);
+    // The document was saved or edited: the model is read again at the next
+    // read.
+    void reload() { stale_ = true; }
+
     // The configuration as it is now.
     const ConfigModel& model();
-    // The master volume as the model reads it, without reading the rest: it
-    // is asked for at every sound played.
-    int volume() const;
+    int volume() { return model().view.volume; }
 
     bool set_duration(const TimerRef& timer, int seconds);
     bool set_alert_sec(const TimerRef& timer, int seconds);
@@ -68,6 +74,7 @@ class Config {
     bool edit_group(Group ConfigModel::*group, Edit edit);
 
     ConfigModel model_;
+    bool stale_ = true;
 };
 
 // The process's configuration owner.

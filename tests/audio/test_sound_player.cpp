@@ -12,6 +12,7 @@
 #include "config/config.h"
 #include "sound_fixtures.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using velmora::testing::make_tone;
@@ -80,7 +81,7 @@ class SoundPlayerTest : public QObject {
     void master_volume_changes_only_later_sounds() {
         TempDataDir d;
         QVERIFY(make_tone(sound(d, "a.wav"), 3));
-        CFG["volume"] = 60;
+        set_stored("volume", 60);
         SoundPlayer p;
         QCOMPARE(p.master, 60);
         p.play("a.wav", 50, "x");
@@ -106,7 +107,7 @@ class SoundPlayerTest : public QObject {
                                               {Json("loud"), 100},
                                               {Json(70), 70}};
         for (const auto& [stored, expected] : cases) {
-            CFG["volume"] = stored;
+            set_stored("volume", stored);
             SoundPlayer p;
             QCOMPARE(p.master, expected);
             p.play("a.wav", 100, "x");
@@ -141,10 +142,10 @@ class SoundPlayerTest : public QObject {
             {Json(nullptr), 100}, {Json(true), 100}, {Json(55.7), 55},
             {Json("30"), 30}};  // numeric text, as the load reads it
         for (const auto& [stored, expected] : cases) {
-            CFG["volume"] = stored;
+            set_stored("volume", stored);
             QCOMPARE(get_master_volume(), expected);
         }
-        CFG.erase("volume");
+        erase_stored("volume");
         QCOMPARE(get_master_volume(), 100);
     }
 

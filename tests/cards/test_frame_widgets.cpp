@@ -15,6 +15,7 @@
 #include "overlay/cards/outline_label.h"
 #include "overlay/cards/pause_toast_popup.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 
@@ -136,7 +137,7 @@ class TestFrameWidgets : public QObject {
     }
 
     void border_starts_in_pause_when_paused() {
-        CFG["global_paused"] = true;
+        set_stored("global_paused", true);
         QWidget host;
         HotkeyBorderOverlay border(&host);
         QCOMPARE(border.mode(), QStringLiteral("pause"));

@@ -2,6 +2,7 @@
 #include "config/config_owner.h"
 #include "config/json_store.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 #include <QtTest>
 
@@ -48,7 +49,7 @@ private slots:
 
 void ConfigOwnerTest::edits_reach_the_document_and_the_disk() {
     TempDataDir tmp;
-    CFG = live_document();
+    replace_stored(live_document());
 
     QVERIFY(config().set_duration(TimerRef::click("a"), 700));
     const Json& rec = CFG["fixed_buffs"][0];
@@ -75,7 +76,7 @@ void ConfigOwnerTest::edits_reach_the_document_and_the_disk() {
 
 void ConfigOwnerTest::unchanged_or_missing_timers_save_nothing() {
     TempDataDir tmp;
-    CFG = live_document();
+    replace_stored(live_document());
     QVERIFY(!config().set_duration(TimerRef::click("a"), 600));  // "600" already reads as 600
     QVERIFY(!config().set_duration(TimerRef::click("gone"), 5));
     QVERIFY(!config().rename_timer(TimerRef::hotkey("F2"), QStringLiteral("x")));
@@ -91,7 +92,7 @@ void ConfigOwnerTest::cursor_settings_are_written_in_place() {
     doc["cursor_highlight_size"] = "80";
     doc["cursor_highlight_color"] = Json::array({1, 2, 3, 4, 5});
     doc["cursor_highlight_alpha"] = 50;
-    CFG = doc;
+    replace_stored(doc);
 
     CursorSettings c = config().model().cursor;
     QCOMPARE(c.size, 80);
@@ -144,7 +145,7 @@ void ConfigOwnerTest::update_choices_are_written_in_place() {
         doc["update_skip_version"] = "2.2.0";
         doc["update_postpone_version"] = "2.1.0";
         doc["update_postpone_until"] = "5";
-        CFG = doc;
+        replace_stored(doc);
         QCOMPARE(config().model().update.postpone_until, std::int64_t(5));
 
         QVERIFY2(c.edit(), c.name);

@@ -7,6 +7,7 @@
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "cursor_overlay/cursor_settings_dialog.h"
 #include "support/fake_desktop.h"
+#include "support/stored_config.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -64,9 +65,9 @@ private slots:
                                  std::pair{"a", "cursor_highlight_alpha"},
                                  std::pair{"c", "cursor_highlight_color"}}) {
             if (given.contains(from))
-                CFG[key] = given[from];
+                set_stored(key, given[from]);
             else
-                CFG.erase(key);
+                erase_stored(key);
         }
         CursorHighlightOverlay layer;
         apply_cursor_config(layer);
@@ -80,12 +81,12 @@ private slots:
     void view_window_applies_opens_saves_and_closes() {
         ScopedFakeDesktop fake;
         OverlayFixture f;
-        CFG["cursor_highlight_enabled"] = true;
-        CFG["cursor_highlight_size"] = 80;
-        CFG["cursor_highlight_thickness"] = 6;
-        CFG["cursor_highlight_alpha"] = 70;
-        CFG["cursor_highlight_color"] = Json::array({10, 20, 30, 235});
-        CFG["cursor_highlight_use_image_cursor"] = true;
+        set_stored("cursor_highlight_enabled", true);
+        set_stored("cursor_highlight_size", 80);
+        set_stored("cursor_highlight_thickness", 6);
+        set_stored("cursor_highlight_alpha", 70);
+        set_stored("cursor_highlight_color", Json::array({10, 20, 30, 235}));
+        set_stored("cursor_highlight_use_image_cursor", true);
         f.start();
         CursorHighlightOverlay* layer = f.overlay->cursor_highlight;
         QVERIFY(layer);

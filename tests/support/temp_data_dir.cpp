@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "config/config_defaults.h"
+#include "config/config_owner.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,13 @@ TempDataDir::TempDataDir(bool packaged) : previous_paths_(velmora::paths()), pre
     QDir().mkpath(res);
     set_paths(make_app_paths(base, res, packaged, dir_.filePath("base/data")));
     QDir().mkpath(velmora::paths().DATA_DIR);
-    CFG = DEFAULT_CFG();
+    config().replace(DEFAULT_CFG());
 }
 
 TempDataDir::~TempDataDir() {
     wait_for_cfg_writes();  // before the folder goes away
     set_paths(previous_paths_);
-    CFG = previous_cfg_;
+    config().replace(previous_cfg_);
 }
 
 const AppPaths& TempDataDir::paths() const { return velmora::paths(); }

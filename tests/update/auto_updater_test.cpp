@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "support/fake_clock.h"
+#include "support/stored_config.h"
 #include "support/temp_data_dir.h"
 #include "update/auto_updater.h"
 
@@ -25,8 +26,8 @@ struct Check {
     explicit Check(const QStringList& servers, int text_timeout_ms = 5000) {
         Json urls = Json::array();
         for (const QString& s : servers) urls.push_back(ss(s));
-        CFG["update_base_urls"] = urls;
-        CFG["update_base_url"] = ss(servers.value(0));
+        set_stored("update_base_urls", urls);
+        set_stored("update_base_url", ss(servers.value(0)));
         updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
         updater->set_ui(ui);
         updater->set_public_key(TestKeys().public_key);
@@ -105,8 +106,8 @@ void AutoUpdaterTest::comma_separated_servers_are_all_asked() {
     b.answer("/update/version.txt", "2.5.0");
     QString second = b.base_url();
     second.chop(1);  // without the final "/"
-    CFG["update_base_urls"] = ss(a.base_url() + "," + second);
-    CFG["update_base_url"] = ss(a.base_url());
+    set_stored("update_base_urls", ss(a.base_url() + "," + second));
+    set_stored("update_base_url", ss(a.base_url()));
     AutoUpdater updater(QCoreApplication::instance());
     QCOMPARE(updater.base_urls(), (QStringList{a.base_url(), b.base_url()}));
     auto ui = std::make_shared<RecordingUpdateUi>();

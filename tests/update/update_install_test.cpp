@@ -4,6 +4,7 @@
 
 #include "config/config.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 #include "update/auto_updater.h"
 #include "update/file_swap.h"
 
@@ -42,11 +43,11 @@ struct Install {
         if (servers.isEmpty()) servers << server.base_url();
         Json urls = Json::array();
         for (const QString& s : servers) urls.push_back(ss(s));
-        CFG["update_base_urls"] = urls;
-        CFG["update_base_url"] = ss(servers[0]);
-        CFG["update_skip_version"] = "2.3.0";
-        CFG["update_postpone_version"] = "2.4.0";
-        CFG["update_postpone_until"] = 5;
+        set_stored("update_base_urls", urls);
+        set_stored("update_base_url", ss(servers[0]));
+        set_stored("update_skip_version", "2.3.0");
+        set_stored("update_postpone_version", "2.4.0");
+        set_stored("update_postpone_until", 5);
         server.answer("/update/version.txt", "2.4.0");
         server.answer("/update/changelog.txt", "notes");
         ui->choice = "update";
@@ -70,8 +71,8 @@ struct Install {
     void use_servers(const QList<LocalHttpServer*>& servers) {
         Json urls = Json::array();
         for (LocalHttpServer* s : servers) urls.push_back(ss(s->base_url()));
-        CFG["update_base_urls"] = urls;
-        CFG["update_base_url"] = ss(servers[0]->base_url());
+        set_stored("update_base_urls", urls);
+        set_stored("update_base_url", ss(servers[0]->base_url()));
         updater = std::make_unique<AutoUpdater>(QCoreApplication::instance());
         updater->set_ui(ui);
         updater->set_public_key(keys.public_key);
