@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velmora {
 
 // Which timer an edit is for: a click timer by its id, a hotkey timer by its
@@ -63,6 +65,34 @@ class Config {
     bool skip_update_version(const QString& version);
     // After an install: no version is skipped or put off any more.
     bool clear_update_choices();
+
+    // --- timer rows ---
+    // The timer's sound and volume; `repeat_off` (a speech sound, which never
+    // repeats) turns repeat off in the same save.
+    bool set_timer_sound(const TimerRef& timer, const QString& sound, int vol, bool repeat_off);
+    bool set_timer_repeat(const TimerRef& timer, bool on);
+    bool set_timer_icon(const TimerRef& timer, const QString& icon);
+    // Whether the click timer has a card on the view window.
+    bool set_click_timer_shown(const QString& id, bool shown);
+    // Whether the hotkey timer's key starts it.
+    bool set_hotkey_timer_enabled(const QString& key, bool enabled);
+    // Moves the hotkey timer's record, as it is, under `new_key`, where it
+    // takes the last place; false when the timer is gone or another timer has
+    // that key.
+    bool rebind_hotkey_timer(const QString& key, const QString& new_key);
+    // Appends a click timer under a new id ("npc" and the time in ms, made
+    // unique) with every field stored; returns the id.
+    QString add_click_timer(const ClickTimer& timer);
+    // Removes every click timer with this id.
+    bool remove_click_timers(const QString& id);
+    // The end sound of one timer kind.
+    bool set_end_sound(TimerRef::Kind kind, const QString& sound, int vol);
+
+  private:
+    // Applies `edit` to the timer (one of the two is set) and stores its
+    // record; the timer rows' operations go through it.
+    bool edit_timer_fields(const TimerRef& timer,
+                           const std::function<bool(ClickTimer*, HotkeyTimer*)>& edit);
 
   private:
     // Applies `edit` to the timer and stores it when the edit reports a change.

@@ -1,10 +1,7 @@
 #include "settings/dynamic_row_compact.h"
 
-#include "config/config.h"
-#include "config/config_access.h"
 #include "base/hotkey_string.h"
 #include "input/status_track_key.h"
-#include "config/record_fields.h"
 #include "overlay/overlay.h"
 #include "settings/timer_tab_dialogs.h"
 
@@ -14,6 +11,17 @@
 #include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+const HotkeyTimer* hotkey_timer_of(const QString& key) {
+    const auto& timers = config().model().hotkey_timers;
+    const auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const KeyedHotkeyTimer& t) { return t.key == key; });
+    return it == timers.end() ? nullptr : &it->timer;
+}
+
+}  // namespace
 
 const QList<int>& DynamicRowCompact::column_widths() {
     static const QList<int> widths = {84, 110, 44, 44, 184, 60};
@@ -35,29 +43,23 @@ DynamicRowCompact::DynamicRowCompact(Overlay* overlay, const QString& key,
     btn_key->setFixedWidth(56);
     lay->addWidget(chk);
     lay->addWidget(btn_key);
-    const Json* rec = _record();
-    chk->setChecked(!rec || record_flag(*rec, "enabled", true));
+    const HotkeyTimer* t = hotkey_timer_of(key_);
+    chk->setChecked(!t || t->enabled);
     build_cells(first, column_widths(), QMargins(6, 0, 6, 0), 6, 3, 44, false, btn_key);
     connect(chk, &QCheckBox::toggled, this, &DynamicRowCompact::_on_enabled_toggled);
     connect(btn_key, &QPushButton::clicked, this, &DynamicRowCompact::_on_key_clicked);
 }
 
 TimerRowBase::RowDefaults DynamicRowCompact::row_defaults() {
-    return RowDefaults{QStringLiteral("BUFF"), QStringLiteral("BUFF"), 30, 10};
+    return RowDefaults{QStringLiteral("BUFF"), 30, 10};
 }
 
-Json* DynamicRowCompact::record_of(const QString& key) {
-    if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object()) return nullptr;
-    Json& buffs = CFG["dynamic_buffs"];
-    const std::string k = key.toStdString();
-    return buffs.contains(k) ? &buffs[k] : nullptr;
+std::optional<TimerRowBase::TimerFields> DynamicRowCompact::_timer() const {
+    const HotkeyTimer* t = hotkey_timer_of(key_);
+    return t ? std::optional(fields_of(*t)) : std::nullopt;
 }
 
-Json* DynamicRowCompact::_record() { return record_of(key_); }
-
-bool DynamicRowCompact::repair_stored_record(const QString& key) {
-    return repair_record(record_of(key), row_defaults());
-}
+bool DynamicRowCompact::repair_stored_record(const QString&) { return false; }
 
 QString DynamicRowCompact::_sound_dialog_title() const { return QStringLiteral("단축키타이머 사운드 선택"); }
 
@@ -66,33 +68,29 @@ QString DynamicRowCompact::_icon_dialog_title() const {
 }
 
 void DynamicRowCompact::_on_enabled_toggled(bool on) {
-    Json* rec = _record();
-    if (!rec) return;
-    if (!rec->is_object()) *rec = Json::object();
     // The key detectors read the flag at each press; a running card is left alone.
-    (*rec)["enabled"] = on;
-    _save();
+    config().set_hotkey_timer_enabled(key_, on);
 }
 
 void DynamicRowCompact::_after_edit(Field field) {
     Overlay* ov = overlay();
-    const Json* rec = _record();
-    if (!ov || !rec || !rec->is_object()) return;
+    const std::optional<TimerFields> t = _timer();
+    if (!ov || !t) return;
     DynamicBuff* card = ov->cards().dynamic_card(key_);
     if (!card) return;
     switch (field) {
     case Field::Duration:
-        card->start_over(record_int(*rec, "duration", card->duration));
+        card->start_over(t->duration);
         break;
     case Field::Alert:
-        card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
+        card->alert_sec = t->alert_sec;
         break;
     case Field::Sound:
-        card->sound = record_text(*rec, "sound", {});
-        card->sound_vol = record_int(*rec, "vol", 100);
+        card->sound = t->sound;
+        card->sound_vol = t->vol;
         break;
     case Field::Icon:
-        card->set_icon(record_text(*rec, "icon", {}));
+        card->set_icon(t->icon);
         break;
     case Field::Name:
     case Field::Repeat:
@@ -103,10 +101,10 @@ void DynamicRowCompact::_after_edit(Field field) {
 }
 
 void DynamicRowCompact::_on_key_clicked() {
-    if (!dialogs() || !dialogs()->capture_key || !_record()) return;
+    if (!dialogs() || !dialogs()->capture_key || !_timer()) return;
     const std::optional<QString> captured = dialogs()->capture_key(window(), key_);
-    // The dialog runs its own event loop: the record may have gone meanwhile.
-    if (!captured || !_record()) return;
+    // The dialog runs its own event loop: the timer may have gone meanwhile.
+    if (!captured || !_timer()) return;
     const QString new_key = normalize_hotkey_string(*captured);
     if (new_key.isEmpty()) return;
     auto warn = [this](const QString& title, const QString& text) {
@@ -118,14 +116,11 @@ void DynamicRowCompact::_on_key_clicked() {
              track_key + QStringLiteral(" 는 상태창 고정/해제 전용 키라서 사용할 수 없습니다."));
         return;
     }
-    if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object())
-        CFG["dynamic_buffs"] = Json::object();
-    Json& buffs = CFG["dynamic_buffs"];
-    if (new_key != key_ && buffs.contains(new_key.toStdString())) {
+    if (new_key != key_ && hotkey_timer_of(new_key)) {
         warn(QStringLiteral("중복 키"), QStringLiteral("이미 사용 중인 키입니다."));
         return;
     }
-    QString pause_key = cfg_text("hotkeys_toggle_key").trimmed();
+    QString pause_key = config().model().hotkeys.toggle_key.trimmed();
     if (pause_key.isEmpty()) pause_key = QStringLiteral("Pause");
     if (new_key == normalize_hotkey_string(pause_key)) {
         warn(QStringLiteral("토글키 충돌"), QStringLiteral("동적버프 단축키는 토글키와 겹칠 수 없습니다."));
@@ -134,13 +129,10 @@ void DynamicRowCompact::_on_key_clicked() {
 
     const QString old_key = key_;
     if (overlay()) overlay()->remove_dynamic_by_key(old_key);
-    const std::string old_k = old_key.toStdString();
-    Json rec = std::move(buffs[old_k]);
-    buffs.erase(old_k);
-    buffs[new_key.toStdString()] = std::move(rec);
+    // Its own key again moves nothing when the record is last already.
+    config().rebind_hotkey_timer(old_key, new_key);
     key_ = new_key;
     btn_key->setText(new_key);
-    _save();
     if (overlay()) overlay()->rebuild_input_mapping();
     if (dialogs()->show_message)
         dialogs()->show_message(window(), QMessageBox::Information, QStringLiteral("키 변경됨"),

@@ -20,11 +20,13 @@ class DynamicRowCompact : public TimerRowBase {
     void _on_key_clicked();
 
     static const QList<int>& column_widths();
-    // Puts the stored record of `key` right (see repair_record); true when it changed.
+    // The hotkey-timer tab still calls this before it builds a row; the row
+    // reads the timer as the model reads it, so there is nothing to put right
+    // any more and it returns false.
     static bool repair_stored_record(const QString& key);
 
   protected:
-    Json* _record() override;
+    std::optional<TimerFields> _timer() const override;
     TimerRef _timer_ref() const override { return TimerRef::hotkey(key_); }
     QString _delete_key() const override { return key_; }
     QString _sound_dialog_title() const override;
@@ -33,7 +35,6 @@ class DynamicRowCompact : public TimerRowBase {
 
   private:
     static RowDefaults row_defaults();
-    static Json* record_of(const QString& key);
 
     QString key_;
 };

@@ -1,23 +1,42 @@
 #include "settings/end_sound_button.h"
 
 #include "audio/tts_voices.h"
-#include "config/config.h"
-#include "config/config_access.h"
 #include "settings/timer_tab_dialogs.h"
 
 namespace velmora {
 
-EndSoundButton::EndSoundButton(QWidget* parent, const QString& sound_key, const QString& vol_key,
-                               const QString& dialog_title, const TimerTabDialogs* dialogs)
-    : QPushButton(parent), sound_key_(sound_key), vol_key_(vol_key), title_(dialog_title),
-      dialogs_(dialogs) {
+namespace {
+
+struct EndSound {
+    QString sound;
+    int vol;
+};
+
+EndSound end_sound_of(TimerRef::Kind kind) {
+    const EndSounds& e = config().model().end_sounds;
+    return kind == TimerRef::Kind::Click ? EndSound{e.fixed_sound, e.fixed_vol}
+                                         : EndSound{e.dynamic_sound, e.dynamic_vol};
+}
+
+}  // namespace
+
+EndSoundButton::EndSoundButton(QWidget* parent, TimerRef::Kind kind, const QString& dialog_title,
+                               const TimerTabDialogs* dialogs)
+    : QPushButton(parent), kind_(kind), title_(dialog_title), dialogs_(dialogs) {
     setFixedSize(128, 26);
     connect(this, &QPushButton::clicked, this, &EndSoundButton::choose);
     refresh();
 }
 
+EndSoundButton::EndSoundButton(QWidget* parent, const QString& sound_key, const QString&,
+                               const QString& dialog_title, const TimerTabDialogs* dialogs)
+    : EndSoundButton(parent,
+                     sound_key == QStringLiteral("fixed_end_sound") ? TimerRef::Kind::Click
+                                                                    : TimerRef::Kind::Hotkey,
+                     dialog_title, dialogs) {}
+
 void EndSoundButton::refresh() {
-    const QString value = cfg_text(sound_key_);
+    const QString value = end_sound_of(kind_).sound;
     // The display name is cut to 12 characters with "…" when longer.
     setText(QStringLiteral("종료음: ") +
             (value.isEmpty() ? QStringLiteral("없음") : _sound_display_name(value, 12)));
@@ -26,13 +45,11 @@ void EndSoundButton::refresh() {
 
 void EndSoundButton::choose() {
     if (!dialogs_ || !dialogs_->pick_sound) return;
-    int vol = int(cfg_number(vol_key_, 100));
-    if (vol <= 0) vol = 100;
-    const auto choice = dialogs_->pick_sound(window(), title_, cfg_text(sound_key_), vol);
+    const EndSound current = end_sound_of(kind_);
+    const auto choice =
+        dialogs_->pick_sound(window(), title_, current.sound, current.vol > 0 ? current.vol : 100);
     if (!choice) return;
-    CFG[sound_key_.toStdString()] = choice->sound.toStdString();
-    CFG[vol_key_.toStdString()] = choice->vol;
-    save_cfg_logged(CFG);
+    config().set_end_sound(kind_, choice->sound, choice->vol);
     refresh();
 }
 

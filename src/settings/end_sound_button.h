@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/config_owner.h"
+
 #include <QPushButton>
 #include <QString>
 
@@ -7,11 +9,15 @@ namespace velmora {
 
 struct TimerTabDialogs;
 
-// "종료음: …": the end sound shared by every timer of one tab, stored under
-// `sound_key` and `vol_key`; a click opens the sound selection.
+// "종료음: …": the end sound shared by every timer of one kind; a click opens
+// the sound selection.
 class EndSoundButton : public QPushButton {
     Q_OBJECT
   public:
+    EndSoundButton(QWidget* parent, TimerRef::Kind kind, const QString& dialog_title,
+                   const TimerTabDialogs* dialogs);
+    // The hotkey-timer tab still names the stored keys; "fixed_end_sound"
+    // means the click timers, anything else the hotkey timers.
     EndSoundButton(QWidget* parent, const QString& sound_key, const QString& vol_key,
                    const QString& dialog_title, const TimerTabDialogs* dialogs);
 
@@ -19,8 +25,7 @@ class EndSoundButton : public QPushButton {
     void choose();
 
   private:
-    QString sound_key_;
-    QString vol_key_;
+    TimerRef::Kind kind_;
     QString title_;
     const TimerTabDialogs* dialogs_;
 };

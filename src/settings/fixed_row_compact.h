@@ -15,11 +15,9 @@ class FixedRowCompact : public TimerRowBase {
     void _on_show_toggled(bool on);
 
     static const QList<int>& column_widths();
-    // Puts the stored record with this id right (see repair_record); true when it changed.
-    static bool repair_stored_record(const QString& fixed_id);
 
   protected:
-    Json* _record() override;
+    std::optional<TimerFields> _timer() const override;
     TimerRef _timer_ref() const override { return TimerRef::click(id_); }
     QString _delete_key() const override { return id_; }
     QString _sound_dialog_title() const override;
@@ -31,8 +29,5 @@ class FixedRowCompact : public TimerRowBase {
 
     QString id_;
 };
-
-// The click-timer record with this id in CFG's fixed_buffs, or null.
-Json* find_fixed_buff(const QString& fixed_id);
 
 }  // namespace velmora

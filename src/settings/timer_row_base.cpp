@@ -3,10 +3,7 @@
 #include "base/app_paths.h"
 #include "widgets/menu_style.h"
 #include "audio/tts_voices.h"
-#include "config/config.h"
-#include "config/config_access.h"
 #include "config/path_helpers.h"
-#include "config/record_fields.h"
 #include "overlay/overlay.h"
 #include "widgets/minute_second_popup_filter.h"
 #include "widgets/time_text.h"
@@ -95,59 +92,24 @@ void TimerRowBase::build_cells(QWidget* first_cell, const QList<int>& widths,
 }
 
 void TimerRowBase::fill_from_record() {
-    const Json* rec = _record();
-    if (!rec) {
-        edit_name->setText(defaults_.missing_name);
-        edit_duration->setText(fmt_ms(defaults_.duration));
-        edit_alert->setText(fmt_ms(defaults_.alert_sec));
-    } else {
-        const Json empty = Json::object();
-        const Json& r = rec->is_object() ? *rec : empty;
-        const bool name_is_text = r.contains("name") && r["name"].is_string();
-        edit_name->setText(name_is_text ? record_text(r, "name", {}) : defaults_.name);
-        edit_duration->setText(fmt_ms(record_int(r, "duration", defaults_.duration)));
-        edit_alert->setText(fmt_ms(record_int(r, "alert_sec", defaults_.alert_sec)));
-    }
+    const std::optional<TimerFields> t = _timer();
+    edit_name->setText(t ? t->name : defaults_.missing_name);
+    edit_duration->setText(fmt_ms(t ? t->duration : defaults_.duration));
+    edit_alert->setText(fmt_ms(t ? t->alert_sec : defaults_.alert_sec));
     _refresh_sound_buttons();
 }
 
-bool TimerRowBase::repair_record(Json* rec, const RowDefaults& defaults) {
-    if (!rec) return false;
-    bool changed = false;
-    if (!rec->is_object()) {
-        *rec = Json::object();
-        changed = true;
-    }
-    Json& r = *rec;
-    if (!r.contains("name") || !r["name"].is_string()) {
-        r["name"] = defaults.name.toStdString();
-        changed = true;
-    }
-    // Numbers written as text are read as the cards read them, and kept.
-    changed = repair_record_number(r, "duration", defaults.duration) || changed;
-    changed = repair_record_number(r, "alert_sec", defaults.alert_sec) || changed;
-    for (const char* key : {"sound", "icon"}) {
-        if (r.contains(key) && !r[key].is_string()) {
-            r[key] = "";
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-void TimerRowBase::_save() { save_cfg_logged(CFG); }
-
 void TimerRowBase::_on_name_committed() {
-    if (!_record()) return;
+    if (!_timer()) return;
     if (config().rename_timer(_timer_ref(), edit_name->text())) _after_edit(Field::Name);
 }
 
-void TimerRowBase::commit_time(QLineEdit* edit, const char* key, int default_value, Field field) {
-    const Json* rec = _record();
-    if (!rec) return;
+void TimerRowBase::commit_time(QLineEdit* edit, Field field) {
+    const std::optional<TimerFields> t = _timer();
+    if (!t) return;
     const std::optional<int> seconds = parse_ms(edit->text());
     if (!seconds) {
-        edit->setText(fmt_ms(record_int(*rec, key, default_value)));
+        edit->setText(fmt_ms(field == Field::Duration ? t->duration : t->alert_sec));
         return;
     }
     // OK on an untouched popup, or Enter followed by leaving the field, commits
@@ -158,80 +120,54 @@ void TimerRowBase::commit_time(QLineEdit* edit, const char* key, int default_val
     if (changed) _after_edit(field);
 }
 
-void TimerRowBase::_on_duration_committed() {
-    commit_time(edit_duration, "duration", defaults_.duration, Field::Duration);
-}
+void TimerRowBase::_on_duration_committed() { commit_time(edit_duration, Field::Duration); }
 
-void TimerRowBase::_on_alert_committed() {
-    commit_time(edit_alert, "alert_sec", defaults_.alert_sec, Field::Alert);
-}
+void TimerRowBase::_on_alert_committed() { commit_time(edit_alert, Field::Alert); }
 
 void TimerRowBase::_refresh_sound_buttons() {
-    const Json* rec = _record();
-    const bool ok = rec && rec->is_object();
-    // A hand-edited sound that is not text counts as silence.
-    const QString sound =
-        ok && rec->contains("sound") && (*rec)["sound"].is_string() ? record_text(*rec, "sound", {}) : QString();
+    const std::optional<TimerFields> t = _timer();
+    const QString sound = t ? t->sound : QString();
     btn_sound->setText(_sound_display_name(sound, 1 << 20));
     btn_sound->setToolTip(sound);
     const bool speech = _is_tts_sound(sound);
-    const bool repeat = ok && record_flag(*rec, "repeat", false);
-    btn_repeat->setText(repeat && !speech ? QStringLiteral("반복") : QStringLiteral("1회"));
+    btn_repeat->setText(t && t->repeat && !speech ? QStringLiteral("반복") : QStringLiteral("1회"));
     btn_repeat->setEnabled(!speech);
 }
 
 void TimerRowBase::_on_sound_clicked() {
-    Json* rec = _record();
-    if (!rec || !dialogs_ || !dialogs_->pick_sound) return;
-    const bool ok = rec->is_object();
-    int vol = ok ? record_int(*rec, "vol", 100) : 100;
-    if (vol <= 0) vol = 100;
-    const auto choice = dialogs_->pick_sound(window(), _sound_dialog_title(),
-                                             ok ? record_text(*rec, "sound", {}) : QString(), vol);
-    // The dialog runs its own event loop: the record may have gone meanwhile.
-    rec = _record();
-    if (!choice || !rec) return;
-    if (!rec->is_object()) *rec = Json::object();
-    (*rec)["sound"] = choice->sound.toStdString();
-    (*rec)["vol"] = choice->vol;
-    if (_is_tts_sound(choice->sound)) (*rec)["repeat"] = false;
-    _save();
+    const std::optional<TimerFields> t = _timer();
+    if (!t || !dialogs_ || !dialogs_->pick_sound) return;
+    const int vol = t->vol > 0 ? t->vol : 100;
+    const auto choice = dialogs_->pick_sound(window(), _sound_dialog_title(), t->sound, vol);
+    // The dialog runs its own event loop: the timer may have gone meanwhile,
+    // and then the edit finds nothing.
+    if (!choice) return;
+    const bool changed =
+        config().set_timer_sound(_timer_ref(), choice->sound, choice->vol, _is_tts_sound(choice->sound));
     _refresh_sound_buttons();
-    _after_edit(Field::Sound);
+    if (changed) _after_edit(Field::Sound);
 }
 
 void TimerRowBase::_on_repeat_clicked() {
-    Json* rec = _record();
-    if (!rec) return;
-    if (!rec->is_object()) *rec = Json::object();
-    if (_is_tts_sound(record_text(*rec, "sound", {}))) {
-        (*rec)["repeat"] = false;
-    } else {
-        (*rec)["repeat"] = !record_flag(*rec, "repeat", false);
-    }
-    _save();
+    const std::optional<TimerFields> t = _timer();
+    if (!t) return;
+    // A speech sound never repeats: the button puts a hand-set repeat right.
+    const bool on = !_is_tts_sound(t->sound) && !t->repeat;
+    const bool changed = config().set_timer_repeat(_timer_ref(), on);
     _refresh_sound_buttons();
-    _after_edit(Field::Repeat);
+    if (changed) _after_edit(Field::Repeat);
 }
 
 void TimerRowBase::_on_icon_find() {
-    if (!_record() || !dialogs_ || !dialogs_->pick_icon_file) return;
+    if (!_timer() || !dialogs_ || !dialogs_->pick_icon_file) return;
     const QString chosen = dialogs_->pick_icon_file(window(), _icon_dialog_title(), paths().ICON_DIR);
-    Json* rec = _record();
-    if (chosen.isEmpty() || !rec) return;
-    if (!rec->is_object()) *rec = Json::object();
-    (*rec)["icon"] = _store_path_relative_if_under(paths().ICON_DIR, chosen).toStdString();
-    _save();
-    _after_edit(Field::Icon);
+    if (chosen.isEmpty()) return;
+    if (config().set_timer_icon(_timer_ref(), _store_path_relative_if_under(paths().ICON_DIR, chosen)))
+        _after_edit(Field::Icon);
 }
 
 void TimerRowBase::_on_icon_clear() {
-    Json* rec = _record();
-    if (!rec) return;
-    if (!rec->is_object()) *rec = Json::object();
-    (*rec)["icon"] = "";
-    _save();
-    _after_edit(Field::Icon);
+    if (config().set_timer_icon(_timer_ref(), QString())) _after_edit(Field::Icon);
 }
 
 QMenu* TimerRowBase::_build_icon_menu() {
@@ -247,9 +183,8 @@ QMenu* TimerRowBase::_build_icon_menu() {
 QMenu* TimerRowBase::_build_context_menu() {
     auto* menu = new QMenu(this);
     menu->setStyleSheet(MENU_STYLE);
-    const Json* rec = _record();
-    QString name = rec && rec->is_object() ? record_text(*rec, "name", {}) : edit_name->text();
-    name = name.trimmed();
+    const std::optional<TimerFields> t = _timer();
+    const QString name = (t ? t->name : edit_name->text()).trimmed();
     const QString text = name.isEmpty() ? QStringLiteral("버프 삭제")
                                         : QStringLiteral("버프 삭제: ") + name;
     connect(menu->addAction(text), &QAction::triggered, this, [this] {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "config/config_owner.h"
-#include "config/json.h"
-#include "config/record_fields.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QGridLayout;
@@ -23,11 +22,11 @@ struct TimerTabDialogs;
 
 // What one timer row of the click-timer or hotkey-timer tab shares: the name,
 // duration and alert fields, the sound and repeat buttons, the icon menu and
-// the delete menu. A row keeps no copy of its record: every handler looks it
-// up again; name, duration and alert go through the configuration's edit
-// operations (config_owner.h), the other fields are edited in CFG in place;
-// each edit is saved at once; the subclass says
-// where the record lives and what the view window must do after an edit.
+// the delete menu. A row keeps no copy of its timer: every handler reads it
+// from the configuration's model again, and every edit goes through the
+// configuration's edit operations (config_owner.h), which save at once; the
+// subclass says which timer it is and what the view window must do after an
+// edit.
 class TimerRowBase : public QWidget {
     Q_OBJECT
   public:
@@ -58,12 +57,27 @@ class TimerRowBase : public QWidget {
   protected:
     enum class Field { Name, Duration, Alert, Sound, Repeat, Icon };
 
+    // What the row shows while its timer is gone.
     struct RowDefaults {
-        QString name;            // a missing name field
-        QString missing_name;    // a missing record
+        QString missing_name;
         int duration = 0;
         int alert_sec = 10;
     };
+
+    // The fields both timer kinds share, as the model reads them.
+    struct TimerFields {
+        QString name;
+        QString icon;
+        int duration = 0;
+        int alert_sec = 0;
+        QString sound;
+        int vol = 0;
+        bool repeat = false;
+    };
+    template <typename Timer>
+    static TimerFields fields_of(const Timer& t) {
+        return {t.name, t.icon, t.duration, t.alert_sec, t.sound, t.vol, t.repeat};
+    }
 
     TimerRowBase(Overlay* overlay, const TimerTabDialogs* dialogs, RowDefaults defaults,
                  std::function<void(const QString&)> on_delete);
@@ -74,8 +88,8 @@ class TimerRowBase : public QWidget {
                      int hspacing, int vspacing, int edit_width, bool name_on_every_keystroke,
                      QWidget* height_reference);
 
-    // The row's record in CFG, or null when it is gone.
-    virtual Json* _record() = 0;
+    // The row's timer, or nothing when it is gone.
+    virtual std::optional<TimerFields> _timer() const = 0;
     // The row's timer for the configuration's edit operations.
     virtual TimerRef _timer_ref() const = 0;
     // What the delete callback receives (the id, or the current key).
@@ -85,19 +99,11 @@ class TimerRowBase : public QWidget {
     // Brings the view window in line after a stored edit.
     virtual void _after_edit(Field field) = 0;
 
-    // Brings a hand-edited record of the wrong shape to a valid form (a
-    // record that is not a map, a name that is not text, a duration that does
-    // not read as a number); true when anything changed. The caller saves.
-    // The tabs run it before they build the record's row, so that the row
-    // shows what the file will hold.
-    static bool repair_record(Json* rec, const RowDefaults& defaults);
-
-    void _save();
     Overlay* overlay() const { return overlay_; }
     const TimerTabDialogs* dialogs() const { return dialogs_; }
 
   private:
-    void commit_time(QLineEdit* edit, const char* key, int default_value, Field field);
+    void commit_time(QLineEdit* edit, Field field);
     void install_context_menu(QWidget* w);
     void fill_from_record();
 

@@ -17,6 +17,7 @@
 #include "settings/dynamic_row_compact.h"
 #include "settings/end_sound_button.h"
 #include "support/screenshots.h"
+#include "support/stored_config.h"
 #include "widgets/time_text.h"
 
 using namespace velmora;
@@ -140,7 +141,7 @@ class DynamicTimerTabTest : public QObject {
     void switching_presets_drops_live_cards();
     void preset_delete_keeps_the_others_and_refuses_the_last();
     void preset_add_and_rename();
-    void hand_edited_record_shows_defaults_and_is_repaired();
+    void hand_edited_record_shows_the_models_reading();
     void numbers_written_as_text_are_kept();
     void rows_wait_until_the_page_shows();
     void screenshot_of_the_page();
@@ -561,37 +562,36 @@ void DynamicTimerTabTest::preset_add_and_rename() {
     JEQ(saved_cfg()["dynamic_presets"]["preset4"]["name"], "야간 사냥");
 }
 
-void DynamicTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
+// A record edited by hand after loading shows as the model reads it; the row
+// repairs nothing itself.
+void DynamicTimerTabTest::hand_edited_record_shows_the_models_reading() {
     Json presets = two_presets();
     Tab t(presets);
-    CFG["dynamic_buffs"]["F1"] = Json::array({1, 2});
-    CFG["dynamic_buffs"]["F2"]["duration"] = "두 시간";
-    CFG["dynamic_buffs"]["F2"].erase("name");
+    Json buffs = CFG["dynamic_buffs"];
+    buffs["F1"] = Json::array({1, 2});
+    buffs["F2"]["duration"] = "두 시간";
+    buffs["F2"].erase("name");
+    set_stored("dynamic_buffs", buffs);
     t.tab->_rebuild_dynamic_rows();
-    // Put right and saved at once, before any row is built.
-    JEQ(saved_cfg()["dynamic_buffs"]["F2"]["name"], "BUFF");
     QCOMPARE(t.row("F1")->edit_name->text(), QStringLiteral("BUFF"));
     QCOMPARE(t.row("F1")->edit_duration->text(), QStringLiteral("0:30"));
     QCOMPARE(t.row("F1")->edit_alert->text(), QStringLiteral("0:10"));
+    QCOMPARE(t.row("F2")->edit_name->text(), QStringLiteral("BUFF"));
     QCOMPARE(t.row("F2")->edit_duration->text(), QStringLiteral("0:30"));
-    const Json saved = saved_cfg()["dynamic_buffs"];
-    QVERIFY(saved["F1"].is_object());
-    JEQ(saved["F1"]["duration"], 30);
-    JEQ(saved["F2"]["name"], "BUFF");
-    JEQ(saved["F2"]["alert_sec"], 10);
+    QCOMPARE(CFG["dynamic_buffs"], buffs);  // nothing rewritten
     JEQ(saved_cfg()["dynamic_presets"]["preset2"], two_presets()["preset2"]);
 }
 
-// The repair keeps what the card accepts: the row, the file and a card started
-// from the record all agree on 10:00 with an alert at 0:20.
+// "600" and "20" are valid: the row and a card started from the record agree
+// on 10:00 with an alert at 0:20, and the file keeps what it holds.
 void DynamicTimerTabTest::numbers_written_as_text_are_kept() {
     Json presets = two_presets();
     presets["preset1"]["buffs"]["F1"]["duration"] = "600";
     presets["preset1"]["buffs"]["F1"]["alert_sec"] = "20";
     Tab t(presets);
     const Json saved = saved_cfg()["dynamic_buffs"]["F1"];
-    JEQ(saved["duration"], 600);
-    JEQ(saved["alert_sec"], 20);
+    JEQ(saved["duration"], "600");
+    JEQ(saved["alert_sec"], "20");
     QCOMPARE(t.row("F1")->edit_duration->text(), QStringLiteral("10:00"));
     QCOMPARE(t.row("F1")->edit_alert->text(), QStringLiteral("0:20"));
     t.overlay()->spawn_dynamic_slot("F1");

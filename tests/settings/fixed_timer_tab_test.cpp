@@ -14,6 +14,7 @@
 #include "settings/fixed_row_compact.h"
 #include "widgets/time_text.h"
 #include "support/screenshots.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -81,8 +82,7 @@ class FixedTimerTabTest : public QObject {
     void context_menu_deletes_every_record_with_the_id();
     void show_box_takes_the_card_off_the_view();
     void icon_inside_the_icons_folder_is_relative_outside_absolute();
-    void hand_edited_record_shows_defaults_and_is_repaired();
-    void numbers_written_as_text_are_kept();
+    void hand_edited_record_shows_the_models_reading();
     void end_sound_button_text_and_choice();
     void screenshot_of_the_page();
 };
@@ -165,9 +165,9 @@ void FixedTimerTabTest::time_fields_accept_only_valid_times() {
     QFETCH(QString, typed);
     QFETCH(int, stored);
     QFETCH(QString, shown_after_rebuild);
-    Tab t(Json::array({click_record("a", "가", 1800)}));
-    CFG["fixed_buffs"][0]["alert_sec"] = 10;
-    t.tab->_rebuild_fixed_rows();
+    Json rec = click_record("a", "가", 1800);
+    rec["alert_sec"] = 10;
+    Tab t(Json::array({rec}));
     QLineEdit* edit = alert_field ? t.row(0)->edit_alert : t.row(0)->edit_duration;
     type_and_commit(edit, typed);
     const char* key = alert_field ? "alert_sec" : "duration";
@@ -210,7 +210,9 @@ void FixedTimerTabTest::speech_sound_turns_repeat_off() {
     QCOMPARE(t.overlay()->cards().fixed_card("a")->sound, QStringLiteral("tts:ko-KR-SunHiNeural"));
     QCOMPARE(t.overlay()->cards().fixed_card("a")->sound_vol, 70);
     // A hand-set repeat on a speech value is put right by the button, never flipped on.
-    CFG["fixed_buffs"][0]["repeat"] = true;
+    Json list = CFG["fixed_buffs"];
+    list[0]["repeat"] = true;
+    set_stored("fixed_buffs", list);
     row->_on_repeat_clicked();
     JEQ(saved_cfg()["fixed_buffs"][0]["repeat"], false);
     // A cancelled dialog changes nothing.
@@ -288,7 +290,9 @@ void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
     QVERIFY(t.overlay()->cards().fixed_card("keep"));
 
     // An empty name reads "버프 삭제".
-    CFG["fixed_buffs"][0]["name"] = "  ";
+    Json list = CFG["fixed_buffs"];
+    list[0]["name"] = "  ";
+    set_stored("fixed_buffs", list);
     QCOMPARE(t.row(0)->_build_context_menu()->actions()[0]->text(), QStringLiteral("버프 삭제"));
     // Every widget of the row opens the menu on a right click.
     for (QWidget* w : QList<QWidget*>{t.row(0), t.row(0)->chk, t.row(0)->edit_name, t.row(0)->edit_alert,
@@ -331,48 +335,47 @@ void FixedTimerTabTest::icon_inside_the_icons_folder_is_relative_outside_absolut
     QCOMPARE(t.overlay()->cards().fixed_card("a")->icon_name, QString());
 }
 
-void FixedTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
+// A record edited by hand after loading shows as the model reads it, which
+// is how the card reads it too; the row repairs nothing itself, and "600" is
+// a valid duration.
+void FixedTimerTabTest::hand_edited_record_shows_the_models_reading() {
     Tab t(Json::array({click_record("a", "가", 60), click_record("b", "나", 60)}));
-    CFG["fixed_buffs"][0]["duration"] = "길게";
-    CFG["fixed_buffs"][0].erase("name");
-    CFG["fixed_buffs"][0]["sound"] = Json::array({1, 2});
-    CFG["fixed_buffs"][1]["alert_sec"] = Json::object({{"x", 1}});
-    const Json untouched_b_name = CFG["fixed_buffs"][1]["name"];
+    Json list = CFG["fixed_buffs"];
+    list[0]["duration"] = "길게";
+    list[0].erase("name");
+    list[0]["sound"] = Json::array({1, 2});
+    list[0]["alert_sec"] = " 20 ";
+    list[1]["alert_sec"] = Json::object({{"x", 1}});
+    list[1]["name"] = 7;
+    list[1]["duration"] = "600";
+    set_stored("fixed_buffs", list);
     t.tab->_rebuild_fixed_rows();
-    QCOMPARE(t.row(0)->edit_name->text(), QStringLiteral("클릭 타이머"));
+    t.overlay()->rebuild_fixed_widgets();
+    QCOMPARE(t.row(0)->edit_name->text(), QStringLiteral("NPC 버프"));
     QCOMPARE(t.row(0)->edit_duration->text(), QStringLiteral("30:00"));
-    QCOMPARE(t.row(0)->btn_sound->text(), QStringLiteral("무음"));
-    QCOMPARE(t.row(1)->edit_alert->text(), QStringLiteral("0:10"));
-    const Json saved = saved_cfg()["fixed_buffs"];
-    JEQ(saved[0]["duration"], 1800);
-    JEQ(saved[0]["name"], "클릭 타이머");
-    JEQ(saved[0]["sound"], "");
-    JEQ(saved[1]["alert_sec"], 10);
-    JEQ(saved[1]["name"], untouched_b_name);
-    JEQ(saved[1]["duration"], 60);
-}
-
-// "600" is a valid duration for the card; the repair must convert it, not
-// replace it, and the row must show what the file then holds.
-void FixedTimerTabTest::numbers_written_as_text_are_kept() {
-    Json rec = click_record("a", "가", 60);
-    rec["duration"] = "600";
-    rec["alert_sec"] = " 20 ";
-    Tab t(Json::array({rec}));
-    const Json saved = saved_cfg()["fixed_buffs"][0];
-    JEQ(saved["duration"], 600);
-    JEQ(saved["alert_sec"], 20);
-    QCOMPARE(t.row(0)->edit_duration->text(), QStringLiteral("10:00"));
+    QCOMPARE(t.row(0)->btn_sound->toolTip(), QStringLiteral("[1,2]"));
     QCOMPARE(t.row(0)->edit_alert->text(), QStringLiteral("0:20"));
-    FixedBuff* card = t.overlay()->cards().fixed_card("a");
+    QCOMPARE(t.row(1)->edit_alert->text(), QStringLiteral("0:10"));
+    QCOMPARE(t.row(1)->edit_name->text(), QStringLiteral("7"));
+    QCOMPARE(t.row(1)->edit_duration->text(), QStringLiteral("10:00"));
+    FixedBuff* card = t.overlay()->cards().fixed_card("b");
+    QCOMPARE(card->name, t.row(1)->edit_name->text());
     QCOMPARE(card->duration, 600);
-    QCOMPARE(card->alert_sec, 20);
+    QCOMPARE(t.overlay()->cards().fixed_card("a")->alert_sec, 20);
+    QCOMPARE(t.overlay()->cards().fixed_card("a")->sound, t.row(0)->btn_sound->toolTip());
+    QCOMPARE(CFG["fixed_buffs"], list);  // nothing rewritten
+    // An edit writes only the field it changes.
+    type_and_commit(t.row(1)->edit_alert, QStringLiteral("0:20"));
+    const Json saved = saved_cfg()["fixed_buffs"];
+    JEQ(saved[1]["alert_sec"], 20);
+    JEQ(saved[1]["name"], 7);
+    JEQ(saved[1]["duration"], "600");
 }
 
 void FixedTimerTabTest::end_sound_button_text_and_choice() {
     Tab t;
-    CFG["fixed_end_sound"] = "sounds/아주아주아주긴종료음이름입니다.mp3";
-    CFG["fixed_end_sound_vol"] = 0;
+    set_stored("fixed_end_sound", "sounds/아주아주아주긴종료음이름입니다.mp3");
+    set_stored("fixed_end_sound_vol", 0);
     EndSoundButton* b = t.tab->btn_end_sound;
     QCOMPARE(b->text(), QStringLiteral("종료음: 없음"));
     b->refresh();
