@@ -17,6 +17,7 @@
 #include "settings/dynamic_row_compact.h"
 #include "settings/end_sound_button.h"
 #include "support/screenshots.h"
+#include "support/stored_config.h"
 #include "widgets/time_text.h"
 
 using namespace velmora;
@@ -108,6 +109,12 @@ Json buffs_with_keys(const QStringList& keys) {
     return m;
 }
 
+std::vector<KeyedHotkeyTimer> timers_with_keys(const QStringList& keys) {
+    std::vector<KeyedHotkeyTimer> timers;
+    for (const QString& k : keys) timers.push_back({k, HotkeyTimer()});
+    return timers;
+}
+
 QStringList first_candidates(int n) {
     QStringList all;
     for (int i = 1; i <= 12; ++i) all << QStringLiteral("F%1").arg(i);
@@ -163,7 +170,7 @@ void DynamicTimerTabTest::next_free_key_data() {
 void DynamicTimerTabTest::next_free_key() {
     QFETCH(QStringList, taken);
     QFETCH(QString, expected);
-    const std::optional<QString> key = DynamicTimerTab::next_free_key(buffs_with_keys(taken));
+    const std::optional<QString> key = DynamicTimerTab::next_free_key(timers_with_keys(taken));
     QCOMPARE(key.value_or(QString()), expected);
 }
 
@@ -564,9 +571,11 @@ void DynamicTimerTabTest::preset_add_and_rename() {
 void DynamicTimerTabTest::hand_edited_record_shows_defaults_and_is_repaired() {
     Json presets = two_presets();
     Tab t(presets);
-    CFG["dynamic_buffs"]["F1"] = Json::array({1, 2});
-    CFG["dynamic_buffs"]["F2"]["duration"] = "두 시간";
-    CFG["dynamic_buffs"]["F2"].erase("name");
+    Json buffs = CFG["dynamic_buffs"];
+    buffs["F1"] = Json::array({1, 2});
+    buffs["F2"]["duration"] = "두 시간";
+    buffs["F2"].erase("name");
+    set_stored("dynamic_buffs", buffs);
     t.tab->_rebuild_dynamic_rows();
     // Put right and saved at once, before any row is built.
     JEQ(saved_cfg()["dynamic_buffs"]["F2"]["name"], "BUFF");
