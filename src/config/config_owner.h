@@ -88,6 +88,33 @@ class Config {
     // The end sound of one timer kind.
     bool set_end_sound(TimerRef::Kind kind, const QString& sound, int vol);
 
+    // --- hotkey timers and presets ---
+    // Makes preset `id` current: the working copy is kept in the preset that
+    // was current first, then `id`'s timers become the working copy. False for
+    // the current preset or an unknown id.
+    bool switch_preset(const QString& id);
+    // The name a new preset is offered: the first free "프리셋 N".
+    QString new_preset_name();
+    // A new preset without timers becomes current (the working copy is kept
+    // in the one before); a blank name takes new_preset_name(). Returns its
+    // id, the first free "presetN".
+    QString add_preset(const QString& name);
+    // Names preset `id` `name`, trimmed; false for a blank name or an unknown id.
+    bool rename_preset(const QString& id, const QString& name);
+    // Removes preset `id`; false for an unknown id or the last preset. When it
+    // was current, the first remaining preset becomes current with exactly its
+    // own timers.
+    bool delete_preset(const QString& id);
+    // A new hotkey timer under `key`, last in the working copy; false when the
+    // key is taken (a new timer never takes another's place).
+    bool add_hotkey_timer(const QString& key, const HotkeyTimer& timer);
+    // Removes the hotkey timer under `key` from the working copy.
+    bool remove_hotkey_timer(const QString& key);
+    // Runs `repair` on the key of every hotkey timer in the working copy (it
+    // puts that timer's stored record right in place) and saves once when any
+    // of them changed.
+    bool repair_hotkey_timers(bool (*repair)(const QString& key));
+
   private:
     // Applies `edit` to the timer (one of the two is set) and stores its
     // record; the timer rows' operations go through it.

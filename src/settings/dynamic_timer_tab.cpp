@@ -1,7 +1,6 @@
 #include "settings/dynamic_timer_tab.h"
 
-#include "config/config.h"
-#include "config/presets.h"
+#include "config/config_owner.h"
 #include "overlay/overlay.h"
 #include "settings/dynamic_row_compact.h"
 #include "settings/end_sound_button.h"
@@ -13,33 +12,19 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora {
 
 namespace {
-Json& active_buffs() {
-    if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object())
-        CFG["dynamic_buffs"] = Json::object();
-    return CFG["dynamic_buffs"];
-}
+QString preset_label(const HotkeyPreset& preset) { return preset.name.isEmpty() ? preset.id : preset.name; }
 
-QString current_preset_id() {
-    return CFG.contains("dynamic_preset_current") ? json_as_text(CFG["dynamic_preset_current"]).trimmed()
-                                                  : QString();
-}
-
-// The current preset's record, or null when there is none.
-Json* current_preset() {
-    const std::string id = current_preset_id().toStdString();
-    if (id.empty() || !CFG.contains("dynamic_presets") || !CFG["dynamic_presets"].is_object())
-        return nullptr;
-    Json& presets = CFG["dynamic_presets"];
-    return presets.contains(id) ? &presets[id] : nullptr;
-}
-
-QString preset_label(const QString& id, const Json& preset) {
-    const QString name = preset.is_object() && preset.contains("name") ? json_as_text(preset["name"]) : QString();
-    return name.isEmpty() ? id : name;
+// The current preset, or null when there is none.
+const HotkeyPreset* current_preset() {
+    const ConfigModel& m = config().model();
+    for (const HotkeyPreset& p : m.presets)
+        if (p.id == m.current_preset) return &p;
+    return nullptr;
 }
 }  // namespace
 
@@ -101,14 +86,12 @@ void DynamicTimerTab::_build_dynamic(QWidget* page) {
 void DynamicTimerTab::_refresh_dynamic_preset_combo() {
     if (!cmb_preset) return;
     const QSignalBlocker block(cmb_preset);
-    _ensure_dynamic_presets(CFG);
     cmb_preset->clear();
-    const QString current = current_preset_id();
+    const ConfigModel& m = config().model();
     int selected = 0;
-    for (auto it = CFG["dynamic_presets"].begin(); it != CFG["dynamic_presets"].end(); ++it) {
-        const QString id = QString::fromStdString(it.key());
-        if (id == current) selected = cmb_preset->count();
-        cmb_preset->addItem(preset_label(id, it.value()), id);
+    for (const HotkeyPreset& p : m.presets) {
+        if (p.id == m.current_preset) selected = cmb_preset->count();
+        cmb_preset->addItem(preset_label(p), p.id);
     }
     if (cmb_preset->count() > 0) cmb_preset->setCurrentIndex(selected);
 }
@@ -137,10 +120,7 @@ void DynamicTimerTab::_rebuild_dynamic_rows() {
     if (!rows_layout_) return;
     clear_timer_rows(rows_layout_);
     // The records are put right now, whether or not the rows wait.
-    bool repaired = false;
-    for (auto it = active_buffs().begin(); it != active_buffs().end(); ++it)
-        repaired = DynamicRowCompact::repair_stored_record(QString::fromStdString(it.key())) || repaired;
-    if (repaired) save_cfg_logged(CFG);
+    config().repair_hotkey_timers(&DynamicRowCompact::repair_stored_record);
     rows_waiting_ = true;
     if (page_ && page_->isVisible()) build_waiting_rows();
 }
@@ -149,29 +129,28 @@ void DynamicTimerTab::build_waiting_rows() {
     if (!rows_waiting_ || !rows_layout_) return;
     rows_waiting_ = false;
     QStringList keys;
-    for (auto it = active_buffs().begin(); it != active_buffs().end(); ++it)
-        keys << QString::fromStdString(it.key());
+    for (const KeyedHotkeyTimer& t : config().model().hotkey_timers) keys << t.key;
     for (const QString& key : keys)
         append_timer_row(rows_layout_, new DynamicRowCompact(overlay_, key, &dialogs, [this](const QString& k) {
                              _delete_dynamic_buff(k);
                          }));
 }
 
-std::optional<QString> DynamicTimerTab::next_free_key(const Json& buffs) {
+std::optional<QString> DynamicTimerTab::next_free_key(const std::vector<KeyedHotkeyTimer>& timers) {
     QStringList candidates;
     for (int i = 1; i <= 12; ++i) candidates << QStringLiteral("F%1").arg(i);
     for (const QChar c : QStringLiteral("QWERTASDFGZXCVB1234567890")) candidates << QString(c);
     for (const QString& key : candidates)
-        if (!buffs.is_object() || !buffs.contains(key.toStdString())) return key;
+        if (std::none_of(timers.begin(), timers.end(), [&key](const KeyedHotkeyTimer& t) { return t.key == key; }))
+            return key;
     return std::nullopt;
 }
 
 void DynamicTimerTab::_add_dynamic_buff() {
-    _ensure_dynamic_presets(CFG);
     if (!dialogs.pick_entry) return;
     const std::optional<QVariantMap> entry = dialogs.pick_entry(dialog_parent_);
     if (!entry) return;
-    const std::optional<QString> key = next_free_key(active_buffs());
+    const std::optional<QString> key = next_free_key(config().model().hotkey_timers);
     if (!key) {
         // Every candidate key is bound: a new timer must never take an existing one's place.
         if (dialogs.show_message)
@@ -181,31 +160,24 @@ void DynamicTimerTab::_add_dynamic_buff() {
         return;
     }
     const EntryTimer t = timer_from_entry(*entry, 30, QStringLiteral("단축키 타이머"));
-    Json rec = Json::object();
-    rec["name"] = t.name.toStdString();
-    rec["icon"] = t.icon.toStdString();
-    rec["duration"] = t.duration;
-    rec["alert_sec"] = t.alert_sec;
-    rec["sound"] = "";
-    rec["enabled"] = true;
-    rec["repeat"] = false;
-    active_buffs()[key->toStdString()] = std::move(rec);
-    save_cfg_logged(CFG);
+    HotkeyTimer timer;
+    timer.name = t.name;
+    timer.icon = t.icon;
+    timer.duration = t.duration;
+    timer.alert_sec = t.alert_sec;
+    if (!config().add_hotkey_timer(*key, timer)) return;
     _rebuild_dynamic_rows();
     if (overlay_) overlay_->rebuild_input_mapping();
 }
 
 void DynamicTimerTab::_delete_dynamic_buff(const QString& key) {
-    _ensure_dynamic_presets(CFG);
     if (overlay_) overlay_->remove_dynamic_by_key(key);
-    active_buffs().erase(key.toStdString());
-    save_cfg_logged(CFG);
+    config().remove_hotkey_timer(key);
     _rebuild_dynamic_rows();
     if (overlay_) overlay_->rebuild_input_mapping();
 }
 
 void DynamicTimerTab::after_preset_change() {
-    save_cfg_logged(CFG);
     _clear_dynamic_runtime_widgets();
     _rebuild_dynamic_rows();
     _refresh_dynamic_preset_combo();
@@ -215,11 +187,9 @@ void DynamicTimerTab::after_preset_change() {
 void DynamicTimerTab::_on_preset_chosen(int index) {
     if (!cmb_preset || index < 0 || index >= cmb_preset->count()) return;
     const QString id = cmb_preset->itemData(index).toString();
-    if (id.isEmpty()) return;
-    _ensure_dynamic_presets(CFG);
-    if (id == current_preset_id()) return;
-    // Saves the working copy into the current preset first, so no edit is lost.
-    if (!_load_dynamic_preset_into_active(CFG, id)) {
+    if (id.isEmpty() || id == config().model().current_preset) return;
+    // Keeps the working copy in the current preset first, so no edit is lost.
+    if (!config().switch_preset(id)) {
         _refresh_dynamic_preset_combo();
         return;
     }
@@ -227,63 +197,41 @@ void DynamicTimerTab::_on_preset_chosen(int index) {
 }
 
 void DynamicTimerTab::_add_preset() {
-    _ensure_dynamic_presets(CFG);
-    _sync_dynamic_buffs_to_current_preset(CFG);
-    const QString proposed = _make_new_dynamic_preset_name(CFG);
     if (!dialogs.ask_text) return;
-    const std::optional<QString> text = dialogs.ask_text(dialog_parent_, QStringLiteral("프리셋 추가"),
-                                                         QStringLiteral("프리셋 이름"), proposed);
+    const std::optional<QString> text =
+        dialogs.ask_text(dialog_parent_, QStringLiteral("프리셋 추가"), QStringLiteral("프리셋 이름"),
+                         config().new_preset_name());
     if (!text) return;
-    QString name = text->trimmed();
-    if (name.isEmpty()) name = proposed;
-    const QString id = _make_new_dynamic_preset_id(CFG);
-    CFG["dynamic_presets"][id.toStdString()] =
-        Json{{"name", name.toStdString()}, {"buffs", Json::object()}};
-    _load_dynamic_preset_into_active(CFG, id);
+    config().add_preset(*text);  // blanks take the name offered
     after_preset_change();
 }
 
 void DynamicTimerTab::_rename_preset() {
-    _ensure_dynamic_presets(CFG);
-    Json* preset = current_preset();
+    const HotkeyPreset* preset = current_preset();
     if (!preset || !dialogs.ask_text) return;
-    const QString id = current_preset_id();
     const std::optional<QString> text = dialogs.ask_text(
-        dialog_parent_, QStringLiteral("프리셋 이름변경"), QStringLiteral("프리셋 이름"), preset_label(id, *preset));
+        dialog_parent_, QStringLiteral("프리셋 이름변경"), QStringLiteral("프리셋 이름"), preset_label(*preset));
     if (!text || text->trimmed().isEmpty()) return;
     // Looked up again: the dialog ran its own event loop.
-    preset = current_preset();
-    if (!preset) return;
-    (*preset)["name"] = text->trimmed().toStdString();
-    save_cfg_logged(CFG);
+    config().rename_preset(config().model().current_preset, *text);
     _refresh_dynamic_preset_combo();
 }
 
 void DynamicTimerTab::_delete_preset() {
-    _ensure_dynamic_presets(CFG);
-    _sync_dynamic_buffs_to_current_preset(CFG);
-    Json& presets = CFG["dynamic_presets"];
-    if (!presets.is_object() || presets.size() <= 1) {
+    if (config().model().presets.size() <= 1) {
         if (dialogs.show_message)
             dialogs.show_message(dialog_parent_, QMessageBox::Information, QStringLiteral("프리셋 삭제"),
                                  QStringLiteral("프리셋은 최소 1개는 있어야 합니다."));
         return;
     }
-    Json* preset = current_preset();
+    const HotkeyPreset* preset = current_preset();
     if (!preset) return;
-    const QString id = current_preset_id();
-    const QString question = QStringLiteral("'") + preset_label(id, *preset) +
-                             QStringLiteral("' 프리셋을 삭제할까요?");
+    const QString id = preset->id;
+    const QString question = QStringLiteral("'") + preset_label(*preset) + QStringLiteral("' 프리셋을 삭제할까요?");
     if (!dialogs.ask_yes_no || !dialogs.ask_yes_no(dialog_parent_, QStringLiteral("프리셋 삭제"), question))
         return;
-    Json& after = CFG["dynamic_presets"];
-    if (!after.is_object() || !after.contains(id.toStdString()) || after.size() <= 1) return;
-    after.erase(id.toStdString());
-    const std::string first = after.begin().key();
-    CFG["dynamic_preset_current"] = first;
-    // The first remaining preset keeps exactly its own timers.
-    Json buffs = after[first]["buffs"];
-    CFG["dynamic_buffs"] = std::move(buffs);
+    // The first remaining preset becomes current with exactly its own timers.
+    if (!config().delete_preset(id)) return;
     after_preset_change();
 }
 

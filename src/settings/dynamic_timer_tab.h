@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/json.h"
+#include "config/timer_records.h"
 #include "settings/timer_tab_dialogs.h"
 
 #include <QList>
@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -46,8 +47,8 @@ class DynamicTimerTab : public QObject {
     void _delete_preset();
 
     // The key a new timer gets: F1…F12, then Q W E R T A S D F G Z X C V B 1…9 0;
-    // nullopt when every one of them is taken in `buffs`.
-    static std::optional<QString> next_free_key(const Json& buffs);
+    // nullopt when every one of them is taken in `timers`.
+    static std::optional<QString> next_free_key(const std::vector<KeyedHotkeyTimer>& timers);
 
     // The rows, built first if they still wait for the page to show.
     QList<DynamicRowCompact*> rows();
@@ -67,7 +68,7 @@ class DynamicTimerTab : public QObject {
     // Builds the rows of the active preset if they wait.
     void build_waiting_rows();
 
-    // Save, then bring selector, cards, rows and key bindings in line with the active preset.
+    // Brings selector, cards, rows and key bindings in line with the active preset.
     void after_preset_change();
 
     QPointer<QWidget> dialog_parent_;

@@ -109,6 +109,12 @@ Json buffs_with_keys(const QStringList& keys) {
     return m;
 }
 
+std::vector<KeyedHotkeyTimer> timers_with_keys(const QStringList& keys) {
+    std::vector<KeyedHotkeyTimer> timers;
+    for (const QString& k : keys) timers.push_back({k, HotkeyTimer()});
+    return timers;
+}
+
 QStringList first_candidates(int n) {
     QStringList all;
     for (int i = 1; i <= 12; ++i) all << QStringLiteral("F%1").arg(i);
@@ -164,7 +170,7 @@ void DynamicTimerTabTest::next_free_key_data() {
 void DynamicTimerTabTest::next_free_key() {
     QFETCH(QStringList, taken);
     QFETCH(QString, expected);
-    const std::optional<QString> key = DynamicTimerTab::next_free_key(buffs_with_keys(taken));
+    const std::optional<QString> key = DynamicTimerTab::next_free_key(timers_with_keys(taken));
     QCOMPARE(key.value_or(QString()), expected);
 }
 
