@@ -115,13 +115,27 @@ class Config {
     // of them changed.
     bool repair_hotkey_timers(bool (*repair)(const QString& key));
 
+
+    // --- the view window ---
+    // Where the view window is now: its top-left and, when known, its centre
+    // as a ratio of its screen's free area and that area (x, y, width, height,
+    // pixel ratio); one not known keeps what is stored. Stored in the
+    // document only: the next save takes it to the file (the view remembers
+    // every move, and saving each one would write the file all along a drag).
+    bool store_view_placement(std::array<int, 2> pos,
+                              std::optional<std::array<double, 2>> anchor_ratio,
+                              std::optional<std::array<double, 5>> screen);
+    // The same, then saved. It saves even when nothing changed: moves stored
+    // before may not have reached the file yet.
+    bool save_view_placement(std::array<int, 2> pos,
+                             std::optional<std::array<double, 2>> anchor_ratio,
+                             std::optional<std::array<double, 5>> screen);
+
   private:
     // Applies `edit` to the timer (one of the two is set) and stores its
     // record; the timer rows' operations go through it.
     bool edit_timer_fields(const TimerRef& timer,
                            const std::function<bool(ClickTimer*, HotkeyTimer*)>& edit);
-
-  private:
     // Applies `edit` to the timer and stores it when the edit reports a change.
     template <typename Edit>
     bool edit_timer(const TimerRef& timer, Edit edit);

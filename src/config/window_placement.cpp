@@ -42,6 +42,20 @@ void write_list(Json& cfg, const char* key, const std::optional<std::array<T, N>
     cfg[key] = std::move(list);
 }
 
+// The screen: its area in whole pixels, then the pixel ratio, the way the
+// view window has always stored it.
+void write_screen(Json& cfg, const std::optional<std::array<double, 5>>& value) {
+    if (value == read_list<double, 5>(cfg, "pos_screen")) return;
+    if (!value) {
+        cfg["pos_screen"] = nullptr;
+        return;
+    }
+    Json list = Json::array();
+    for (size_t i = 0; i < 4; ++i) list.push_back(std::llround((*value)[i]));
+    list.push_back((*value)[4]);
+    cfg["pos_screen"] = std::move(list);
+}
+
 std::array<int, 2> default_pos() {
     return *read_list<int, 2>(DEFAULT_CFG(), "pos");
 }
@@ -64,7 +78,7 @@ WindowPlacement WindowPlacement::from_json(const Json& cfg) {
 void WindowPlacement::write_into(Json& cfg) const {
     write_list<int, 2>(cfg, "pos", pos, stored_pos(cfg));
     write_list(cfg, "pos_anchor_ratio", anchor_ratio, read_list<double, 2>(cfg, "pos_anchor_ratio"));
-    write_list(cfg, "pos_screen", screen, read_list<double, 5>(cfg, "pos_screen"));
+    write_screen(cfg, screen);
     write_list(cfg, "settings_pos", settings_pos, read_list<int, 2>(cfg, "settings_pos"));
 }
 

@@ -2,10 +2,7 @@
 
 #include "audio/sound_api.h"
 #include "base/hotkey_string.h"
-#include "config/config.h"
-#include "config/config_access.h"
-#include "config/presets.h"
-#include "config/record_fields.h"
+#include "config/config_owner.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/overlay_placement.h"
@@ -20,24 +17,24 @@ namespace velmora {
 
 namespace {
 
-const Json* find_fixed_record(const QString& id) {
-    if (!CFG.contains("fixed_buffs") || !CFG["fixed_buffs"].is_array()) return nullptr;
-    for (const Json& rec : CFG["fixed_buffs"])
-        if (rec.is_object() && rec.contains("id") && json_as_text(rec["id"]) == id) return &rec;
+// Linear scans: the lists hold a handful of timers.
+const ClickTimer* find_click_timer(const QString& id) {
+    for (const ClickTimer& t : config().model().click_timers)
+        if (t.id == id) return &t;
     return nullptr;
 }
 
-const Json* find_dynamic_record(const QString& key) {
-    if (!CFG.contains("dynamic_buffs") || !CFG["dynamic_buffs"].is_object()) return nullptr;
-    const auto it = CFG["dynamic_buffs"].find(ss(key));
-    return it == CFG["dynamic_buffs"].end() ? nullptr : &*it;
+const HotkeyTimer* find_hotkey_timer(const QString& key) {
+    for (const KeyedHotkeyTimer& t : config().model().hotkey_timers)
+        if (t.key == key) return &t.timer;
+    return nullptr;
 }
 
 }  // namespace
 
 CardBoard::CardBoard(QWidget& view, OverlayPlacement& placement, CardBoardHost& host)
     : QObject(&view), _view(view), _placement(placement), _host(host) {
-    _bg_alpha = int(cfg_number("bg_alpha", 120));
+    _bg_alpha = config().model().view.bg_alpha;
     build_frame();
 
     _fx_clock.start();
@@ -82,24 +79,20 @@ void CardBoard::detach_card(QWidget* card) {
 }
 
 void CardBoard::rebuild_fixed_widgets(bool initial) {
-    QList<const Json*> records;
+    // A copy: the cards below read the model again, and a save in between
+    // would replace it.
+    const std::vector<ClickTimer> timers = config().model().click_timers;
     QStringList new_order;
-    if (CFG.contains("fixed_buffs") && CFG["fixed_buffs"].is_array()) {
-        for (const Json& rec : CFG["fixed_buffs"]) {
-            if (!rec.is_object()) continue;
-            records << &rec;
-            new_order << (rec.contains("id") ? json_as_text(rec["id"]) : QString());
-        }
-    }
+    for (const ClickTimer& t : timers) new_order << t.id;
     for (const QString& id : fixed_widgets.keys())
         if (!new_order.contains(id)) remove_fixed_by_id(id);
     _fixed_order.clear();
-    for (int i = 0; i < records.size(); ++i) {
-        const QString id = new_order[i];
+    for (const ClickTimer& t : timers) {
+        const QString& id = t.id;
         if (id.isEmpty()) continue;
         _fixed_order << id;
         if (!fixed_widgets.contains(id)) {
-            auto* card = new FixedBuff(*records[i], content);
+            auto* card = new FixedBuff(t, content);
             fixed_widgets.insert(id, card);
         } else {
             update_fixed_runtime(id);
@@ -110,14 +103,14 @@ void CardBoard::rebuild_fixed_widgets(bool initial) {
 
 void CardBoard::update_fixed_runtime(const QString& fixed_id) {
     FixedBuff* card = fixed_widgets.value(fixed_id);
-    const Json* rec = find_fixed_record(fixed_id);
-    if (!card || !rec) return;
-    card->name = record_text(*rec, "name", card->name);
-    card->sound = record_text(*rec, "sound", card->sound);
-    card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
-    card->sound_vol = record_int(*rec, "vol", card->sound_vol);
-    if (rec->contains("icon")) card->set_icon(record_text(*rec, "icon", card->icon_name));
-    const int new_duration = std::max(1, record_int(*rec, "duration", card->duration));
+    const ClickTimer* t = find_click_timer(fixed_id);
+    if (!card || !t) return;
+    card->name = t->name;
+    card->sound = t->sound;
+    card->alert_sec = t->alert_sec;
+    card->sound_vol = t->vol;
+    card->set_icon(t->icon);
+    const int new_duration = std::max(1, t->duration);
     if (new_duration != card->duration) {
         card->start_over(new_duration);
         if (card->running) {
@@ -139,22 +132,22 @@ void CardBoard::remove_fixed_by_id(const QString& fixed_id) {
 }
 
 void CardBoard::spawn_dynamic(const QString& key_name) {
-    if (cfg_bool("global_paused", false)) return;
+    if (config().model().hotkeys.global_paused) return;
     if (!_host.card_board_hotkey_allowed()) return;
     const QString key = normalize_hotkey_string(key_name);
-    if (key.isEmpty() || !cfg_bool("hotkeys_enabled", true)) return;
-    const Json* rec = find_dynamic_record(key);
-    if (!rec || !rec->is_object() || rec->empty()) return;
+    if (key.isEmpty() || !config().model().hotkeys.hotkeys_enabled) return;
+    const HotkeyTimer* t = find_hotkey_timer(key);
+    if (!t) return;
 
     if (DynamicBuff* card = dynamic_widgets.value(key)) {
-        card->sound = record_text(*rec, "sound", card->sound);
-        card->alert_sec = record_int(*rec, "alert_sec", card->alert_sec);
-        if (rec->contains("icon")) card->set_icon(record_text(*rec, "icon", card->icon_name));
-        card->restart(record_int(*rec, "duration", card->duration));
+        card->sound = t->sound;
+        card->alert_sec = t->alert_sec;
+        card->set_icon(t->icon);
+        card->restart(t->duration);
         update_view_rendering();
         return;
     }
-    auto* card = new DynamicBuff(*rec, content);
+    auto* card = new DynamicBuff(*t, content);
     card->hotkey = key;
     connect(card, &BuffWidget::removed, this,
             [this, key](QWidget* w) { remove_dynamic(qobject_cast<DynamicBuff*>(w), key); });
@@ -203,7 +196,7 @@ void CardBoard::rebuild_layout() {
     QWidget* fresh = make_card_container(_bg_panel);
     fresh->setObjectName(QStringLiteral("content"));
     QBoxLayout* box = nullptr;
-    if (cfg_text("layout_mode", "vertical") == "horizontal") {
+    if (config().model().view.layout_mode == QLatin1String("horizontal")) {
         box = new QHBoxLayout(fresh);
     } else {
         box = new QVBoxLayout(fresh);
@@ -231,9 +224,10 @@ void CardBoard::rebuild_layout() {
     for (DynamicBuff* c : dynamic_widgets)
         if (c) c->update_geometry();
 
-    const bool show_sw = cfg_bool("view_show_stopwatch", true);
-    const bool show_fixed = cfg_bool("view_show_fixed", true);
-    const bool show_dyn = cfg_bool("view_show_dynamic", true);
+    const ViewSettings& view = config().model().view;
+    const bool show_sw = view.show_stopwatch;
+    const bool show_fixed = view.show_fixed;
+    const bool show_dyn = view.show_dynamic;
     if (!show_sw && !show_fixed && !show_dyn) {
         for (QWidget* w : all) w->hide();
         _view.hide();
@@ -248,8 +242,8 @@ void CardBoard::rebuild_layout() {
         for (const QString& id : _fixed_order) {
             FixedBuff* card = fixed_widgets.value(id);
             if (!card) continue;
-            const Json* rec = find_fixed_record(id);
-            if (!rec || (rec->contains("show") && !json_truthy((*rec)["show"]))) continue;
+            const ClickTimer* t = find_click_timer(id);
+            if (!t || !t->show) continue;
             box->addWidget(card, 0, Qt::AlignTop | Qt::AlignLeft);
             card->show();
         }
@@ -296,8 +290,8 @@ void CardBoard::_recalc() {
 }
 
 bool CardBoard::any_display_group_on() {
-    return cfg_bool("view_show_stopwatch", true) || cfg_bool("view_show_fixed", true) ||
-           cfg_bool("view_show_dynamic", true);
+    const ViewSettings& view = config().model().view;
+    return view.show_stopwatch || view.show_fixed || view.show_dynamic;
 }
 
 void CardBoard::update_view_rendering() {
@@ -311,7 +305,7 @@ void CardBoard::update_view_rendering() {
 }
 
 void CardBoard::apply_style() {
-    _bg_alpha = int(cfg_number("bg_alpha", 120));
+    _bg_alpha = config().model().view.bg_alpha;
     _view.update();
     if (_stopwatch) _stopwatch->update();
     for (FixedBuff* c : fixed_widgets)

@@ -1,7 +1,7 @@
 #include "overlay/foreground_visibility.h"
 
 #include "base/clock.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "integration/status_tab.h"
 #include "overlay/card_board.h"
 #include "overlay/settings_panel.h"
@@ -61,7 +61,7 @@ bool ForegroundVisibility::_is_own_window(WindowId hwnd) const {
 }
 
 bool ForegroundVisibility::_should_show_view_by_foreground() {
-    if (!cfg_bool("overlay_view_visible", true)) return false;
+    if (!config().model().view.overlay_view_visible) return false;
     // With every display group off there is nothing to show.
     if (!CardBoard::any_display_group_on()) return false;
     if (TRAY_INTERACTING) return _view.isVisible();
@@ -77,7 +77,8 @@ void ForegroundVisibility::_apply_view_visibility_by_foreground() {
     if (TRAY_INTERACTING) return;
     if (clock::wall_ms() < _tray_guard_until_ms) return;
     if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
-    const bool want = cfg_bool("overlay_view_visible", true) && _should_show_view_by_foreground();
+    const bool want =
+        config().model().view.overlay_view_visible && _should_show_view_by_foreground();
     if (!_view_visible_by_fg.has_value() || *_view_visible_by_fg != want) {
         if (want)
             show_view();
@@ -114,7 +115,7 @@ void ForegroundVisibility::_reapply_owner() {
 }
 
 void ForegroundVisibility::view_shown() {
-    if (!cfg_bool("overlay_view_visible", true)) return;
+    if (!config().model().view.overlay_view_visible) return;
     if (!_after_show) {
         _after_show = new QTimer(this);
         _after_show->setSingleShot(true);
@@ -138,13 +139,13 @@ void ForegroundVisibility::view_closed() {
     // once the rule's outcome changes after it, not at the next tick that
     // sees the outcome an older tick had missed.
     _view_visible_by_fg =
-        cfg_bool("overlay_view_visible", true) && _should_show_view_by_foreground();
+        config().model().view.overlay_view_visible && _should_show_view_by_foreground();
 }
 
 void ForegroundVisibility::_startup_show_view_fix() {
     if (_startup_show_fix_done) return;
     _startup_show_fix_done = true;
-    if (!cfg_bool("overlay_view_visible", true)) return;
+    if (!config().model().view.overlay_view_visible) return;
     _view.hide();
     _view_visible_by_fg.reset();
     QTimer::singleShot(50, this, [this] { _apply_view_visibility_by_foreground(); });

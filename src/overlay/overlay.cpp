@@ -1,8 +1,7 @@
 #include "overlay/overlay.h"
 
 #include "widgets/menu_style.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "overlay/cards/view_scale.h"
 #include "overlay/cards/alt_move_filter.h"
@@ -43,17 +42,12 @@ Overlay::Overlay() : QWidget(nullptr) {
     _auto_pause = new AutoPause(*this, this);
     _pause = new PauseControl(*this, *_cards, *_visibility, *_auto_pause, *this);
 
-    const auto stored_ratio = _placement->center_ratio();
+    const auto centre_before = _placement->center_ratio();
     _cards->rebuild_layout();
-    std::optional<OverlayRatio> ratio;
-    const Json& r = CFG.contains("pos_anchor_ratio") ? CFG["pos_anchor_ratio"] : Json();
-    if (r.is_array() && r.size() >= 2 && r[0].is_number() && r[1].is_number())
-        ratio = OverlayRatio{r[0].get<double>(), r[1].get<double>()};
-    else
-        ratio = stored_ratio;
-    _placement->schedule_restore(ratio);
+    const auto ratio = OverlayPlacement::stored_ratio();
+    _placement->schedule_restore(ratio ? ratio : centre_before);
 
-    if (cfg_bool("overlay_view_visible", true) && CardBoard::any_display_group_on())
+    if (config().model().view.overlay_view_visible && CardBoard::any_display_group_on())
         show();
     else
         hide();
@@ -199,8 +193,7 @@ void Overlay::contextMenuEvent(QContextMenuEvent* event) {
 
 void Overlay::closeEvent(QCloseEvent* event) {
     // At exit the last position reaches the file with one more save.
-    _placement->remember(false);
-    save_cfg_logged(CFG);
+    _placement->remember(true);
     // A close through the window manager only hides the view: the program runs
     // on and can show it again, so the input sources stay until the quit.
     if (_visibility) _visibility->view_closed();

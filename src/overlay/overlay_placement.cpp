@@ -2,7 +2,7 @@
 #include "overlay/overlay_placement.h"
 
 #include "base/rounding.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,13 +10,6 @@
 #include <QWidget>
 
 namespace velmora {
-
-namespace {
-std::optional<OverlayRatio> ratio_from_json(const Json& v) {
-    if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number()) return std::nullopt;
-    return OverlayRatio{v[0].get<double>(), v[1].get<double>()};
-}
-}  // namespace
 
 OverlayPlacement::OverlayPlacement(QWidget& view) : QObject(&view), _view(view) {
     _screen_timer = new QTimer(this);
@@ -47,6 +40,12 @@ std::optional<QList<double>> OverlayPlacement::screen_state() const {
     return QList<double>{double(a.x()), double(a.y()), double(a.width()), double(a.height()), dpr};
 }
 
+std::optional<OverlayRatio> OverlayPlacement::stored_ratio() {
+    const auto& r = config().model().placement.anchor_ratio;
+    if (!r) return std::nullopt;
+    return OverlayRatio{(*r)[0], (*r)[1]};
+}
+
 std::optional<OverlayRatio> OverlayPlacement::center_ratio() const {
     const auto area = available_geometry();
     if (!area) return std::nullopt;
@@ -55,34 +54,29 @@ std::optional<OverlayRatio> OverlayPlacement::center_ratio() const {
 
 void OverlayPlacement::remember(bool save) {
     if (_applying) return;
-    CFG["pos"] = Json::array({_view.x(), _view.y()});
-    if (const auto r = center_ratio()) CFG["pos_anchor_ratio"] = Json::array({r->rx, r->ry});
+    std::optional<std::array<double, 2>> ratio;
+    if (const auto r = center_ratio()) ratio = std::array<double, 2>{r->rx, r->ry};
+    std::optional<std::array<double, 5>> screen;
     if (const auto st = screen_state()) {
-        Json list = Json::array();
         // The area in whole pixels, then the pixel ratio.
-        for (int i = 0; i < st->size(); ++i) {
-            if (i < 4)
-                list.push_back(qRound((*st)[i]));
-            else
-                list.push_back((*st)[i]);
-        }
-        CFG["pos_screen"] = list;
+        screen = std::array<double, 5>{};
+        for (int i = 0; i < 5; ++i) (*screen)[i] = i < 4 ? double(qRound((*st)[i])) : (*st)[i];
         _last_screen_state = st;
     }
-    if (save) save_cfg_logged(CFG);
+    const std::array<int, 2> pos{_view.x(), _view.y()};
+    if (save)
+        config().save_view_placement(pos, ratio, screen);
+    else
+        config().store_view_placement(pos, ratio, screen);
 }
 
 void OverlayPlacement::restore_from_cfg(std::optional<OverlayRatio> ratio) {
-    double px = 300, py = 200;
-    const Json& pos = CFG.contains("pos") ? CFG["pos"] : Json();
-    if (pos.is_array() && pos.size() >= 2 && pos[0].is_number() && pos[1].is_number()) {
-        px = pos[0].get<double>();
-        py = pos[1].get<double>();
-    }
+    const std::array<int, 2> pos = config().model().placement.pos;
+    const double px = pos[0], py = pos[1];
     _applying = true;
     QScreen* target = screen_for_point(int(px), int(py));
     const auto area = available_geometry(target);
-    if (!ratio) ratio = ratio_from_json(CFG.contains("pos_anchor_ratio") ? CFG["pos_anchor_ratio"] : Json());
+    if (!ratio) ratio = stored_ratio();
     double tx = px, ty = py;
     if (ratio && area) {
         const QPointF p = overlay_pos_for_ratio(*ratio, _view.width(), _view.height(), *area);
@@ -112,7 +106,7 @@ void OverlayPlacement::check_screen_state() {
         return;
     }
     if (*st == *_last_screen_state) return;
-    auto ratio = ratio_from_json(CFG.contains("pos_anchor_ratio") ? CFG["pos_anchor_ratio"] : Json());
+    auto ratio = stored_ratio();
     if (!ratio) ratio = center_ratio();
     restore_from_cfg(ratio);
     remember(true);

@@ -25,6 +25,8 @@ public:
 
     // The view's centre as a ratio of its screen's available area.
     std::optional<OverlayRatio> center_ratio() const;
+    // The ratio last remembered, if any.
+    static std::optional<OverlayRatio> stored_ratio();
     // Writes the current place into the configuration (and the file when `save`).
     void remember(bool save);
     // Moves the view to the stored place, keeping `ratio` (else the stored one).

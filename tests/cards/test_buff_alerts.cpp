@@ -11,6 +11,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sound_backend.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using velmora::testing::FakeClock;
@@ -34,8 +35,10 @@ std::unique_ptr<DynamicBuff> hotkey_card(int duration, int alert_sec, const QStr
                                          bool repeat = false) {
     Json r = record(duration, alert_sec, sound);
     r["repeat"] = repeat;
-    CFG["dynamic_buffs"]["F1"] = r;
-    auto card = std::make_unique<DynamicBuff>(r);
+    Json buffs = CFG["dynamic_buffs"];
+    buffs["F1"] = r;
+    set_stored("dynamic_buffs", buffs);
+    auto card = std::make_unique<DynamicBuff>(HotkeyTimer::from_json(r));
     card->hotkey = QStringLiteral("F1");
     return card;
 }
@@ -69,7 +72,7 @@ class TestBuffAlerts : public QObject {
     }
 
     void construction_clamps_values() {
-        DynamicBuff card(record(0, -4, QString()));
+        DynamicBuff card(HotkeyTimer::from_json(record(0, -4, QString())));
         QCOMPARE(card.duration, 1);
         QCOMPARE(card.remaining, 1);
         QCOMPARE(card.alert_sec, 0);
@@ -78,7 +81,7 @@ class TestBuffAlerts : public QObject {
         QCOMPARE(card.timer->interval(), 1000);
         QCOMPARE(card.timer->timerType(), Qt::PreciseTimer);
         QVERIFY(card._sound_tag.startsWith(QStringLiteral("buff:")));
-        DynamicBuff other(record(5, 1, QString()));
+        DynamicBuff other(HotkeyTimer::from_json(record(5, 1, QString())));
         QVERIFY(card._sound_tag != other._sound_tag);
     }
 
@@ -121,7 +124,7 @@ class TestBuffAlerts : public QObject {
 
     void empty_sound_marks_alerted_only() {
         auto card = hotkey_card(4, 2, QString());
-        CFG["dynamic_end_sound"] = "end.wav";
+        set_stored("dynamic_end_sound", "end.wav");
         second(*clock_, *card);
         second(*clock_, *card);
         QVERIFY(card->alerted);
@@ -217,8 +220,8 @@ class TestBuffAlerts : public QObject {
     }
 
     void end_sound_waits_for_alert_end() {
-        CFG["dynamic_end_sound"] = "end.wav";
-        CFG["dynamic_end_sound_vol"] = 0;  // 0 counts as 100 for end sounds
+        set_stored("dynamic_end_sound", "end.wav");
+        set_stored("dynamic_end_sound_vol", 0);  // 0 counts as 100 for end sounds
         auto card = hotkey_card(3, 2, QStringLiteral("long.wav"));
         sound_->lengths[QStringLiteral("long.wav")] = 3000;
         QPointer<DynamicBuff> guard(card.get());
@@ -244,11 +247,11 @@ class TestBuffAlerts : public QObject {
     }
 
     void spoken_end_sound_says_end_text() {
-        CFG["fixed_end_sound"] = "tts:ko-KR-InJoonNeural";
-        CFG["fixed_end_sound_vol"] = 40;
+        set_stored("fixed_end_sound", "tts:ko-KR-InJoonNeural");
+        set_stored("fixed_end_sound_vol", 40);
         Json r = record(2, 0, QString());
         r["id"] = 7;
-        FixedBuff card(r);
+        FixedBuff card(ClickTimer::from_json(r));
         card._click_restart();
         second(*clock_, card);
         second(*clock_, card);
@@ -259,8 +262,8 @@ class TestBuffAlerts : public QObject {
     }
 
     void click_card_stops_at_zero_with_end_sound_once_per_run() {
-        CFG["fixed_end_sound"] = "end.wav";
-        FixedBuff card(record(2, 0, QString()));
+        set_stored("fixed_end_sound", "end.wav");
+        FixedBuff card(ClickTimer::from_json(record(2, 0, QString())));
         QCOMPARE(card.remaining, 0);
         QVERIFY(!card.running);
         QVERIFY(!card.timer->isActive());
@@ -287,13 +290,13 @@ class TestBuffAlerts : public QObject {
         Json rec = record(20, 5, QStringLiteral("loop.wav"));
         rec["id"] = "12";
         rec["repeat"] = true;
-        CFG["fixed_buffs"] = Json::array({rec});
-        FixedBuff card(rec);
+        set_stored("fixed_buffs", Json::array({rec}));
+        FixedBuff card(ClickTimer::from_json(rec));
         card._click_restart();
         for (int i = 0; i < 15; ++i) second(*clock_, card);
         QVERIFY(card._alert_timer && card._alert_timer->isActive());
         // A record that is gone counts as no repeat.
-        CFG["fixed_buffs"] = Json::array();
+        set_stored("fixed_buffs", Json::array());
         card.restart();
         for (int i = 0; i < 15; ++i) second(*clock_, card);
         QCOMPARE(card._alert_timer, nullptr);

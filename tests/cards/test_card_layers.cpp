@@ -95,8 +95,8 @@ class TestCardLayers : public QObject {
         const QByteArray icon_name = icon.toUtf8();
         auto make = [&]() -> std::unique_ptr<BuffWidget> {
             const Json r = rec("블레싱", 120, 10, icon_name.constData());
-            if (fixed) return std::make_unique<FixedBuff>(r);
-            return std::make_unique<DynamicBuff>(r);
+            if (fixed) return std::make_unique<FixedBuff>(ClickTimer::from_json(r));
+            return std::make_unique<DynamicBuff>(HotkeyTimer::from_json(r));
         };
         const QList<State> states = {
             {95, true, false, "블레싱"},  {94, true, false, "블레싱"},
@@ -134,9 +134,9 @@ class TestCardLayers : public QObject {
     void the_effects_tick_repaints_only_pulsing_cards() {
         testing::TempDataDir tmp;
         QWidget host;
-        FixedBuff click(rec("블레싱", 120, 10, ""), &host);
-        DynamicBuff running(rec("블레싱", 120, 10, ""), &host);
-        DynamicBuff paused(rec("블레싱", 120, 10, ""), &host);
+        FixedBuff click(ClickTimer::from_json(rec("블레싱", 120, 10, "")), &host);
+        DynamicBuff running(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")), &host);
+        DynamicBuff paused(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")), &host);
         running.move(80, 0);
         paused.move(160, 0);
         click._click_restart();
@@ -181,9 +181,9 @@ class TestCardLayers : public QObject {
         host.effects = effects;
         std::unique_ptr<BuffWidget> card;
         if (fixed)
-            card = std::make_unique<FixedBuff>(rec("블레싱", 120, 10, ""), &host);
+            card = std::make_unique<FixedBuff>(ClickTimer::from_json(rec("블레싱", 120, 10, "")), &host);
         else
-            card = std::make_unique<DynamicBuff>(rec("블레싱", 120, 10, ""), &host);
+            card = std::make_unique<DynamicBuff>(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")), &host);
         card->_click_restart();
         card->timer->stop();
         host.resize(100, 100);
@@ -208,7 +208,7 @@ class TestCardLayers : public QObject {
         QWidget view;
         DragBackgroundPanel panel(&view);
         panel.resize(200, 100);
-        DynamicBuff card(rec("블레싱", 120, 10, ""), panel.content);
+        DynamicBuff card(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")), panel.content);
         card.move(10, 10);
         view.resize(200, 100);
         view.show();

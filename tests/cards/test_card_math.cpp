@@ -5,6 +5,7 @@
 #include "overlay/cards/card_painting.h"
 #include "overlay/cards/view_scale.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 
@@ -41,17 +42,18 @@ class TestCardMath : public QObject {
         QTest::newRow("300 clamps to 200") << QVariant(300) << 148;
         QTest::newRow("10 clamps to 50") << QVariant(10) << 37;
         QTest::newRow("not a number") << QVariant(QStringLiteral("big")) << 74;
+        QTest::newRow("numeric text") << QVariant(QStringLiteral("150")) << 111;
     }
     void vget_scales_with_ties_to_even() {
         QFETCH(QVariant, scale);
         QFETCH(int, tile);
         testing::TempDataDir tmp;
         if (scale.typeId() == QMetaType::QString)
-            CFG["view_scale"] = ss(scale.toString());
+            set_stored("view_scale", ss(scale.toString()));
         else
-            CFG["view_scale"] = scale.toInt();
+            set_stored("view_scale", scale.toInt());
         QCOMPARE(vget(QStringLiteral("view_tile"), 74), tile);
-        CFG["view_tile"] = "x";  // a non-number falls back to the default
+        set_stored("view_tile", "x");  // a non-number falls back to the default
         QCOMPARE(vget(QStringLiteral("view_tile"), 74), tile);
     }
 

@@ -15,6 +15,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_sound_backend.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 
@@ -74,7 +75,7 @@ class TestCardMouse : public QObject {
     }
 
     void click_card_left_click_restarts_at_full_duration() {
-        FixedBuff card(record(60, 10));
+        FixedBuff card(ClickTimer::from_json(record(60, 10)));
         QCOMPARE(card.remaining, 0);
         click(&card);
         QCOMPARE(card.remaining, 60);
@@ -98,7 +99,7 @@ class TestCardMouse : public QObject {
     }
 
     void hotkey_first_click_only_clears_drag_block() {
-        DynamicBuff card(record(30, 10));
+        DynamicBuff card(HotkeyTimer::from_json(record(30, 10)));
         for (int i = 0; i < 3; ++i) card._tick();
         QVERIFY(card._drag_block);
         click(&card);
@@ -121,7 +122,7 @@ class TestCardMouse : public QObject {
     }
 
     void hover_and_leave() {
-        DynamicBuff card(record(30, 10));
+        DynamicBuff card(HotkeyTimer::from_json(record(30, 10)));
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QApplication::sendEvent(&card, &enter);
         QVERIFY(card._hover);
@@ -134,12 +135,12 @@ class TestCardMouse : public QObject {
     }
 
     void menus_have_their_entries() {
-        FixedBuff fixed(record(30, 10));
+        FixedBuff fixed(ClickTimer::from_json(record(30, 10)));
         QStringList texts;
         for (QAction* a : fixed.menu->actions()) texts << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(texts, QStringList({"일시정지 / 재개", "남은 시간 변경", "-", "버프 해제", "-",
                                      "설정창 열기"}));
-        DynamicBuff dyn(record(30, 10));
+        DynamicBuff dyn(HotkeyTimer::from_json(record(30, 10)));
         texts.clear();
         for (QAction* a : dyn.card_menu()->actions()) texts << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(texts, QStringList({"타이머 제거", "일시정지 / 재개", "-", "설정창 열기"}));
@@ -149,8 +150,8 @@ class TestCardMouse : public QObject {
     }
 
     void change_remaining_semantics() {
-        CFG["fixed_end_sound"] = "end.wav";
-        FixedBuff card(record(600, 10));
+        set_stored("fixed_end_sound", "end.wav");
+        FixedBuff card(ClickTimer::from_json(record(600, 10)));
         // 0:00 leaves it idle and plays nothing.
         answer_remaining_dialog(0, 0);
         card._change_remaining();
@@ -184,8 +185,8 @@ class TestCardMouse : public QObject {
     }
 
     void change_remaining_keeps_end_sound_flags() {
-        CFG["fixed_end_sound"] = "end.wav";
-        FixedBuff card(record(2, 0));
+        set_stored("fixed_end_sound", "end.wav");
+        FixedBuff card(ClickTimer::from_json(record(2, 0)));
         card._click_restart();
         card._tick();
         card._tick();
@@ -201,9 +202,9 @@ class TestCardMouse : public QObject {
         sound_->known_durations[QStringLiteral("a.wav")] = 300;
         Json r = record(20, 5);
         r["repeat"] = true;
-        CFG["fixed_buffs"] = Json::array({r});
-        CFG["fixed_end_sound"] = "end.wav";
-        FixedBuff card(r);
+        set_stored("fixed_buffs", Json::array({r}));
+        set_stored("fixed_end_sound", "end.wav");
+        FixedBuff card(ClickTimer::from_json(r));
         card._click_restart();
         for (int i = 0; i < 15; ++i) card._tick();
         QVERIFY(card._alert_timer);
@@ -219,7 +220,7 @@ class TestCardMouse : public QObject {
     }
 
     void pause_toggle_restarts_the_second() {
-        DynamicBuff card(record(30, 0));
+        DynamicBuff card(HotkeyTimer::from_json(record(30, 0)));
         card.pause_toggle();
         QVERIFY(!card.running);
         QVERIFY(!card.timer->isActive());

@@ -19,6 +19,7 @@
 #include "overlay/cards/view_scale.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 
@@ -65,7 +66,7 @@ QImage border_frame(const QString& mode) {
     auto* sw = new Stopwatch(panel->content);
     sw->elapsed = 83;
     row->addWidget(sw);
-    auto* fixed = new FixedBuff(rec("블레싱", 300, 10, "npc.png"), panel->content);
+    auto* fixed = new FixedBuff(ClickTimer::from_json(rec("블레싱", 300, 10, "npc.png")), panel->content);
     fixed->running = true;
     fixed->remaining = 254;
     row->addWidget(fixed);
@@ -82,29 +83,29 @@ QList<Cell> render_states() {
     QList<Cell> cells;
     auto add = [&](const QString& label, QWidget* w) { cells.append({label, grab_of(w)}); };
 
-    FixedBuff idle(rec("블레싱", 1800, 10, "npc.png"));
+    FixedBuff idle(ClickTimer::from_json(rec("블레싱", 1800, 10, "npc.png")));
     add("click idle", &idle);
-    FixedBuff running(rec("블레싱", 1800, 10, "npc.png"));
+    FixedBuff running(ClickTimer::from_json(rec("블레싱", 1800, 10, "npc.png")));
     running._click_restart();
     running.remaining = 1234;
     add("click running", &running);
-    FixedBuff hover(rec("블레싱", 1800, 10, "npc.png"));
+    FixedBuff hover(ClickTimer::from_json(rec("블레싱", 1800, 10, "npc.png")));
     hover._click_restart();
     hover.remaining = 1199;
     hover._hover = true;
     add("click hover", &hover);
 
-    DynamicBuff hot(rec("速度增加 어질리티", 120, 10, "npc.png"));
+    DynamicBuff hot(HotkeyTimer::from_json(rec("速度增加 어질리티", 120, 10, "npc.png")));
     hot.remaining = 95;
     add("hotkey running", &hot);
-    DynamicBuff alert(rec("어질리티", 120, 10, "npc.png"));
+    DynamicBuff alert(HotkeyTimer::from_json(rec("어질리티", 120, 10, "npc.png")));
     alert.remaining = 7;
     add("hotkey alert", &alert);
-    DynamicBuff paused(rec("어질리티", 120, 10, "npc.png"));
+    DynamicBuff paused(HotkeyTimer::from_json(rec("어질리티", 120, 10, "npc.png")));
     paused.remaining = 64;
     paused.pause_toggle();
     add("hotkey paused", &paused);
-    DynamicBuff no_icon(rec("글로리아", 60, 10, ""));
+    DynamicBuff no_icon(HotkeyTimer::from_json(rec("글로리아", 60, 10, "")));
     no_icon.remaining = 42;
     add("no icon", &no_icon);
 
@@ -150,7 +151,7 @@ class TestCardsSheet : public QObject {
 
         QList<QList<Cell>> rows;
         for (int scale : {100, 175}) {
-            CFG["view_scale"] = scale;
+            set_stored("view_scale", scale);
             rows.append(render_states());
         }
 

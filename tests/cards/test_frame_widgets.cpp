@@ -237,7 +237,7 @@ class TestFrameWidgets : public QObject {
         QWidget overlay;
         Json r = Json::object();
         r["duration"] = 60;
-        auto* card = new FixedBuff(r, &overlay);
+        auto* card = new FixedBuff(ClickTimer::from_json(r), &overlay);
         overlay.show();
         auto* filter = new _AltMoveFilter(&overlay);
         qApp->installEventFilter(filter);

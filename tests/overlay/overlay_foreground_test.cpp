@@ -2,6 +2,7 @@
 
 #include "overlay/view_owner_proxy.h"
 #include "support/fake_desktop.h"
+#include "support/stored_config.h"
 
 #include "input/key_capture_dialog.h"
 #include "settings/main_tab.h"
@@ -69,7 +70,7 @@ void OverlayForegroundTest::visibility_rule() {
     ScopedFakeDesktop desk;
     populate(*desk);
     OverlayFixture f;
-    CFG["overlay_view_visible"] = wanted;
+    set_stored("overlay_view_visible", wanted);
     f.start();
     f.overlay->hide();
     const platform::WindowId own = f.overlay->visibility().native_handle();
@@ -170,7 +171,7 @@ void OverlayForegroundTest::hotkeys_need_the_game_itself() {
     ScopedFakeDesktop desk;
     populate(*desk);
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 30)}};
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("a", 30)}});
     f.start();
     for (platform::WindowId w : {OBS, BROWSER, platform::WindowId(0)}) {
         desk->set_foreground(w);
@@ -235,7 +236,7 @@ void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
     ScopedFakeDesktop desk;
     populate(*desk);
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 600)});
+    set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 600)}));
     f.start();
     Overlay& o = *f.overlay;
     MainTab* tab = settings_window_of(o)->main_tab;

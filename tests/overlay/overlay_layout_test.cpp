@@ -3,6 +3,7 @@
 #include "audio/sound_api.h"
 #include "input/key_poller.h"
 #include "support/fake_desktop.h"
+#include "support/stored_config.h"
 
 #include <QMenu>
 #include <QtTest>
@@ -32,13 +33,13 @@ private slots:
 
 void OverlayLayoutTest::first_start_keeps_stored_corner() {
     OverlayFixture f;
-    CFG["pos"] = Json::array({300, 200});
+    set_stored("pos", Json::array({300, 200}));
     f.start();
     QTest::qWait(120);  // the two deferred placements
     QCOMPARE(f.overlay->pos(), QPoint(300, 200));
     QVERIFY(CFG["pos_anchor_ratio"].is_array());
     // Growing by a card keeps the centre: the top edge moves up by half a tile.
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 30)}};
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("a", 30)}});
     const int centre = f.overlay->geometry().center().y();
     f.overlay->spawn_dynamic_slot("F1");
     QTest::qWait(120);
@@ -55,10 +56,11 @@ void OverlayLayoutTest::cards_are_ordered_by_time_left_data() {
 void OverlayLayoutTest::cards_are_ordered_by_time_left() {
     QFETCH(QString, mode);
     OverlayFixture f;
-    CFG["layout_mode"] = ss(mode);
-    CFG["fixed_buffs"] = Json::array({click_record("a", "첫째", 60), click_record("b", "둘째", 60, false)});
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("긴것", 50)}, {"F2", hotkey_record("짧은1", 10)},
-                                {"F3", hotkey_record("짧은2", 10)}};
+    set_stored("layout_mode", ss(mode));
+    set_stored("fixed_buffs", Json::array({click_record("a", "첫째", 60), click_record("b", "둘째", 60, false)}));
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("긴것", 50)},
+                                     {"F2", hotkey_record("짧은1", 10)},
+                                     {"F3", hotkey_record("짧은2", 10)}});
     f.start();
     for (const char* k : {"F1", "F2", "F3"}) f.overlay->spawn_dynamic_slot(k);
     f.overlay->cards()._recalc();
@@ -80,7 +82,7 @@ void OverlayLayoutTest::cards_are_ordered_by_time_left() {
 
 void OverlayLayoutTest::restart_keeps_name_and_volume() {
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"Alt+J", hotkey_record("블레싱", 30)}, {"F2", hotkey_record("x", 20)}};
+    set_stored("dynamic_buffs", Json{{"Alt+J", hotkey_record("블레싱", 30)}, {"F2", hotkey_record("x", 20)}});
     f.start();
     f.overlay->spawn_dynamic_slot("alt+j");
     f.overlay->spawn_dynamic_slot("F2");
@@ -88,9 +90,11 @@ void OverlayLayoutTest::restart_keeps_name_and_volume() {
     QVERIFY(card);
     for (int i = 0; i < 25; ++i) card->_tick();
     QCOMPARE(card->remaining, 5);
-    CFG["dynamic_buffs"]["Alt+J"]["name"] = "바뀐이름";
-    CFG["dynamic_buffs"]["Alt+J"]["vol"] = 10;
-    CFG["dynamic_buffs"]["Alt+J"]["duration"] = 40;
+    Json buffs = CFG["dynamic_buffs"];
+    buffs["Alt+J"]["name"] = "바뀐이름";
+    buffs["Alt+J"]["vol"] = 10;
+    buffs["Alt+J"]["duration"] = 40;
+    set_stored("dynamic_buffs", buffs);
     f.overlay->spawn_dynamic_slot("Alt+J");
     QCOMPARE(f.overlay->cards().dynamic_card("Alt+J"), card);  // same card, restarted
     QCOMPARE(card->remaining, 40);
@@ -107,18 +111,16 @@ void OverlayLayoutTest::nothing_starts_when_blocked_data() {
     QTest::newRow("chat mode") << "chat";
     QTest::newRow("hotkeys disabled") << "disabled";
     QTest::newRow("no record") << "norecord";
-    QTest::newRow("empty record") << "empty";
 }
 
 void OverlayLayoutTest::nothing_starts_when_blocked() {
     QFETCH(QString, blocker);
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 30)}};
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("a", 30)}});
     f.start();
     if (blocker == "pause") f.overlay->pause_control().set_global_pause(true);
     if (blocker == "chat") f.status->chat = true;
-    if (blocker == "disabled") CFG["hotkeys_enabled"] = false;
-    if (blocker == "empty") CFG["dynamic_buffs"]["F1"] = Json::object();
+    if (blocker == "disabled") set_stored("hotkeys_enabled", false);
     const QString key = blocker == "norecord" ? "F2" : "F1";
     f.overlay->spawn_dynamic_slot(key);
     QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
@@ -126,7 +128,7 @@ void OverlayLayoutTest::nothing_starts_when_blocked() {
 
 void OverlayLayoutTest::click_timer_duration_edit() {
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("a", "npc", 300)});
+    set_stored("fixed_buffs", Json::array({click_record("a", "npc", 300)}));
     f.start();
     FixedBuff* card = f.overlay->cards().fixed_card("a");
     card->_click_restart();
@@ -135,24 +137,27 @@ void OverlayLayoutTest::click_timer_duration_edit() {
     QCOMPARE(card->remaining, 299);
     f.overlay->update_fixed_runtime("a");  // same duration: nothing changes
     QCOMPARE(card->remaining, 299);
-    CFG["fixed_buffs"][0]["duration"] = 120;
-    CFG["fixed_buffs"][0]["name"] = "새이름";
+    Json timers = CFG["fixed_buffs"];
+    timers[0]["duration"] = 120;
+    timers[0]["name"] = "새이름";
+    set_stored("fixed_buffs", timers);
     f.overlay->update_fixed_runtime("a");
     QCOMPARE(card->remaining, 120);
     QCOMPARE(card->duration, 120);
     QVERIFY(card->running && card->timer->isActive());
     QCOMPARE(card->name, QStringLiteral("새이름"));
-    CFG["fixed_buffs"][0]["duration"] = 0;  // cards use at least 1 s
+    timers[0]["duration"] = 0;  // cards use at least 1 s
+    set_stored("fixed_buffs", timers);
     f.overlay->update_fixed_runtime("a");
     QCOMPARE(card->duration, 1);
 }
 
 void OverlayLayoutTest::deleting_click_timer_stops_its_sound() {
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("a", "npc", 300), click_record("b", "둘", 300)});
+    set_stored("fixed_buffs", Json::array({click_record("a", "npc", 300), click_record("b", "둘", 300)}));
     f.start();
     const QString tag = f.overlay->cards().fixed_card("a")->_sound_tag;
-    CFG["fixed_buffs"].erase(0);
+    set_stored("fixed_buffs", Json::array({click_record("b", "둘", 300)}));
     f.overlay->rebuild_fixed_widgets();
     QVERIFY(!f.overlay->cards().has_fixed("a"));
     QCOMPARE(f.overlay->cards().fixed_order(), QStringList{"b"});
@@ -161,7 +166,7 @@ void OverlayLayoutTest::deleting_click_timer_stops_its_sound() {
 
 void OverlayLayoutTest::finished_hotkey_card_is_removed() {
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("a", 2)}};
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("a", 2)}});
     f.start();
     f.overlay->spawn_dynamic_slot("F1");
     QPointer<DynamicBuff> card = f.overlay->cards().dynamic_card("F1");
@@ -178,10 +183,10 @@ void OverlayLayoutTest::all_groups_off_hides_window() {
     OverlayFixture f;
     f.start();
     f.overlay->show();
-    for (const char* k : {"view_show_stopwatch", "view_show_fixed", "view_show_dynamic"}) CFG[k] = false;
+    for (const char* k : {"view_show_stopwatch", "view_show_fixed", "view_show_dynamic"}) set_stored(k, false);
     f.overlay->update_view_rendering();
     QVERIFY(!f.overlay->isVisible());
-    CFG["view_show_stopwatch"] = true;
+    set_stored("view_show_stopwatch", true);
     f.overlay->update_view_rendering();
     QVERIFY(f.overlay->cards().stopwatch()->isVisibleTo(f.overlay.get()));
 }
@@ -215,10 +220,10 @@ void OverlayLayoutTest::removed_cards_stop_at_once_data() {
 void OverlayLayoutTest::removed_cards_stop_at_once() {
     QFETCH(bool, fixed);
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 60)});
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 60)}};
-    CFG["fixed_end_sound"] = "end.mp3";
-    CFG["dynamic_end_sound"] = "end.mp3";
+    set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 60)}));
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("블레싱", 60)}});
+    set_stored("fixed_end_sound", "end.mp3");
+    set_stored("dynamic_end_sound", "end.mp3");
     f.start();
     QPointer<BuffWidget> card;
     if (fixed) {
@@ -231,7 +236,7 @@ void OverlayLayoutTest::removed_cards_stop_at_once() {
     QVERIFY(card && card->timer->isActive());
     card->remaining = 1;
     if (fixed) {
-        CFG["fixed_buffs"] = Json::array();
+        set_stored("fixed_buffs", Json::array());
         f.overlay->rebuild_fixed_widgets();
     } else {
         f.overlay->remove_dynamic_by_key("F1");
@@ -248,7 +253,7 @@ void OverlayLayoutTest::removed_cards_stop_at_once() {
 // closes, the card goes once the menu has returned, and the program runs on.
 void OverlayLayoutTest::card_reaching_zero_under_its_open_menu() {
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 30)}};
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("블레싱", 30)}});
     f.start();
     f.overlay->show();
     f.overlay->cards().spawn_dynamic("F1");

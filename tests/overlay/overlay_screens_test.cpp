@@ -3,6 +3,7 @@
 #include "overlay_test_fixture.h"
 
 #include "config/json_store.h"
+#include "support/stored_config.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -26,8 +27,8 @@ private slots:
 
     void ratio_places_on_the_stored_screen() {
         OverlayFixture f;
-        CFG["pos"] = Json::array({2000, 100});
-        CFG["pos_anchor_ratio"] = Json::array({0.5, 0.5});
+        set_stored("pos", Json::array({2000, 100}));
+        set_stored("pos_anchor_ratio", Json::array({0.5, 0.5}));
         f.start();
         const QRect g = placed(*f.overlay);
         QVERIFY(qAbs(g.center().x() - 2240) <= 1);
@@ -37,8 +38,8 @@ private slots:
 
     void unplugged_monitor_falls_back_to_primary() {
         OverlayFixture f;
-        CFG["pos"] = Json::array({5000, 100});  // that monitor is gone
-        CFG["pos_anchor_ratio"] = Json::array({0.25, 0.75});
+        set_stored("pos", Json::array({5000, 100}));  // that monitor is gone
+        set_stored("pos_anchor_ratio", Json::array({0.25, 0.75}));
         f.start();
         const QRect g = placed(*f.overlay);
         QVERIFY(QRect(0, 0, 1280, 800).contains(g));
@@ -48,11 +49,11 @@ private slots:
 
     void window_taller_than_area_sits_at_top() {
         OverlayFixture f;
-        CFG["view_tile"] = 200;
-        CFG["pos"] = Json::array({100, 300});
+        set_stored("view_tile", 200);
+        set_stored("pos", Json::array({100, 300}));
         Json buffs = Json::object();
         for (int i = 1; i <= 4; ++i) buffs["F" + std::to_string(i)] = hotkey_record("x", 30 + i);
-        CFG["dynamic_buffs"] = buffs;
+        set_stored("dynamic_buffs", buffs);
         f.start();
         for (int i = 1; i <= 4; ++i) f.overlay->spawn_dynamic_slot(QStringLiteral("F%1").arg(i));
         const QRect g = placed(*f.overlay);
@@ -62,8 +63,8 @@ private slots:
 
     void screen_change_replaces_and_saves() {
         OverlayFixture f;
-        CFG["pos"] = Json::array({2000, 100});
-        CFG["pos_anchor_ratio"] = Json::array({0.5, 0.5});
+        set_stored("pos", Json::array({2000, 100}));
+        set_stored("pos_anchor_ratio", Json::array({0.5, 0.5}));
         f.start();
         placed(*f.overlay);
         f.overlay->placement().check_screen_state();  // same state: nothing is saved

@@ -7,6 +7,7 @@
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/cards/outline_label.h"
 #include "platform/desktop.h"
+#include "support/stored_config.h"
 
 #include <QDir>
 #include <QProcess>
@@ -48,8 +49,8 @@ private slots:
 
     void hotkey_starts_card_and_view_follows_foreground() {
         OverlayFixture f(false);
-        CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 30)}};
-        CFG["pos"] = Json::array({600, 300});
+        set_stored("dynamic_buffs", Json{{"F1", hotkey_record("블레싱", 30)}});
+        set_stored("pos", Json::array({600, 300}));
         GameClientProcess game;
         QVERIFY(game.ready());
         QVERIFY(activate(game.window()));
@@ -100,7 +101,7 @@ private slots:
 
     void wheel_starts_card_while_game_has_focus() {
         OverlayFixture f(false);
-        CFG["dynamic_buffs"] = Json{{"WheelUp", hotkey_record("휠", 30)}};
+        set_stored("dynamic_buffs", Json{{"WheelUp", hotkey_record("휠", 30)}});
         GameClientProcess game;
         QVERIFY(game.ready());
         QVERIFY(activate(game.window()));
@@ -113,9 +114,9 @@ private slots:
 
     void pause_key_and_chat_mode() {
         OverlayFixture f(false);
-        CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 120)}};
-        CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 1800)});
-        CFG["pos"] = Json::array({600, 300});
+        set_stored("dynamic_buffs", Json{{"F1", hotkey_record("블레싱", 120)}});
+        set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 1800)}));
+        set_stored("pos", Json::array({600, 300}));
         GameClientProcess game;
         QVERIFY(game.ready());
         QVERIFY(activate(game.window()));

@@ -13,9 +13,8 @@
 #include "widgets/menu_style.h"
 #include "base/clock.h"
 #include "audio/sound_api.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "config/path_helpers.h"
-#include "config/presets.h"
 #include "overlay/cards/card_host.h"
 #include "audio/tts_voices.h"
 #include "overlay/cards/view_scale.h"
@@ -28,11 +27,6 @@ namespace {
 quint64 next_identity() {
     static std::atomic<quint64> counter{0};
     return ++counter;
-}
-
-QString cfg_text(const char* key) {
-    const auto it = CFG.find(key);
-    return it == CFG.end() ? QString() : json_as_text(*it);
 }
 
 // End sounds play after the card may be gone: everything is captured by value.
@@ -156,27 +150,15 @@ int BuffWidget::play_counted(const QString& text, int vol) {
 }
 
 bool BuffWidget::repeat_enabled() const {
-    try {
-        if (is_fixed) {
-            const auto it = CFG.find("fixed_buffs");
-            if (it == CFG.end() || !it->is_array()) return false;
-            for (const Json& rec : *it) {
-                if (!rec.is_object() || !rec.contains("id")) continue;
-                if (json_as_text(rec["id"]) != fixed_id) continue;
-                const auto r = rec.find("repeat");
-                return r != rec.end() && r->is_boolean() && r->get<bool>();
-            }
-            return false;
-        }
-        const auto it = CFG.find("dynamic_buffs");
-        if (it == CFG.end() || !it->is_object()) return false;
-        const auto rec = it->find(ss(hotkey));
-        if (rec == it->end() || !rec->is_object()) return false;
-        const auto r = rec->find("repeat");
-        return r != rec->end() && r->is_boolean() && r->get<bool>();
-    } catch (const std::exception&) {
+    const ConfigModel& m = config().model();
+    if (is_fixed) {
+        for (const ClickTimer& t : m.click_timers)
+            if (t.id == fixed_id) return t.repeat;
         return false;
     }
+    for (const KeyedHotkeyTimer& t : m.hotkey_timers)
+        if (t.key == hotkey) return t.timer.repeat;
+    return false;
 }
 
 void BuffWidget::fire_alert() {
@@ -238,12 +220,9 @@ void BuffWidget::_alert_repeat_step(int gen, int vol) {
 
 void BuffWidget::queue_end_sound() {
     if (_end_sound_played || _end_sound_pending) return;
-    const QString value = cfg_text(is_fixed ? "fixed_end_sound" : "dynamic_end_sound").trimmed();
-    // Clamped before the conversion: a huge stored value must not overflow.
-    const double stored = cfg_number(
-        is_fixed ? QStringLiteral("fixed_end_sound_vol") : QStringLiteral("dynamic_end_sound_vol"),
-        100);
-    int vol = static_cast<int>(std::clamp(stored, 0.0, 100.0));
+    const EndSounds& ends = config().model().end_sounds;
+    const QString value = (is_fixed ? ends.fixed_sound : ends.dynamic_sound).trimmed();
+    int vol = std::clamp(is_fixed ? ends.fixed_vol : ends.dynamic_vol, 0, 100);
     if (vol <= 0) vol = 100;
     const QString tag =
         (is_fixed ? QStringLiteral("fixed_end:%1") : QStringLiteral("dynamic_end:%1"))

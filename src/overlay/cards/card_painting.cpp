@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/config_owner.h"
 #include "overlay/cards/view_scale.h"
 
 namespace velmora {
@@ -49,8 +50,7 @@ CardColors card_colors(const CardState& s, const CardPulse& pulse) {
 }
 
 QColor card_backdrop_color() {
-    const int alpha =
-        std::clamp(static_cast<int>(cfg_number(QStringLiteral("bg_alpha"), 120)), 0, 255);
+    const int alpha = std::clamp(config().model().view.bg_alpha, 0, 255);
     return QColor(18, 24, 28, alpha);
 }
 

@@ -5,15 +5,12 @@
 #include <QTimer>
 
 #include "widgets/menu_style.h"
-#include "config/record_fields.h"
 
 namespace velmora {
 
-DynamicBuff::DynamicBuff(const Json& r, QWidget* parent)
-    : BuffWidget(record_text(r, "name", QStringLiteral("BUFF")), record_text(r, "icon", QString()),
-                 record_int(r, "duration", 30), record_int(r, "alert_sec", 10),
-                 record_text(r, "sound", QString()), parent) {
-    sound_vol = record_int(r, "vol", 100);
+DynamicBuff::DynamicBuff(const HotkeyTimer& t, QWidget* parent)
+    : BuffWidget(t.name, t.icon, t.duration, t.alert_sec, t.sound, parent) {
+    sound_vol = t.vol;
     is_fixed = false;
     remove_on_finish = true;
     running = true;

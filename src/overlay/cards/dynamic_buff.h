@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/json.h"
+#include "config/timer_records.h"
 #include "overlay/cards/buff_widget.h"
 
 namespace velmora {
@@ -11,7 +11,7 @@ namespace velmora {
 class DynamicBuff : public BuffWidget {
     Q_OBJECT
   public:
-    explicit DynamicBuff(const Json& record, QWidget* parent = nullptr);
+    explicit DynamicBuff(const HotkeyTimer& timer, QWidget* parent = nullptr);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -7,18 +7,15 @@
 #include <algorithm>
 
 #include "widgets/menu_style.h"
-#include "config/record_fields.h"
 #include "widgets/minute_second_dialog.h"
 #include "widgets/time_text.h"
 
 namespace velmora {
 
-FixedBuff::FixedBuff(const Json& r, QWidget* parent)
-    : BuffWidget(record_text(r, "name", QStringLiteral("NPC 버프")),
-                 record_text(r, "icon", QStringLiteral("npc.png")), record_int(r, "duration", 1800),
-                 record_int(r, "alert_sec", 10), record_text(r, "sound", QString()), parent) {
-    sound_vol = record_int(r, "vol", 100);
-    fixed_id = record_text(r, "id", QString());
+FixedBuff::FixedBuff(const ClickTimer& t, QWidget* parent)
+    : BuffWidget(t.name, t.icon, t.duration, t.alert_sec, t.sound, parent) {
+    sound_vol = t.vol;
+    fixed_id = t.id;
     is_fixed = true;
     remove_on_finish = false;
     running = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/json.h"
+#include "config/timer_records.h"
 #include "overlay/cards/buff_widget.h"
 
 namespace velmora {
@@ -10,7 +10,7 @@ namespace velmora {
 class FixedBuff : public BuffWidget {
     Q_OBJECT
   public:
-    explicit FixedBuff(const Json& record, QWidget* parent = nullptr);
+    explicit FixedBuff(const ClickTimer& timer, QWidget* parent = nullptr);
 
     // "버프 해제": back to idle at once, silently.
     void _deactivate();

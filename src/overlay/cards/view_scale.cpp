@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "config/config.h"
+#include "config/config_owner.h"
 
 namespace velmora {
 
 double _view_scale_factor() {
-    return std::clamp(cfg_number(QStringLiteral("view_scale"), 100.0) / 100.0, 0.5, 2.0);
+    return std::clamp(config().model().view.view_scale / 100.0, 0.5, 2.0);
 }
 
 int vget(const QString& key, double default_value) {
-    return round_half_even(cfg_number(key, default_value) * _view_scale_factor());
+    const ViewSettings& view = config().model().view;
+    double size = default_value;
+    if (key == QLatin1String("view_tile"))
+        size = view.tile;
+    else if (key == QLatin1String("view_time_font"))
+        size = view.time_font;
+    return round_half_even(size * _view_scale_factor());
 }
 
 int _pulse_wave(qint64 elapsed_ms, qint64 period_ms, int alpha_min, int alpha_max) {

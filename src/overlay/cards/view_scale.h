@@ -1,16 +1,16 @@
 #pragma once
 
 #include "base/rounding.h"
-#include "config/config_access.h"
 
 #include <QString>
 
 namespace velmora {
 
-// view_scale / 100, clamped to 0.5-2.0; a non-number counts as 100.
+// view_scale / 100, clamped to 0.5-2.0; an unreadable one counts as 100.
 double _view_scale_factor();
 
-// A configured size (or default_value) times the view scale, rounded half to even.
+// A stored size of the view ("view_tile", "view_time_font"; default_value for
+// any other key) times the view scale, rounded half to even.
 int vget(const QString& key, double default_value);
 
 // Triangle wave between alpha_min and alpha_max over period_ms (alpha_max when
