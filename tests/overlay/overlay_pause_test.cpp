@@ -3,6 +3,7 @@
 #include "overlay/cards/hotkey_border_overlay.h"
 #include "overlay/cards/outline_label.h"
 #include "platform/null/null_desktop.h"
+#include "support/stored_config.h"
 
 #include <QDialog>
 #include <QtTest>
@@ -86,11 +87,11 @@ private slots:
 
 void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("run", "달림", 310), click_record("idle", "쉼", 60)});
+    set_stored("fixed_buffs", Json::array({click_record("run", "달림", 310), click_record("idle", "쉼", 60)}));
     CFG["fixed_buffs"][0]["alert_sec"] = 305;
     CFG["fixed_buffs"][0]["sound"] = "bell.mp3";
     CFG["fixed_buffs"][0]["repeat"] = true;
-    CFG["fixed_end_sound"] = "end.mp3";
+    set_stored("fixed_end_sound", "end.mp3");
     f.start();
     Stopwatch* sw = f.overlay->cards().stopwatch();
     sw->_start_run();
@@ -135,7 +136,7 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
 
 void OverlayPauseTest::second_pause_keeps_snapshot() {
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("a", "a", 100)});
+    set_stored("fixed_buffs", Json::array({click_record("a", "a", 100)}));
     f.start();
     f.overlay->cards().fixed_card("a")->_click_restart();
     f.overlay->pause_control().set_global_pause(true);
@@ -150,7 +151,7 @@ void OverlayPauseTest::card_created_during_pause_stays_stopped() {
     OverlayFixture f;
     f.start();
     f.overlay->pause_control().set_global_pause(true);
-    CFG["fixed_buffs"] = Json::array({click_record("new", "새", 100)});
+    set_stored("fixed_buffs", Json::array({click_record("new", "새", 100)}));
     f.overlay->rebuild_fixed_widgets();
     f.overlay->pause_control().set_global_pause(false);
     QVERIFY(!f.overlay->cards().fixed_card("new")->running);
@@ -198,8 +199,8 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
     QFETCH(bool, runs_after);
     QFETCH(int, value_after);
     OverlayFixture f;
-    CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 310)});
-    CFG["dynamic_buffs"] = Json{{"F1", hotkey_record("블레싱", 120)}};
+    set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 310)}));
+    set_stored("dynamic_buffs", Json{{"F1", hotkey_record("블레싱", 120)}});
     f.start();
     Overlay& o = *f.overlay;
     Stopwatch* sw = o.cards().stopwatch();
@@ -346,7 +347,7 @@ void OverlayPauseTest::toast_sits_above_first_card() {
 
 void OverlayPauseTest::chat_mode_through_status_tab() {
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"J", hotkey_record("j", 30)}};
+    set_stored("dynamic_buffs", Json{{"J", hotkey_record("j", 30)}});
     f.start();
     f.overlay->show();
     f.overlay->notify_chat_enter_pressed();
@@ -363,7 +364,7 @@ void OverlayPauseTest::chat_mode_through_status_tab() {
     f.overlay->pause_control().set_global_pause(false);
     f.overlay->notify_chat_enter_pressed();
     QVERIFY(!f.overlay->is_chat_mode_active());
-    CFG["chat_mode_enabled"] = false;
+    set_stored("chat_mode_enabled", false);
     f.status->chat = true;
     QVERIFY(!f.overlay->is_chat_mode_active());
     f.status->calls.clear();
@@ -389,9 +390,9 @@ void OverlayPauseTest::status_track_key_guard() {
 
 void OverlayPauseTest::toggle_conflict_rule() {
     OverlayFixture f;
-    CFG["dynamic_buffs"] = Json{{"F5", hotkey_record("x", 30)}};
+    set_stored("dynamic_buffs", Json{{"F5", hotkey_record("x", 30)}});
     f.start();
-    CFG["hotkeys_toggle_key"] = "f5";
+    set_stored("hotkeys_toggle_key", "f5");
     QVERIFY(f.overlay->pause_control()._has_toggle_conflict("F5"));
     QVERIFY(!f.overlay->pause_control()._ensure_no_toggle_conflict());
     QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Pause"));
