@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "config/json.h"
+#include "config/speech_service_overrides.h"
 
 namespace velmora {
 
@@ -25,6 +26,8 @@ struct SpeechServiceSettings {
     // Defaults overridden by cfg["tts_service"] (keys "url", "trusted_client_token",
     // "sec_ms_gec_version", "user_agent", "origin"); read on the UI thread.
     static SpeechServiceSettings from_cfg(const Json& cfg);
+    // The defaults with the configuration's overrides applied.
+    static SpeechServiceSettings from_overrides(const SpeechServiceOverrides& overrides);
 };
 
 }  // namespace velmora

@@ -12,7 +12,7 @@
 #include "audio/speech_workers.h"
 #include "audio/tts_cache.h"
 #include "audio/tts_voices.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 
 namespace velmora {
 
@@ -24,7 +24,8 @@ struct TTSPlayer::Shared {
 
 namespace {
 SpeechSynthesizer online_synthesizer() {
-    const SpeechServiceSettings settings = SpeechServiceSettings::from_cfg(CFG);
+    const SpeechServiceSettings settings =
+        SpeechServiceSettings::from_overrides(config().model().speech_service);
     return [settings](const QString& text, const QString& voice, const QString& rate,
                       const QString& out_path) {
         return OnlineSpeechClient(settings).synthesize(text, voice, rate, out_path);

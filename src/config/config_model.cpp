@@ -37,6 +37,7 @@ ConfigModel ConfigModel::read(const Json& repaired) {
     m.cursor = CursorSettings::from_json(cfg);
     m.update = UpdateState::from_json(cfg);
     m.tools = ToolStartSettings::from_json(cfg);
+    m.speech_service = SpeechServiceOverrides::from_json(cfg);
 
     const Json& fixed = member(cfg, "fixed_buffs");
     if (fixed.is_array())
@@ -60,6 +61,7 @@ Json ConfigModel::to_json() const {
     cursor.write_into(cfg);
     update.write_into(cfg);
     tools.write_into(cfg);
+    speech_service.write_into(cfg);
 
     Json fixed = Json::array();
     for (const ClickTimer& t : click_timers) fixed.push_back(t.to_json());

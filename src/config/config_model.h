@@ -4,6 +4,7 @@
 #include "config/hotkey_preset.h"
 #include "config/json.h"
 #include "config/settings_groups.h"
+#include "config/speech_service_overrides.h"
 #include "config/timer_records.h"
 #include "config/update_state.h"
 #include "config/window_placement.h"
@@ -26,6 +27,7 @@ class ConfigModel {
     CursorSettings cursor;
     UpdateState update;
     ToolStartSettings tools;
+    SpeechServiceOverrides speech_service;
 
     std::vector<ClickTimer> click_timers;  // fixed_buffs, in display order
     // The working copy of the current preset's timers (dynamic_buffs).

@@ -115,7 +115,6 @@ class Config {
     // of them changed.
     bool repair_hotkey_timers(bool (*repair)(const QString& key));
 
-
     // --- the view window ---
     // Where the view window is now: its top-left and, when known, its centre
     // as a ratio of its screen's free area and that area (x, y, width, height,
@@ -130,6 +129,28 @@ class Config {
     bool save_view_placement(std::array<int, 2> pos,
                              std::optional<std::array<double, 2>> anchor_ratio,
                              std::optional<std::array<double, 5>> screen);
+
+    // --- pause, hotkeys and tools ---
+    bool set_global_paused(bool paused);
+    bool set_auto_status_pause_enabled(bool enabled);
+    bool set_chat_mode_enabled(bool enabled);
+    // The pause key as given (callers normalise it).
+    bool set_hotkeys_toggle_key(const QString& key);
+    // Whether the hotkey timer under `key` may start: one the working copy
+    // does not hold counts as enabled. Keys and wheel ask the same question,
+    // so they must answer it alike.
+    bool hotkey_timer_enabled(const QString& key);
+    // The view window's look, as the main settings page sets it.
+    bool set_view_visible(bool visible);
+    bool set_view_shown_parts(bool stopwatch, bool fixed, bool dynamic);
+    bool set_layout_mode(const QString& mode);
+    bool set_view_scale(int percent);
+    bool set_bg_alpha(int alpha);
+    bool set_volume(int volume);
+    // The settings window's top-left corner.
+    bool set_settings_pos(int x, int y);
+    bool set_optimizer_start_enabled(bool enabled);
+    bool set_magnifier_start_enabled(bool enabled);
 
   private:
     // Applies `edit` to the timer (one of the two is set) and stores its

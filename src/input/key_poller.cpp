@@ -9,8 +9,7 @@
 
 #include "base/clock.h"
 #include "base/constants.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "base/hotkey_string.h"
 #include "input/key_poller_host.h"
 #include "input/key_state.h"
@@ -102,17 +101,13 @@ void KeyPoller::rebuild() {
     // that the rule resets never stays bound to a hotkey-timer key.
     _ensure_no_toggle_conflict();
 
-    const auto buffs = CFG.find("dynamic_buffs");
-    if (buffs != CFG.end() && buffs->is_object()) {
-        for (const auto& [key, record] : buffs->items()) {
-            (void)record;
-            const QString combo = normalize_hotkey_string(qs(key));
-            if (combo.isEmpty() || _prev_down.contains(combo)) continue;
-            const auto code = watchable(combo);
-            if (!code) continue;  // wheel names and keys outside the table
-            _bindings.append({combo, code->vk, code->mods});
-            _prev_down.insert(combo, false);
-        }
+    for (const KeyedHotkeyTimer& t : config().model().hotkey_timers) {
+        const QString combo = normalize_hotkey_string(t.key);
+        if (combo.isEmpty() || _prev_down.contains(combo)) continue;
+        const auto code = watchable(combo);
+        if (!code) continue;  // wheel names and keys outside the table
+        _bindings.append({combo, code->vk, code->mods});
+        _prev_down.insert(combo, false);
     }
     std::sort(_bindings.begin(), _bindings.end(), [](const Binding& a, const Binding& b) {
         if (a.mods.size() != b.mods.size()) return a.mods.size() > b.mods.size();
@@ -120,12 +115,9 @@ void KeyPoller::rebuild() {
     });
 
     _toggle_binding.reset();
-    const auto it = CFG.find("hotkeys_toggle_key");
-    if (it == CFG.end() || it->is_null() || it->is_string()) {
-        QString text = (it != CFG.end() && it->is_string()) ? qs(it->get<std::string>()) : "";
-        if (text.trimmed().isEmpty()) text = QStringLiteral("Pause");
-        _toggle_binding = watchable(normalize_hotkey_string(text));
-    }
+    QString text = config().model().hotkeys.toggle_key;
+    if (text.trimmed().isEmpty()) text = QStringLiteral("Pause");
+    _toggle_binding = watchable(normalize_hotkey_string(text));
     _toggle_prev = false;
 }
 
@@ -186,7 +178,8 @@ void KeyPoller::_tick_bindings(const QStringList& held) {
     const QList<Binding> bindings = _bindings;
     for (const Binding& b : bindings) {
         const bool down = _combo_down(b.vk, b.mods, held);
-        if (down && !_prev_down.value(b.combo, false) && _overlay && hotkey_record_enabled(b.combo))
+        if (down && !_prev_down.value(b.combo, false) && _overlay &&
+            config().hotkey_timer_enabled(b.combo))
             call_host("hotkey card", [&] { _overlay->spawn_dynamic_slot(b.combo); });
         _prev_down[b.combo] = down;
     }

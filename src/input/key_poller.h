@@ -39,7 +39,7 @@ class KeyPoller : public QObject {
     // Its poll timer runs right now.
     bool is_polling() const;
 
-    // Re-reads the hotkey-timer bindings and the pause toggle key from CFG.
+    // Re-reads the hotkey-timer bindings and the pause toggle key from the configuration.
     void rebuild();
 
     // One poll; the timer calls it, tests call it directly.

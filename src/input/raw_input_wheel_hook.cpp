@@ -1,7 +1,6 @@
 #include "input/raw_input_wheel_hook.h"
 
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "base/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "input/key_poller_host.h"
@@ -39,8 +38,7 @@ void RawInputWheelHook::stop() {
 
 void RawInputWheelHook::rebuild_mapping() {
     _keys.clear();
-    if (CFG.contains("dynamic_buffs") && CFG["dynamic_buffs"].is_object())
-        for (auto& [key, rec] : CFG["dynamic_buffs"].items()) _keys.insert(qs(key));
+    for (const KeyedHotkeyTimer& t : config().model().hotkey_timers) _keys.insert(t.key);
 }
 
 void RawInputWheelHook::_on_wheel(int delta) {
@@ -60,13 +58,13 @@ void RawInputWheelHook::_dispatch(const QString& raw) {
     }
     if (_wheel_capture_notify(combo)) return;
     KeyPollerHost* host = overlay_;
-    const QString toggle = normalize_hotkey_string(cfg_text("hotkeys_toggle_key", "Pause"));
+    const QString toggle = normalize_hotkey_string(config().model().hotkeys.toggle_key);
     if (combo == (toggle.isEmpty() ? QStringLiteral("Pause") : toggle)) {
         QTimer::singleShot(0, this, [host] { host->toggle_global_pause(); });
         return;
     }
-    if (!_keys.contains(combo) || !cfg_bool("hotkeys_enabled", true)) return;
-    if (!hotkey_record_enabled(combo)) return;
+    if (!_keys.contains(combo) || !config().model().hotkeys.hotkeys_enabled) return;
+    if (!config().hotkey_timer_enabled(combo)) return;
     QTimer::singleShot(0, this, [host, combo] { host->spawn_dynamic_slot(combo); });
 }
 

@@ -11,7 +11,7 @@
 
 #include "base/app_paths.h"
 #include "audio/master_volume.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "integration/status_component_loader.h"
 #include "platform/desktop.h"
 
@@ -169,10 +169,7 @@ void StatusTab::shutdown() {
 }
 
 QVariantMap StatusTab::fallback_snapshot() {
-    bool chat_enabled = true;
-    if (CFG.is_object() && CFG.contains("chat_mode_enabled") &&
-        CFG["chat_mode_enabled"].is_boolean())
-        chat_enabled = CFG["chat_mode_enabled"].get<bool>();
+    const bool chat_enabled = config().model().hotkeys.chat_mode_enabled;
     QVariantMap s;
     s["hwnd"] = 0;
     s["paused"] = false;

@@ -1,8 +1,7 @@
 #include "overlay/auto_pause.h"
 
 #include "base/clock.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "integration/status_tab.h"
 #include "overlay/status_signature.h"
 
@@ -25,7 +24,7 @@ void AutoPause::clear() {
 }
 
 void AutoPause::tick() {
-    if (!cfg_bool("auto_status_pause_enabled", true)) {
+    if (!config().model().hotkeys.auto_status_pause_enabled) {
         clear();
         return;
     }
@@ -53,7 +52,7 @@ void AutoPause::tick() {
                 clear();
                 _last_ok_snapshot = status_identity(snapshot);
                 _candidate_snapshot = _last_ok_snapshot;
-                if (cfg_bool("global_paused", false))
+                if (config().model().hotkeys.global_paused)
                     _host.auto_pause_apply(false, QStringLiteral("▶ 자동 재개됨"),
                                            QStringLiteral("resume"), false);
             } else {
@@ -77,7 +76,7 @@ void AutoPause::tick() {
         return;
     }
     const QVariantMap s = snapshot.toMap();
-    if (cfg_bool("global_paused", false) || _last_ok_snapshot.isEmpty() ||
+    if (config().model().hotkeys.global_paused || _last_ok_snapshot.isEmpty() ||
         (s.contains("tracking_enabled") && !s.value("tracking_enabled").toBool())) {
         _missing_since = 0.0;
         return;
@@ -94,12 +93,10 @@ void AutoPause::tick() {
 }
 
 void AutoPause::set_enabled(bool enabled) {
-    const bool before = cfg_bool("auto_status_pause_enabled", true);
-    CFG["auto_status_pause_enabled"] = enabled;
-    if (before != enabled) save_cfg_logged(CFG);
+    config().set_auto_status_pause_enabled(enabled);
     const bool was_holding = _paused;
     clear();
-    if (!enabled && was_holding && cfg_bool("global_paused", false))
+    if (!enabled && was_holding && config().model().hotkeys.global_paused)
         _host.auto_pause_apply(false, QStringLiteral("▶ 자동 일시정지 OFF"),
                                QStringLiteral("resume"), false);
     _host.auto_pause_settings_changed();

@@ -67,7 +67,6 @@ public:
     void rebuild_input_mapping();
     void set_auto_status_pause_enabled(bool enabled) { _auto_pause->set_enabled(enabled); }
     void update_input_mode_indicator() { _pause->update_input_mode_indicator(); }
-    void update_hotkeys_indicator() { _pause->update_input_mode_indicator(); }
     bool is_chat_mode_active() { return _pause->is_chat_mode_active(); }
 
     // --- what the tray and the settings window ask of the view itself ---

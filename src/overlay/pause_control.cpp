@@ -2,8 +2,7 @@
 
 #include "base/clock.h"
 #include "base/rounding.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "input/status_track_key.h"
 #include "input/toggle_conflict.h"
 #include "integration/status_tab.h"
@@ -65,9 +64,7 @@ PauseControl::~PauseControl() {
 }
 
 void PauseControl::set_global_pause(bool paused) {
-    if (cfg_bool("global_paused", false) == paused) return;
-    CFG["global_paused"] = paused;
-    save_cfg_logged(CFG);
+    if (!config().set_global_paused(paused)) return;
 
     StatusTab* tab = _panels.settings_status_tab();
     Stopwatch* stopwatch = _cards.stopwatch();
@@ -111,7 +108,7 @@ void PauseControl::set_global_pause(bool paused) {
     if (!paused) _clear_mode_toast();
 }
 
-bool PauseControl::timers_frozen() const { return cfg_bool("global_paused", false); }
+bool PauseControl::timers_frozen() const { return config().model().hotkeys.global_paused; }
 
 bool PauseControl::runs_at_resume(const QWidget* card) const {
     if (card && card == _cards.stopwatch()) return _pause_snapshot.stopwatch_running;
@@ -146,7 +143,7 @@ void PauseControl::set_runs_at_resume(const QWidget* card, bool run) {
 
 void PauseControl::toggle_global_pause() {
     _auto_pause.clear();
-    const bool now = !cfg_bool("global_paused", false);
+    const bool now = !config().model().hotkeys.global_paused;
     set_global_pause(now);
     _show_pause_toast(now);
 }
@@ -230,7 +227,7 @@ QString PauseControl::toast_text() const {
 }
 
 void PauseControl::update_input_mode_indicator() {
-    const bool paused = cfg_bool("global_paused", false);
+    const bool paused = config().model().hotkeys.global_paused;
     bool chat = false;
     if (!paused) {
         chat = is_chat_mode_active();
@@ -280,12 +277,12 @@ StatusTab* PauseControl::_status_tab_for_chat_mode(bool create_if_missing) {
             created->set_external_owner_hwnd(_visibility.owner_hwnd());
     }
     StatusTab* tab = _panels.settings_status_tab();
-    if (tab) tab->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true));
+    if (tab) tab->set_chat_mode_enabled(config().model().hotkeys.chat_mode_enabled);
     return tab;
 }
 
 bool PauseControl::is_chat_mode_active() {
-    if (!cfg_bool("chat_mode_enabled", true)) return false;
+    if (!config().model().hotkeys.chat_mode_enabled) return false;
     StatusTab* tab = _panels.settings_status_tab();
     if (!tab) return false;
     const QVariantMap snap = tab->get_live_snapshot();
@@ -293,7 +290,7 @@ bool PauseControl::is_chat_mode_active() {
 }
 
 void PauseControl::notify_chat_enter_pressed() {
-    if (!cfg_bool("chat_mode_enabled", true)) return;
+    if (!config().model().hotkeys.chat_mode_enabled) return;
     if (!_visibility._is_ragnarok_foreground_for_dynamic_hotkey()) return;
     if (StatusTab* tab = _status_tab_for_chat_mode(true)) tab->notify_chat_enter_pressed();
 }

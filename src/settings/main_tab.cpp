@@ -16,8 +16,7 @@
 #include "base/rounding.h"
 #include "audio/master_volume.h"
 #include "audio/sound_player.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "overlay/overlay.h"
 #include "settings/main_tab_tick_strip.h"
 #include "settings/settings_window.h"
@@ -85,8 +84,8 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     grid->addWidget(lbl_hint, 0, 0, 1, 4);
 
     chk_overlay_view = new QCheckBox(QStringLiteral("버프창 표시"), grp_view);
-    chk_overlay_view->setChecked(overlay_ ? overlay_->isVisible()
-                                          : cfg_bool("overlay_view_visible", true));
+    const ViewSettings& view = config().model().view;
+    chk_overlay_view->setChecked(overlay_ ? overlay_->isVisible() : view.overlay_view_visible);
     grid->addWidget(chk_overlay_view, 1, 0, 1, 3, Qt::AlignLeft);
 
     auto* boxes = new QHBoxLayout();
@@ -94,9 +93,9 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     chk_show_stopwatch = new QCheckBox(QStringLiteral("스탑워치"), grp_view);
     chk_show_fixed = new QCheckBox(QStringLiteral("클릭 타이머"), grp_view);
     chk_show_dynamic = new QCheckBox(QStringLiteral("단축키 타이머"), grp_view);
-    chk_show_stopwatch->setChecked(cfg_bool("view_show_stopwatch", true));
-    chk_show_fixed->setChecked(cfg_bool("view_show_fixed", true));
-    chk_show_dynamic->setChecked(cfg_bool("view_show_dynamic", true));
+    chk_show_stopwatch->setChecked(view.show_stopwatch);
+    chk_show_fixed->setChecked(view.show_fixed);
+    chk_show_dynamic->setChecked(view.show_dynamic);
     for (QCheckBox* box : {chk_show_stopwatch, chk_show_fixed, chk_show_dynamic})
         boxes->addWidget(box);
     boxes->addStretch(1);
@@ -107,7 +106,7 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     cmb_layout->setFixedWidth(120);
     cmb_layout->addItem(QStringLiteral("세로"), QStringLiteral("vertical"));
     cmb_layout->addItem(QStringLiteral("가로"), QStringLiteral("horizontal"));
-    cmb_layout->setCurrentIndex(cfg_text("layout_mode", "vertical") == "vertical" ? 0 : 1);
+    cmb_layout->setCurrentIndex(view.layout_mode == "vertical" ? 0 : 1);
     grid->addWidget(cmb_layout, 3, 1, 1, 2, Qt::AlignLeft);
 
     const int value_width = grp_view->fontMetrics().horizontalAdvance(QStringLiteral("175%")) + 10;
@@ -120,7 +119,7 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     sld_view_scale->setTickInterval(25);
     sld_view_scale->setTickPosition(QSlider::TicksBelow);
     // A stored size outside the range stays in the file until the slider moves.
-    sld_view_scale->setValue(std::clamp(int(cfg_number("view_scale", 100)), 75, 175));
+    sld_view_scale->setValue(std::clamp(view.view_scale, 75, 175));
     lbl_view_scale = value_label(grp_view);
     lbl_view_scale->setFixedWidth(value_width);
     lbl_view_scale->setText(percent_text(sld_view_scale->value()));
@@ -133,7 +132,7 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     sld_bg_alpha->setRange(0, 100);
     sld_bg_alpha->setTickInterval(25);
     sld_bg_alpha->setTickPosition(QSlider::TicksBelow);
-    sld_bg_alpha->setValue(percent_from_alpha(cfg_number("bg_alpha", 120)));
+    sld_bg_alpha->setValue(percent_from_alpha(view.bg_alpha));
     lbl_bg_alpha = value_label(grp_view);
     lbl_bg_alpha->setFixedWidth(value_width);
     lbl_bg_alpha->setText(percent_text(sld_bg_alpha->value()));
@@ -173,8 +172,7 @@ int MainTab::alpha_from_percent(int percent) {
 int MainTab::percent_from_alpha(double alpha) { return round_half_even(alpha * 100.0 / 255.0); }
 
 void MainTab::_on_overlay_view_toggled(bool on) {
-    CFG["overlay_view_visible"] = on;
-    save_cfg_logged(CFG);
+    config().set_view_visible(on);
     if (!overlay_) return;
     overlay_->reset_view_visible_by_fg();
     if (on)
@@ -186,20 +184,17 @@ void MainTab::_on_overlay_view_toggled(bool on) {
 void MainTab::_sync_overlay_view_checkbox() {
     if (!chk_overlay_view) return;
     const QSignalBlocker block(chk_overlay_view);
-    chk_overlay_view->setChecked(cfg_bool("overlay_view_visible", true));
+    chk_overlay_view->setChecked(config().model().view.overlay_view_visible);
 }
 
 void MainTab::_on_display_boxes_changed() {
-    CFG["view_show_stopwatch"] = chk_show_stopwatch->isChecked();
-    CFG["view_show_fixed"] = chk_show_fixed->isChecked();
-    CFG["view_show_dynamic"] = chk_show_dynamic->isChecked();
-    save_cfg_logged(CFG);
+    config().set_view_shown_parts(chk_show_stopwatch->isChecked(), chk_show_fixed->isChecked(),
+                                  chk_show_dynamic->isChecked());
     if (overlay_) overlay_->update_view_rendering();
 }
 
 void MainTab::_on_layout_changed(int index) {
-    CFG["layout_mode"] = cmb_layout->itemData(index).toString().toStdString();
-    save_cfg_logged(CFG);
+    config().set_layout_mode(cmb_layout->itemData(index).toString());
     if (overlay_) overlay_->rebuild_layout();
 }
 
@@ -211,8 +206,7 @@ void MainTab::_on_view_scale_changed(int value) {
         sld_view_scale->setValue(s);
     }
     lbl_view_scale->setText(percent_text(s));
-    CFG["view_scale"] = s;
-    save_cfg_logged(CFG);
+    config().set_view_scale(s);
     if (!overlay_) return;
     overlay_->apply_style();
     overlay_->rebuild_layout();
@@ -221,15 +215,13 @@ void MainTab::_on_view_scale_changed(int value) {
 void MainTab::_on_bg_alpha_changed(int value) {
     const int p = std::clamp(value, 0, 100);
     lbl_bg_alpha->setText(percent_text(p));
-    CFG["bg_alpha"] = alpha_from_percent(p);
-    save_cfg_logged(CFG);
+    config().set_bg_alpha(alpha_from_percent(p));
     if (overlay_) overlay_->apply_style();
 }
 
 void MainTab::_on_volume_changed(int value) {
     lbl_volume->setText(percent_text(value));
-    CFG["volume"] = value;
-    save_cfg_logged(CFG);
+    config().set_volume(value);
     if (SFX) SFX->set_volume(value);
 }
 

@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "base/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "input/key_poller.h"
@@ -126,20 +125,20 @@ QString MainTab::_input_control_button_style(const QString& state) {
 
 void MainTab::_refresh_hotkeys_ui() {
     if (!btn_pause) return;
-    const QString key = cfg_text("hotkeys_toggle_key").trimmed();
+    const HotkeySettings& hotkeys = config().model().hotkeys;
+    const QString key = hotkeys.toggle_key.trimmed();
     edit_toggle_key->setText(key.isEmpty() ? QStringLiteral("Pause") : key);
     {
         const QSignalBlocker block(chk_auto_pause);
-        chk_auto_pause->setChecked(cfg_bool("auto_status_pause_enabled", true));
+        chk_auto_pause->setChecked(hotkeys.auto_status_pause_enabled);
     }
-    const bool paused = cfg_bool("global_paused", false);
+    const bool paused = hotkeys.global_paused;
     btn_pause->setText(paused ? QStringLiteral("일시정지 ON") : QStringLiteral("일시정지 OFF"));
     btn_pause->setStyleSheet(_input_control_button_style(paused ? "pause" : "off"));
 }
 
 void MainTab::_on_auto_pause_toggled(bool on) {
-    CFG["auto_status_pause_enabled"] = on;
-    save_cfg_logged(CFG);
+    config().set_auto_status_pause_enabled(on);
     if (overlay_) overlay_->set_auto_status_pause_enabled(on);
     _refresh_hotkeys_ui();
 }
@@ -174,32 +173,30 @@ void MainTab::_on_change_toggle_key() {
                      QStringLiteral("토글키는 동적버프 단축키와 겹칠 수 없습니다."));
         return;
     }
-    CFG["hotkeys_toggle_key"] = key.toStdString();
-    save_cfg_logged(CFG);
+    config().set_hotkeys_toggle_key(key);
     _ensure_no_toggle_conflict();
 
     if (KeyPoller* poller = overlay_ ? overlay_->key_poller() : nullptr) poller->rebuild();
     _refresh_hotkeys_ui();
     if (!overlay_) return;
     overlay_->rebuild_input_mapping();
-    overlay_->update_hotkeys_indicator();
+    overlay_->update_input_mode_indicator();
 }
 
 void MainTab::set_chat_mode_enabled(bool enabled) {
-    CFG["chat_mode_enabled"] = enabled;
-    save_cfg_logged(CFG);
+    config().set_chat_mode_enabled(enabled);
     if (window_ && window_->tab_status) window_->tab_status->set_chat_mode_enabled(enabled);
     _refresh_chat_mode_ui();
     if (overlay_) overlay_->update_input_mode_indicator();
 }
 
 void MainTab::_on_chat_mode_clicked() {
-    set_chat_mode_enabled(!cfg_bool("chat_mode_enabled", true));
+    set_chat_mode_enabled(!config().model().hotkeys.chat_mode_enabled);
 }
 
 void MainTab::_refresh_chat_mode_ui() {
     if (!btn_chat_mode) return;
-    const bool enabled = cfg_bool("chat_mode_enabled", true);
+    const bool enabled = config().model().hotkeys.chat_mode_enabled;
     bool active = false;
     if (enabled && overlay_) {
         active = overlay_->is_chat_mode_active();

@@ -1,8 +1,7 @@
 #include "settings/settings_window.h"
 
 #include "base/constants.h"
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "integration/hud_magnifier_controller.h"
 #include "integration/ragexe_optimizer_controller.h"
 #include "integration/status_tab.h"
@@ -74,7 +73,7 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     optimizer_controller->set_view_owner_hwnd_provider(
         [this] { return _status_view_owner_proxy ? quint64(_status_view_owner_proxy->hwnd()) : quint64(0); });
     tab_status->set_external_owner_hwnd(_status_view_owner_proxy->hwnd());
-    tab_status->set_chat_mode_enabled(cfg_bool("chat_mode_enabled", true));
+    tab_status->set_chat_mode_enabled(config().model().hotkeys.chat_mode_enabled);
 
     tabs->addTab(tab_general, QStringLiteral("메인"));
     tabs->addTab(tab_fixed, QStringLiteral("클릭 타이머"));
@@ -93,7 +92,7 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     _refresh_tools_tab();
     QTimer::singleShot(0, this, [this] {
         // A switched-on optimizer recovers by itself as it starts.
-        if (cfg_bool("optimizer_start_enabled", false)) {
+        if (config().model().tools.optimizer_start_enabled) {
             optimizer_controller->start();
         } else {
             optimizer_controller->recover_leftovers();
@@ -101,7 +100,7 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
         _refresh_tools_tab();
     });
     QTimer::singleShot(0, this, [this] {
-        if (cfg_bool("magnifier_start_enabled", true)) magnifier_controller->start();
+        if (config().model().tools.magnifier_start_enabled) magnifier_controller->start();
         _refresh_tools_tab();
     });
 }
@@ -162,10 +161,7 @@ void SettingsWindow::showEvent(QShowEvent* event) {
 
 void SettingsWindow::restore_settings_pos() {
     _restore_settings_pos_in_progress = true;
-    const auto it = CFG.find("settings_pos");
-    const Json pos = it == CFG.end() ? Json() : *it;
-    if (pos.is_array() && pos.size() >= 2 && pos[0].is_number() && pos[1].is_number())
-        move(int(pos[0].get<double>()), int(pos[1].get<double>()));
+    if (const auto pos = config().model().placement.settings_pos) move((*pos)[0], (*pos)[1]);
     _restore_settings_pos_in_progress = false;
     _settings_pos_ready_to_save = true;
 }
@@ -177,8 +173,7 @@ void SettingsWindow::moveEvent(QMoveEvent* event) {
 
 void SettingsWindow::_save_settings_pos() {
     if (!isVisible() || isMinimized() || !_settings_pos_ready_to_save) return;
-    CFG["settings_pos"] = Json::array({x(), y()});
-    save_cfg_logged(CFG);
+    config().set_settings_pos(x(), y());
 }
 
 void SettingsWindow::hide_owned_views() {
@@ -212,7 +207,7 @@ void SettingsWindow::queued_restore_check() {
 void SettingsWindow::_restore_views_if_pending() {
     if (!_views_restore_pending) return;
     _views_restore_pending = false;
-    if (overlay && cfg_bool("overlay_view_visible", true)) {
+    if (overlay && config().model().view.overlay_view_visible) {
         overlay->hide();
         overlay->show_view();
     }

@@ -1,6 +1,6 @@
 #include "settings/tools_tab.h"
 
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "cursor_overlay/cursor_preview.h"
 #include "cursor_overlay/cursor_settings_dialog.h"
@@ -205,8 +205,7 @@ void ToolsTab::_open_cursor_settings() {
 
 void ToolsTab::_tools_optimizer_on() {
     step("optimizer on", [&] {
-        CFG["optimizer_start_enabled"] = true;
-        save_cfg_logged(CFG);
+        config().set_optimizer_start_enabled(true);
         if (optimizer_) optimizer_->start();
     });
     _refresh_tools_tab();
@@ -215,8 +214,7 @@ void ToolsTab::_tools_optimizer_on() {
 void ToolsTab::_tools_optimizer_off() {
     step("optimizer off", [&] {
         if (optimizer_) optimizer_->stop();
-        CFG["optimizer_start_enabled"] = false;
-        save_cfg_logged(CFG);
+        config().set_optimizer_start_enabled(false);
     });
     _refresh_tools_tab();
 }
@@ -228,8 +226,7 @@ bool ToolsTab::magnifier_running() const {
 void ToolsTab::_tools_magnifier_toggle() {
     step("magnifier switch", [&] {
         const bool running = magnifier_running();
-        CFG["magnifier_start_enabled"] = !running;
-        save_cfg_logged(CFG);
+        config().set_magnifier_start_enabled(!running);
         if (!magnifier_) return;
         if (running)
             magnifier_->stop();
@@ -245,8 +242,7 @@ void ToolsTab::_tools_magnifier_select() {
             magnifier_->request_selection();
             return;
         }
-        CFG["magnifier_start_enabled"] = true;
-        save_cfg_logged(CFG);
+        config().set_magnifier_start_enabled(true);
         if (!magnifier_) return;
         magnifier_->start();
         // The program needs a moment to come up and watch the command file.

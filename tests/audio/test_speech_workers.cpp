@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "fake_speech_server.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using velmora::testing::FakeSpeechServer;
@@ -32,7 +33,7 @@ class SpeechWorkersTest : public QObject {
         FakeSpeechServer server;
         server.mode = FakeSpeechServer::Mode::Silent;
         QVERIFY(server.listen());
-        CFG["tts_service"] = {{"url", ss(server.url())}};
+        set_stored("tts_service", {{"url", ss(server.url())}});
         TTSPlayer* engine = _get_tts_engine();
         QVERIFY(engine);
         QVERIFY(engine->speak("tts:ko-KR-SunHiNeural", QStringLiteral("첫 번째 알림")) > 0);
@@ -48,7 +49,7 @@ class SpeechWorkersTest : public QObject {
 
         // After the end nothing new is started.
         QCOMPARE(engine->speak("tts:ko-KR-SunHiNeural", QStringLiteral("늦은 알림")), 0);
-        CFG.erase("tts_service");
+        erase_stored("tts_service");
     }
 };
 

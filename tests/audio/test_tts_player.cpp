@@ -13,6 +13,7 @@
 #include "fake_speech_server.h"
 #include "sound_fixtures.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using velmora::testing::FakeSpeechServer;
@@ -53,7 +54,7 @@ class TtsPlayerTest : public QObject {
         FakeSpeechServer server;
         server.audio = mp3_;
         QVERIFY(server.listen());
-        CFG["tts_service"] = {{"url", ss(server.url())}};
+        set_stored("tts_service", {{"url", ss(server.url())}});
         SoundSystem system;
         QVERIFY(SFX);
         QSignalSpy started(SFX, &SoundPlayer::started);
@@ -82,7 +83,7 @@ class TtsPlayerTest : public QObject {
         QCOMPARE(SFX->_active.size(), 2);
         SFX->stop_tag("buff:1");
         QCOMPARE(SFX->_active.size(), 1);
-        CFG.erase("tts_service");
+        erase_stored("tts_service");
     }
 
     void failed_synthesis_plays_nothing() {
@@ -90,7 +91,7 @@ class TtsPlayerTest : public QObject {
         FakeSpeechServer server;
         server.mode = FakeSpeechServer::Mode::NoAudio;
         QVERIFY(server.listen());
-        CFG["tts_service"] = {{"url", ss(server.url())}};
+        set_stored("tts_service", {{"url", ss(server.url())}});
         SoundSystem system;
         QSignalSpy started(SFX, &SoundPlayer::started);
         QCOMPARE(_play_selected_sound("tts:ko-KR-SunHiNeural", 100, "t", "a"), 1200);
@@ -99,7 +100,7 @@ class TtsPlayerTest : public QObject {
         QTest::qWait(200);  // the worker gives up right after turn.end
         QCOMPARE(started.size(), 0);
         QCOMPARE(QDir(d.paths().TTS_CACHE_DIR).entryList(QDir::Files).size(), 0);
-        CFG.erase("tts_service");
+        erase_stored("tts_service");
     }
 
     void workers_outliving_their_engine_are_harmless() {

@@ -10,6 +10,7 @@
 #include "key_desktop.h"
 #include "support/fake_clock.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using velmora::testing::FakeClock;
@@ -45,8 +46,15 @@ class RecordingHost : public KeyPollerHost {
 };
 
 void set_buffs(const QStringList& keys) {
-    CFG["dynamic_buffs"] = Json::object();
-    for (const QString& k : keys) CFG["dynamic_buffs"][ss(k)] = Json{{"name", "x"}, {"time", 10}};
+    Json buffs = Json::object();
+    for (const QString& k : keys) buffs[ss(k)] = Json{{"name", "x"}, {"time", 10}};
+    set_stored("dynamic_buffs", buffs);
+}
+
+void set_enabled(const char* key, bool enabled) {
+    Json buffs = CFG["dynamic_buffs"];
+    buffs[key]["enabled"] = enabled;
+    set_stored("dynamic_buffs", buffs);
 }
 
 }  // namespace
@@ -189,8 +197,8 @@ class TestKeyPoller : public QObject {
 
     void disabled_record_never_fires() {
         set_buffs({"A", "B"});
-        CFG["dynamic_buffs"]["A"]["enabled"] = false;
-        CFG["dynamic_buffs"]["B"]["enabled"] = true;
+        set_enabled("A", false);
+        set_enabled("B", true);
         KeyPoller poller(&host_);
         keys_->hold({VK_A});
         poller._tick();
@@ -198,7 +206,7 @@ class TestKeyPoller : public QObject {
         poller._tick();
         QCOMPARE(host_.take(), QStringList{"spawn:B"});
         // Enabling it later works without a rebuild: the flag is read at the press.
-        CFG["dynamic_buffs"]["A"]["enabled"] = true;
+        set_enabled("A", true);
         keys_->hold({VK_A});
         poller._tick();
         QCOMPARE(host_.take(), QStringList{"spawn:A"});
@@ -238,7 +246,7 @@ class TestKeyPoller : public QObject {
     }
 
     void toggle_key_with_modifiers_needs_exactly_them() {
-        CFG["hotkeys_toggle_key"] = "ctrl+pause";
+        set_stored("hotkeys_toggle_key", "ctrl+pause");
         KeyPoller poller(&host_);
         keys_->hold({VK_PAUSE});
         poller._tick();
@@ -263,9 +271,9 @@ class TestKeyPoller : public QObject {
         QFETCH(Json, value);
         QFETCH(int, vk);
         if (value.is_null())
-            CFG.erase("hotkeys_toggle_key");
+            erase_stored("hotkeys_toggle_key");
         else
-            CFG["hotkeys_toggle_key"] = value;
+            set_stored("hotkeys_toggle_key", value);
         KeyPoller poller(&host_);
         QCOMPARE(poller.toggle_binding().has_value(), vk != 0);
         if (vk) QCOMPARE(poller.toggle_binding()->vk, vk);
@@ -336,7 +344,7 @@ class TestKeyPoller : public QObject {
 
     void toggle_conflict_resets_pause_key_and_saves() {
         set_buffs({"alt+j"});
-        CFG["hotkeys_toggle_key"] = "Alt+J";
+        set_stored("hotkeys_toggle_key", "Alt+J");
         KeyPoller poller(&host_);
         QCOMPARE(qs(CFG["hotkeys_toggle_key"].get<std::string>()), QString("Pause"));
         wait_for_cfg_writes();
@@ -352,7 +360,7 @@ class TestKeyPoller : public QObject {
     }
 
     void toggle_conflict_arising_later_is_resolved_by_rebuild() {
-        CFG["hotkeys_toggle_key"] = "F8";
+        set_stored("hotkeys_toggle_key", "F8");
         KeyPoller poller(&host_);
         QCOMPARE(poller.toggle_binding()->vk, VK_F8);
         set_buffs({"F8"});
@@ -377,7 +385,7 @@ class TestKeyPoller : public QObject {
         QFETCH(bool, conflict);
         QFETCH(QString, after);
         set_buffs({"Ctrl+Num+", "J"});
-        CFG["hotkeys_toggle_key"] = ss(toggle);
+        set_stored("hotkeys_toggle_key", ss(toggle));
         QCOMPARE(_has_toggle_conflict(toggle), conflict);
         QCOMPARE(_ensure_no_toggle_conflict(), !conflict);
         QCOMPARE(qs(CFG["hotkeys_toggle_key"].get<std::string>()), after);

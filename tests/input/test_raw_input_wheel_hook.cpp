@@ -4,6 +4,7 @@
 #include "input/raw_input_wheel_hook.h"
 #include "support/fake_desktop.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 #include <QtTest>
 
@@ -33,7 +34,7 @@ private slots:
 void RawInputWheelHookTest::notches_become_combinations() {
     ScopedFakeDesktop desk;
     TempDataDir dir;
-    CFG["dynamic_buffs"] = Json{{"WheelUp", rec()}, {"Ctrl+Shift+WheelUp", rec()}, {"WheelDown", rec()}};
+    set_stored("dynamic_buffs", Json{{"WheelUp", rec()}, {"Ctrl+Shift+WheelUp", rec()}, {"WheelDown", rec()}});
     RecordingHost host;
     RawInputWheelHook hook(&host);
     hook.start();
@@ -54,8 +55,8 @@ void RawInputWheelHookTest::notches_become_combinations() {
 void RawInputWheelHookTest::toggle_key_and_disabled_records() {
     ScopedFakeDesktop desk;
     TempDataDir dir;
-    CFG["hotkeys_toggle_key"] = "Alt+WheelDown";
-    CFG["dynamic_buffs"] = Json{{"WheelUp", rec(false)}};
+    set_stored("hotkeys_toggle_key", "Alt+WheelDown");
+    set_stored("dynamic_buffs", Json{{"WheelUp", rec(false)}});
     RecordingHost host;
     RawInputWheelHook hook(&host);
     hook.start();
@@ -63,8 +64,8 @@ void RawInputWheelHookTest::toggle_key_and_disabled_records() {
     desk->emit_wheel(-120);
     desk->release_all_keys();
     desk->emit_wheel(120);  // disabled record
-    CFG["dynamic_buffs"]["WheelUp"]["enabled"] = true;
-    CFG["hotkeys_enabled"] = false;
+    set_stored("dynamic_buffs", Json{{"WheelUp", rec(true)}});
+    set_stored("hotkeys_enabled", false);
     desk->emit_wheel(120);  // master switch off
     QTest::qWait(10);
     QCOMPARE(host.calls, QStringList{"pause"});
@@ -73,7 +74,7 @@ void RawInputWheelHookTest::toggle_key_and_disabled_records() {
 void RawInputWheelHookTest::capture_dialog_takes_everything() {
     ScopedFakeDesktop desk;
     TempDataDir dir;
-    CFG["dynamic_buffs"] = Json{{"WheelUp", rec()}};
+    set_stored("dynamic_buffs", Json{{"WheelUp", rec()}});
     RecordingHost host;
     RawInputWheelHook hook(&host);
     hook.start();
@@ -96,7 +97,7 @@ void RawInputWheelHookTest::stop_and_rebuild() {
     RawInputWheelHook hook(&host);
     hook.start();
     desk->emit_wheel(120);  // not bound yet
-    CFG["dynamic_buffs"] = Json{{"WheelUp", rec()}};
+    set_stored("dynamic_buffs", Json{{"WheelUp", rec()}});
     hook.rebuild_mapping();
     desk->emit_wheel(120);
     hook.stop();

@@ -15,6 +15,7 @@
 #include "platform/desktop.h"
 #include "support/screenshots.h"
 #include "support/temp_data_dir.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using velmora::testing::TempDataDir;
@@ -244,7 +245,7 @@ class StatusTabTest : public QObject {
     void missing_or_broken_component() {
         QFETCH(QByteArray, content);
         TempDataDir d(true);
-        CFG["chat_mode_enabled"] = false;
+        set_stored("chat_mode_enabled", false);
         QString path = QDir(d.paths().RES_BASE).filePath("plugins/status_embed");
         if (!content.isEmpty()) {
 #ifdef Q_OS_WIN
@@ -283,8 +284,10 @@ class StatusTabTest : public QObject {
         QCOMPARE(s.value("chat_mode_enabled").toBool(), false);
         for (const char* k : {"hp", "sp", "ap", "lv", "wt", "zeny"})
             QCOMPARE(s.value(k).toString(), QString("-"));
-        CFG.erase("chat_mode_enabled");
+        erase_stored("chat_mode_enabled");
         QCOMPARE(StatusTab::fallback_snapshot().value("chat_mode_enabled").toBool(), true);
+        set_stored("chat_mode_enabled", 0);  // read like every other reader reads it
+        QCOMPARE(StatusTab::fallback_snapshot().value("chat_mode_enabled").toBool(), false);
         if (!content.isEmpty()) save_shot(tab, "status_tab_failed.png");
     }
 };

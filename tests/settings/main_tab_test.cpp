@@ -14,6 +14,7 @@
 #include "audio/sound_player.h"
 #include "config/json_store.h"
 #include "overlay/overlay_test_fixture.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -82,7 +83,7 @@ void MainTabTest::view_scale_snaps_to_stops() {
     QFETCH(int, moved_to);
     QFETCH(int, stored);
     LoneTab t;
-    CFG["view_scale"] = 150;
+    set_stored("view_scale", 150);
     t.build();
     t.tab->sld_view_scale->setValue(moved_to);
     QCOMPARE(t.tab->sld_view_scale->value(), stored);  // the handle jumped
@@ -93,7 +94,7 @@ void MainTabTest::view_scale_snaps_to_stops() {
 
 void MainTabTest::stored_view_scale_outside_range_stays_until_moved() {
     LoneTab t;
-    CFG["view_scale"] = 60;
+    set_stored("view_scale", 60);
     t.build();
     QCOMPARE(t.tab->sld_view_scale->value(), 75);
     QCOMPARE(t.tab->lbl_view_scale->text(), QStringLiteral("75%"));
@@ -122,7 +123,7 @@ void MainTabTest::transparency_maps_to_alpha() {
     QFETCH(int, percent);
     QFETCH(int, alpha);
     LoneTab t;
-    CFG["bg_alpha"] = 200;
+    set_stored("bg_alpha", 200);
     t.build();
     t.tab->sld_bg_alpha->setValue(percent);
     QCOMPARE(t.tab->lbl_bg_alpha->text(), QString::number(percent) + "%");
@@ -131,7 +132,7 @@ void MainTabTest::transparency_maps_to_alpha() {
 
 void MainTabTest::stored_alpha_shows_as_percent_and_round_trips() {
     LoneTab t;
-    CFG["bg_alpha"] = 120;
+    set_stored("bg_alpha", 120);
     t.build();
     QCOMPARE(t.tab->sld_bg_alpha->value(), 47);
     QCOMPARE(t.tab->lbl_bg_alpha->text(), QStringLiteral("47%"));
@@ -188,8 +189,8 @@ void MainTabTest::pause_key_change() {
     QFETCH(QString, stored);
     QFETCH(QString, message);
     LoneTab t;
-    CFG["dynamic_buffs"] = Json::object({{"Alt+J", hotkey_record("버프", 60)}});
-    CFG["hotkeys_toggle_key"] = "Pause";
+    set_stored("dynamic_buffs", Json::object({{"Alt+J", hotkey_record("버프", 60)}}));
+    set_stored("hotkeys_toggle_key", "Pause");
     t.build();
     QString seen_initial;
     t.tab->capture_key = [&](QWidget*, const QString& initial) -> std::optional<QString> {
@@ -206,9 +207,9 @@ void MainTabTest::pause_key_change() {
 
 void MainTabTest::pause_block_follows_configuration() {
     LoneTab t;
-    CFG["hotkeys_toggle_key"] = "";
-    CFG["auto_status_pause_enabled"] = false;
-    CFG["global_paused"] = true;
+    set_stored("hotkeys_toggle_key", "");
+    set_stored("auto_status_pause_enabled", false);
+    set_stored("global_paused", true);
     t.build();
     QCOMPARE(t.tab->edit_toggle_key->text(), QStringLiteral("Pause"));  // empty reads as Pause
     QVERIFY(!t.tab->chk_auto_pause->isChecked());
@@ -218,8 +219,8 @@ void MainTabTest::pause_block_follows_configuration() {
     t.tab->chk_auto_pause->setChecked(true);
     QCOMPARE(saved_cfg()["auto_status_pause_enabled"].get<bool>(), true);
 
-    CFG["global_paused"] = false;
-    CFG["auto_status_pause_enabled"] = false;
+    set_stored("global_paused", false);
+    set_stored("auto_status_pause_enabled", false);
     t.tab->_refresh_hotkeys_ui();
     QCOMPARE(t.tab->btn_pause->text(), QStringLiteral("일시정지 OFF"));
     QVERIFY(!t.tab->chk_auto_pause->isChecked());
@@ -243,7 +244,7 @@ void MainTabTest::button_styles_by_state_name() {
 
 void MainTabTest::chat_button_states() {
     OverlayFixture f;
-    CFG["chat_mode_enabled"] = true;
+    set_stored("chat_mode_enabled", true);
     f.start();
     MainTab tab(settings_window_of(*f.overlay), f.overlay.get());
     QWidget page;
@@ -285,7 +286,7 @@ void MainTabTest::view_box_and_display_boxes_drive_the_view() {
     QCOMPARE(saved_cfg()["overlay_view_visible"].get<bool>(), false);
 
     // The sync follows the key and writes nothing back.
-    CFG["overlay_view_visible"] = true;
+    set_stored("overlay_view_visible", true);
     tab._sync_overlay_view_checkbox();
     QVERIFY(tab.chk_overlay_view->isChecked());
     QCOMPARE(saved_cfg()["overlay_view_visible"].get<bool>(), false);

@@ -18,6 +18,7 @@
 #include "overlay/overlay_test_fixture.h"
 #include "settings/main_tab.h"
 #include "support/screenshots.h"
+#include "support/stored_config.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -55,9 +56,9 @@ void MainTabX11Test::settings_window_on_its_main_tab() {
     OverlayFixture f(false);
     qApp->setStyleSheet(APP_STYLE_SHEET +
                         checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
-    CFG["bg_alpha"] = 120;
-    CFG["view_show_fixed"] = false;
-    CFG["pos"] = Json::array({900, 120});  // the view window beside, not over, the settings
+    set_stored("bg_alpha", 120);
+    set_stored("view_show_fixed", false);
+    set_stored("pos", Json::array({900, 120}));  // the view window beside, not over, the settings
     f.start();
     SettingsWindow* win = settings_window_of(*f.overlay);
     MainTab* tab = main_tab_of(win);
@@ -79,7 +80,7 @@ void MainTabX11Test::pause_key_through_the_capture_dialog() {
     OverlayFixture f(false);
     qApp->setStyleSheet(APP_STYLE_SHEET +
                         checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
-    CFG["hotkeys_toggle_key"] = "Pause";
+    set_stored("hotkeys_toggle_key", "Pause");
     f.start();
     SettingsWindow* win = settings_window_of(*f.overlay);
     MainTab* tab = main_tab_of(win);

@@ -3,6 +3,7 @@
 #include "../overlay/overlay_test_fixture.h"
 #include "integration/assigner_install.h"
 #include "integration/ragexe_optimizer_controller.h"
+#include "support/stored_config.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -27,7 +28,7 @@ private slots:
     void start_up_restore_and_close() {
         OverlayFixture f;
         install_assigner_program();
-        CFG["optimizer_start_enabled"] = true;
+        set_stored("optimizer_start_enabled", true);
         f.start();
         SettingsWindow* w = settings_window_of(*f.overlay);
         QTRY_VERIFY(w->optimizer_controller->child());

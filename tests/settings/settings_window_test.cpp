@@ -1,6 +1,7 @@
 #include "../overlay/overlay_test_fixture.h"
 
 #include "support/fake_desktop.h"
+#include "support/stored_config.h"
 
 #include <QCloseEvent>
 #include <QTabWidget>
@@ -47,7 +48,7 @@ void SettingsWindowTest::frame_layout() {
 
 void SettingsWindowTest::position_memory() {
     OverlayFixture f;
-    CFG["settings_pos"] = Json::array({123, 87});
+    set_stored("settings_pos", Json::array({123, 87}));
     f.start();
     SettingsWindow* w = settings_window_of(*f.overlay);
     w->move(10, 10);  // before the first show: not saved
@@ -85,7 +86,7 @@ void SettingsWindowTest::minimise_hides_views_and_restore_reshows() {
 
 void SettingsWindowTest::restore_keeps_unwanted_view_hidden() {
     OverlayFixture f;
-    CFG["overlay_view_visible"] = false;
+    set_stored("overlay_view_visible", false);
     f.start();
     SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();
@@ -104,7 +105,7 @@ void SettingsWindowTest::closing_saves_position() {
     w->show();
     QTRY_VERIFY(w->_settings_pos_ready_to_save);
     w->move(77, 66);
-    CFG["settings_pos"] = nullptr;
+    set_stored("settings_pos", nullptr);
     QCloseEvent ev;
     QApplication::sendEvent(w, &ev);
     QVERIFY(ev.isAccepted());

@@ -10,6 +10,7 @@
 #include "integration/ragexe_optimizer_controller.h"
 #include "settings/tools_tab.h"
 #include "support/screenshots.h"
+#include "support/stored_config.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,7 +77,7 @@ private slots:
 
     void unavailable_tools_disable_their_buttons() {
         OverlayFixture f;
-        CFG["optimizer_start_enabled"] = true;  // the wish does not make it available
+        set_stored("optimizer_start_enabled", true);  // the wish does not make it available
         f.start();
         SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
@@ -98,7 +99,7 @@ private slots:
         OverlayFixture f;
         install_assigner_program();
         install_magnifier_program();
-        CFG["magnifier_start_enabled"] = false;
+        set_stored("magnifier_start_enabled", false);
         f.start();
         SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
@@ -127,7 +128,7 @@ private slots:
     void magnifier_switch_follows_the_process() {
         OverlayFixture f;
         install_magnifier_program();
-        CFG["magnifier_start_enabled"] = false;
+        set_stored("magnifier_start_enabled", false);
         f.start();
         SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
@@ -162,7 +163,7 @@ private slots:
     void area_button_starts_then_requests_later_or_requests_at_once() {
         OverlayFixture f(false);  // real time: the request follows a real 650 ms timer
         install_magnifier_program();
-        CFG["magnifier_start_enabled"] = false;
+        set_stored("magnifier_start_enabled", false);
         f.start();
         SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;
@@ -193,8 +194,8 @@ private slots:
 
     void preview_follows_the_cursor_dialog() {
         OverlayFixture f;
-        CFG["cursor_highlight_size"] = 80;
-        CFG["cursor_highlight_color"] = Json::array({10, 20, 30, 235});
+        set_stored("cursor_highlight_size", 80);
+        set_stored("cursor_highlight_color", Json::array({10, 20, 30, 235}));
         f.start();
         SettingsWindow* w = settings_window_of(*f.overlay);
         ToolsTab* t = w->tools_tab;

@@ -11,6 +11,7 @@
 #include "settings/tools_tab.h"
 #include "support/screenshots.h"
 #include "support/stand_in_power_tool.h"
+#include "support/stored_config.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -173,7 +174,7 @@ private slots:
     void switch_select_show_move_and_off() {
         OverlayFixture f(false);
         install_magnifier_program(built_magnifier());
-        CFG["magnifier_start_enabled"] = false;
+        set_stored("magnifier_start_enabled", false);
         GameClientProcess game({"--pattern", "--geometry", QString::number(GAME_X), QString::number(GAME_Y),
                                 QString::number(GAME_W), QString::number(GAME_H)});
         QVERIFY(game.ready());
