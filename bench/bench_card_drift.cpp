@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "overlay/cards/dynamic_buff.h"
 
 using namespace velmora;
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(2, atoi(argv[1])) : 120;
-    CFG = Json::object();
+    config().replace(Json::object());
 
     struct Probe {
         std::unique_ptr<DynamicBuff> card;
@@ -29,11 +29,11 @@ int main(int argc, char** argv) {
     };
     std::vector<Probe> probes(4);
     for (size_t i = 0; i < probes.size(); ++i) {
-        Json r = Json::object();
-        r["name"] = "drift";
-        r["duration"] = seconds + 60;
-        r["alert_sec"] = 0;
-        probes[i].card = std::make_unique<DynamicBuff>(r);
+        HotkeyTimer t;
+        t.name = QStringLiteral("drift");
+        t.duration = seconds + 60;
+        t.alert_sec = 0;
+        probes[i].card = std::make_unique<DynamicBuff>(t);
         probes[i].started = clock::monotonic_ms();
         Probe* p = &probes[i];
         QObject::connect(p->card->timer, &QTimer::timeout, [p] {

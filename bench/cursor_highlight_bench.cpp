@@ -6,7 +6,7 @@
 //  delay       - from the pointer reaching a new place (as the X server
 //                reports it) to the layer painting the ring there, 100 moves.
 #include "base/app_paths.h"
-#include "config/config.h"
+#include "config/config_owner.h"
 #include "config/config_defaults.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "game_client_process.h"
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     const QString base = dir.filePath("base");
     set_paths(make_app_paths(base, base, false, dir.filePath("base/data")));
     QDir().mkpath(paths().DATA_DIR);
-    CFG = DEFAULT_CFG();
+    config().replace(DEFAULT_CFG());
     velmora::testing::GameClientProcess game;
     if (!game.ready()) {
         std::fprintf(stderr, "the stand-in game client did not start\n");
