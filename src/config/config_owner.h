@@ -110,10 +110,6 @@ class Config {
     bool add_hotkey_timer(const QString& key, const HotkeyTimer& timer);
     // Removes the hotkey timer under `key` from the working copy.
     bool remove_hotkey_timer(const QString& key);
-    // Runs `repair` on the key of every hotkey timer in the working copy (it
-    // puts that timer's stored record right in place) and saves once when any
-    // of them changed.
-    bool repair_hotkey_timers(bool (*repair)(const QString& key));
 
     // --- the view window ---
     // Where the view window is now: its top-left and, when known, its centre

@@ -106,14 +106,4 @@ bool Config::remove_hotkey_timer(const QString& key) {
     return true;
 }
 
-bool Config::repair_hotkey_timers(bool (*repair)(const QString& key)) {
-    QStringList keys;
-    const Json& buffs = working_copy();
-    for (auto it = buffs.begin(); it != buffs.end(); ++it) keys << qs(it.key());
-    bool repaired = false;
-    for (const QString& key : keys) repaired = repair(key) || repaired;
-    if (repaired) save_cfg_logged(CFG);
-    return repaired;
-}
-
 }  // namespace velmora

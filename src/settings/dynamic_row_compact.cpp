@@ -59,8 +59,6 @@ std::optional<TimerRowBase::TimerFields> DynamicRowCompact::_timer() const {
     return t ? std::optional(fields_of(*t)) : std::nullopt;
 }
 
-bool DynamicRowCompact::repair_stored_record(const QString&) { return false; }
-
 QString DynamicRowCompact::_sound_dialog_title() const { return QStringLiteral("단축키타이머 사운드 선택"); }
 
 QString DynamicRowCompact::_icon_dialog_title() const {

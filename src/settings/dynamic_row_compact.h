@@ -20,11 +20,6 @@ class DynamicRowCompact : public TimerRowBase {
     void _on_key_clicked();
 
     static const QList<int>& column_widths();
-    // The hotkey-timer tab still calls this before it builds a row; the row
-    // reads the timer as the model reads it, so there is nothing to put right
-    // any more and it returns false.
-    static bool repair_stored_record(const QString& key);
-
   protected:
     std::optional<TimerFields> _timer() const override;
     TimerRef _timer_ref() const override { return TimerRef::hotkey(key_); }

@@ -38,8 +38,7 @@ void DynamicTimerTab::_build_dynamic(QWidget* page) {
     auto* top = new QHBoxLayout();
     btn_add = new QPushButton(QStringLiteral("+ 타이머 추가"), page);
     btn_add->setFixedHeight(26);
-    btn_end_sound = new EndSoundButton(page, QStringLiteral("dynamic_end_sound"),
-                                       QStringLiteral("dynamic_end_sound_vol"),
+    btn_end_sound = new EndSoundButton(page, TimerRef::Kind::Hotkey,
                                        QStringLiteral("단축키타이머 종료음 선택"), &dialogs);
     cmb_preset = new QComboBox(page);
     cmb_preset->setFixedSize(150, 26);
@@ -119,8 +118,6 @@ QList<DynamicRowCompact*> DynamicTimerTab::rows() {
 void DynamicTimerTab::_rebuild_dynamic_rows() {
     if (!rows_layout_) return;
     clear_timer_rows(rows_layout_);
-    // The records are put right now, whether or not the rows wait.
-    config().repair_hotkey_timers(&DynamicRowCompact::repair_stored_record);
     rows_waiting_ = true;
     if (page_ && page_->isVisible()) build_waiting_rows();
 }

@@ -28,13 +28,6 @@ EndSoundButton::EndSoundButton(QWidget* parent, TimerRef::Kind kind, const QStri
     refresh();
 }
 
-EndSoundButton::EndSoundButton(QWidget* parent, const QString& sound_key, const QString&,
-                               const QString& dialog_title, const TimerTabDialogs* dialogs)
-    : EndSoundButton(parent,
-                     sound_key == QStringLiteral("fixed_end_sound") ? TimerRef::Kind::Click
-                                                                    : TimerRef::Kind::Hotkey,
-                     dialog_title, dialogs) {}
-
 void EndSoundButton::refresh() {
     const QString value = end_sound_of(kind_).sound;
     // The display name is cut to 12 characters with "…" when longer.

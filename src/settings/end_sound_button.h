@@ -16,10 +16,6 @@ class EndSoundButton : public QPushButton {
   public:
     EndSoundButton(QWidget* parent, TimerRef::Kind kind, const QString& dialog_title,
                    const TimerTabDialogs* dialogs);
-    // The hotkey-timer tab still names the stored keys; "fixed_end_sound"
-    // means the click timers, anything else the hotkey timers.
-    EndSoundButton(QWidget* parent, const QString& sound_key, const QString& vol_key,
-                   const QString& dialog_title, const TimerTabDialogs* dialogs);
 
     void refresh();
     void choose();

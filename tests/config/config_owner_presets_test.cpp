@@ -37,20 +37,6 @@ Json saved(const TempDataDir& tmp) {
     return _read_json_file(tmp.paths().CFG_PATH);
 }
 
-QStringList repaired_keys;
-
-bool repair_nothing(const QString& key) {
-    repaired_keys << key;
-    return false;
-}
-
-bool repair_f1(const QString& key) {
-    repaired_keys << key;
-    if (key != "F1") return false;
-    CFG["dynamic_buffs"]["F1"]["duration"] = 30;
-    return true;
-}
-
 }  // namespace
 
 class ConfigOwnerPresetsTest : public QObject {
@@ -59,7 +45,6 @@ private slots:
     void switching_keeps_the_working_copy_in_the_preset_it_leaves();
     void add_rename_and_delete_presets();
     void hotkey_timers_are_added_and_removed_in_the_working_copy();
-    void repair_saves_once_when_a_record_changed();
     void refused_or_unchanged_edits_save_nothing();
 };
 
@@ -148,18 +133,6 @@ void ConfigOwnerPresetsTest::hotkey_timers_are_added_and_removed_in_the_working_
     QCOMPARE(config().model().hotkey_timers.front().key, QStringLiteral("F2"));
 }
 
-void ConfigOwnerPresetsTest::repair_saves_once_when_a_record_changed() {
-    TempDataDir tmp;
-    Json doc = two_presets();
-    doc["dynamic_buffs"]["F2"] = Json{{"name", "둘"}};
-    replace_stored(doc);
-    repaired_keys.clear();
-    QVERIFY(config().repair_hotkey_timers(&repair_f1));
-    QCOMPARE(repaired_keys, (QStringList{"F1", "F2"}));
-    QCOMPARE(saved(tmp)["dynamic_buffs"]["F1"]["duration"], Json(30));
-    QCOMPARE(config().model().hotkey_timers[0].timer.duration, 30);
-}
-
 void ConfigOwnerPresetsTest::refused_or_unchanged_edits_save_nothing() {
     struct Case {
         const char* name;
@@ -174,7 +147,6 @@ void ConfigOwnerPresetsTest::refused_or_unchanged_edits_save_nothing() {
         {"delete a preset that is gone", [] { return config().delete_preset("preset9"); }},
         {"add under a taken key", [] { return config().add_hotkey_timer("F1", HotkeyTimer()); }},
         {"remove a timer that is gone", [] { return config().remove_hotkey_timer("F9"); }},
-        {"repair that changes nothing", [] { return config().repair_hotkey_timers(&repair_nothing); }},
     };
     for (const Case& c : cases) {
         TempDataDir tmp;
