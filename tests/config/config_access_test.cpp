@@ -1,6 +1,6 @@
-#include "config/config.h"
-#include "config/config_access.h"
+#include "config/config_owner.h"
 #include "config/record_fields.h"
+#include "support/stored_config.h"
 #include "support/temp_data_dir.h"
 
 #include <QtTest>
@@ -13,7 +13,7 @@ using velmora::testing::TempDataDir;
 class ConfigAccessTest : public QObject {
     Q_OBJECT
 private slots:
-    void hotkey_record_enabled_reads_hand_edits();
+    void hotkey_timer_enabled_reads_hand_edits();
     void record_numbers_read_and_repair_alike();
 };
 
@@ -50,7 +50,7 @@ void ConfigAccessTest::record_numbers_read_and_repair_alike() {
     }
 }
 
-void ConfigAccessTest::hotkey_record_enabled_reads_hand_edits() {
+void ConfigAccessTest::hotkey_timer_enabled_reads_hand_edits() {
     TempDataDir tmp;
     struct Case {
         const char* name;
@@ -73,10 +73,10 @@ void ConfigAccessTest::hotkey_record_enabled_reads_hand_edits() {
     };
     for (const Case& c : cases) {
         if (c.buffs.is_null())
-            CFG.erase("dynamic_buffs");
+            erase_stored("dynamic_buffs");
         else
-            CFG["dynamic_buffs"] = c.buffs;
-        QVERIFY2(hotkey_record_enabled("F1") == c.expected, c.name);
+            set_stored("dynamic_buffs", c.buffs);
+        QVERIFY2(config().hotkey_timer_enabled("F1") == c.expected, c.name);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "config/config.h"
+#include "config/config_owner.h"
 #include "settings/dynamic_timer_tab.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "config/config_access.h"
 #include "overlay/overlay_test_fixture.h"
 #include "settings/dynamic_row_compact.h"
 #include "settings/end_sound_button.h"
@@ -444,7 +444,7 @@ void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {
     JEQ(saved_cfg()["dynamic_buffs"]["F1"]["enabled"], false);
     QCOMPARE(t.overlay()->cards().dynamic_card("F1"), card);
     QCOMPARE(card->remaining, left);
-    QVERIFY(!hotkey_record_enabled("F1"));
+    QVERIFY(!config().hotkey_timer_enabled("F1"));
 }
 
 void DynamicTimerTabTest::delete_removes_row_card_and_record() {
