@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "config/config_defaults.h"
+#include "config/config_owner_edit_group.h"
 #include "config/stored_fields.h"
 
 namespace velmora {
@@ -82,18 +83,6 @@ bool Config::rename_timer(const TimerRef& timer, const QString& name) {
         t.name = name;
         return true;
     });
-}
-
-template <typename Group, typename Edit>
-bool Config::edit_group(Group ConfigModel::*group, Edit edit) {
-    model();
-    Group edited = model_.*group;
-    edit(edited);
-    if (edited == model_.*group) return false;
-    edited.write_into(CFG);
-    model_.*group = std::move(edited);
-    save_cfg_logged(CFG);
-    return true;
 }
 
 bool Config::set_cursor_settings(const CursorSettings& cursor) {

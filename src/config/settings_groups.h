@@ -27,6 +27,8 @@ struct ViewSettings {
 
     static ViewSettings from_json(const Json& cfg);
     void write_into(Json& cfg) const;
+
+    bool operator==(const ViewSettings&) const = default;
 };
 
 // The hotkeys and the pause.
@@ -39,6 +41,8 @@ struct HotkeySettings {
 
     static HotkeySettings from_json(const Json& cfg);
     void write_into(Json& cfg) const;
+
+    bool operator==(const HotkeySettings&) const = default;
 };
 
 // The end sounds of each timer kind; absent keys stay absent until set.
@@ -50,6 +54,8 @@ struct EndSounds {
 
     static EndSounds from_json(const Json& cfg);
     void write_into(Json& cfg) const;
+
+    bool operator==(const EndSounds&) const = default;
 };
 
 // Helper programs started with the program.
@@ -59,6 +65,8 @@ struct ToolStartSettings {
 
     static ToolStartSettings from_json(const Json& cfg);
     void write_into(Json& cfg) const;
+
+    bool operator==(const ToolStartSettings&) const = default;
 };
 
 }  // namespace velmora

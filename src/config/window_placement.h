@@ -17,6 +17,8 @@ struct WindowPlacement {
     // from_json(Json::object()) gives the defaults.
     static WindowPlacement from_json(const Json& cfg);
     void write_into(Json& cfg) const;
+
+    bool operator==(const WindowPlacement&) const = default;
 };
 
 }  // namespace velmora
