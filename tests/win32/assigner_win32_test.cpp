@@ -168,7 +168,14 @@ protected:
         data_dir = temp_folder(L"velmora_assigner_data");
         SetEnvironmentVariableW(L"VELMORA_POWERCFG_DIR", power_dir.c_str());
         SetEnvironmentVariableW(L"VELMORA_DATA_DIR", data_dir.c_str());
-        ASSERT_TRUE(CopyFileW((exe_dir() + L"\\powercfg.exe").c_str(), win32::powercfg_path().c_str(), FALSE));
+        // A stand-in that a killed run of the test before started may hold its
+        // copy for a moment after the kill (seen on a loaded machine).
+        bool copied = false;
+        for (int i = 0; i < 200 && !copied; ++i) {
+            copied = CopyFileW((exe_dir() + L"\\powercfg.exe").c_str(), win32::powercfg_path().c_str(), FALSE);
+            if (!copied) Sleep(50);
+        }
+        ASSERT_TRUE(copied);
     }
 
     std::filesystem::path backup_dir() const { return data_dir / "backup"; }
