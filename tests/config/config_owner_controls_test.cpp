@@ -29,22 +29,6 @@ Json live_document() {
       "dynamic_preset_current": "preset1"})");
 }
 
-std::vector<std::string> keys(const Json& obj) {
-    std::vector<std::string> out;
-    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
-    return out;
-}
-
-Json saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return _read_json_file(tmp.paths().CFG_PATH);
-}
-
-bool nothing_saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return !QFileInfo::exists(tmp.paths().CFG_PATH);
-}
-
 }  // namespace
 
 class ConfigOwnerControlsTest : public QObject {
@@ -111,12 +95,12 @@ void ConfigOwnerControlsTest::settings_are_written_in_place_and_saved_once() {
 
         QVERIFY2(c.edit(), c.name);
         QVERIFY2(c.model_reads(config().model()), c.name);
-        const Json file = saved(tmp);
+        const Json file = saved_config(tmp);
         const Json after = Json::parse(c.stored_after);
         Json expected = doc;
         for (auto it = after.begin(); it != after.end(); ++it) expected[it.key()] = it.value();
         QVERIFY2(file == expected, c.name);
-        QVERIFY2(keys(file) == keys(expected), c.name);
+        QVERIFY2(key_order(file) == key_order(expected), c.name);
         QVERIFY2(CFG == file, c.name);
 
         QVERIFY(QFile::remove(tmp.paths().CFG_PATH));
@@ -139,7 +123,7 @@ void ConfigOwnerControlsTest::a_value_already_stored_saves_nothing() {
 
     // A position once stored is not saved again for the same place.
     QVERIFY(config().set_settings_pos(5, 6));
-    QCOMPARE(saved(tmp)["settings_pos"], Json::array({5, 6}));
+    QCOMPARE(saved_config(tmp)["settings_pos"], Json::array({5, 6}));
     QVERIFY(QFile::remove(tmp.paths().CFG_PATH));
     QVERIFY(!config().set_settings_pos(5, 6));
     QVERIFY(nothing_saved(tmp));

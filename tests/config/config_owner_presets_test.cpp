@@ -26,17 +26,6 @@ Json two_presets() {
       "last": true})");
 }
 
-std::vector<std::string> keys(const Json& obj) {
-    std::vector<std::string> out;
-    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
-    return out;
-}
-
-Json saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return _read_json_file(tmp.paths().CFG_PATH);
-}
-
 }  // namespace
 
 class ConfigOwnerPresetsTest : public QObject {
@@ -52,11 +41,11 @@ void ConfigOwnerPresetsTest::switching_keeps_the_working_copy_in_the_preset_it_l
     TempDataDir tmp;
     replace_stored(two_presets());
     QVERIFY(config().switch_preset("preset2"));
-    const Json file = saved(tmp);
+    const Json file = saved_config(tmp);
     QCOMPARE(file["dynamic_preset_current"], Json("preset2"));
     QCOMPARE(file["dynamic_presets"]["preset1"]["buffs"], two_presets()["dynamic_buffs"]);
     QCOMPARE(file["dynamic_buffs"], two_presets()["dynamic_presets"]["preset2"]["buffs"]);
-    QCOMPARE(keys(file), keys(two_presets()));
+    QCOMPARE(key_order(file), key_order(two_presets()));
     QCOMPARE(file["mine"], Json::parse(R"({"x": 1})"));
     QCOMPARE(CFG, file);
     const ConfigModel& m = config().model();
@@ -66,7 +55,7 @@ void ConfigOwnerPresetsTest::switching_keeps_the_working_copy_in_the_preset_it_l
 
     // And back: the edit made in preset1's working copy comes with it.
     QVERIFY(config().switch_preset("preset1"));
-    QCOMPARE(saved(tmp)["dynamic_buffs"], two_presets()["dynamic_buffs"]);
+    QCOMPARE(saved_config(tmp)["dynamic_buffs"], two_presets()["dynamic_buffs"]);
 }
 
 void ConfigOwnerPresetsTest::add_rename_and_delete_presets() {
@@ -79,31 +68,31 @@ void ConfigOwnerPresetsTest::add_rename_and_delete_presets() {
 
     // Blanks take the name offered; the preset left keeps the working copy.
     QCOMPARE(config().add_preset("   "), QStringLiteral("preset4"));
-    Json file = saved(tmp);
+    Json file = saved_config(tmp);
     QCOMPARE(file["dynamic_presets"]["preset4"], (Json{{"name", "프리셋 2"}, {"buffs", Json::object()}}));
     QCOMPARE(file["dynamic_preset_current"], Json("preset4"));
     QCOMPARE(file["dynamic_buffs"], Json::object());
     QCOMPARE(file["dynamic_presets"]["preset1"]["buffs"], doc["dynamic_buffs"]);
     QCOMPARE(config().add_preset(" 야간 "), QStringLiteral("preset5"));
-    QCOMPARE(saved(tmp)["dynamic_presets"]["preset5"]["name"], Json("야간"));
+    QCOMPARE(saved_config(tmp)["dynamic_presets"]["preset5"]["name"], Json("야간"));
 
     QVERIFY(config().rename_preset("preset2", "  레이드 "));
-    QCOMPARE(saved(tmp)["dynamic_presets"]["preset2"]["name"], Json("레이드"));
+    QCOMPARE(saved_config(tmp)["dynamic_presets"]["preset2"]["name"], Json("레이드"));
     QCOMPARE(config().model().presets[1].name, QStringLiteral("레이드"));
 
     // Another preset goes and the current one stays.
     QVERIFY(config().delete_preset("preset1"));
-    file = saved(tmp);
-    QCOMPARE(keys(file["dynamic_presets"]), (std::vector<std::string>{"preset2", "preset3", "preset4", "preset5"}));
+    file = saved_config(tmp);
+    QCOMPARE(key_order(file["dynamic_presets"]), (std::vector<std::string>{"preset2", "preset3", "preset4", "preset5"}));
     QCOMPARE(file["dynamic_preset_current"], Json("preset5"));
     // The current one goes: the first remaining becomes current with exactly its timers.
     QVERIFY(config().delete_preset("preset5"));
-    file = saved(tmp);
+    file = saved_config(tmp);
     QCOMPARE(file["dynamic_preset_current"], Json("preset2"));
     QCOMPARE(file["dynamic_buffs"].dump(2), doc["dynamic_presets"]["preset2"]["buffs"].dump(2));
     QCOMPARE(file["dynamic_presets"]["preset2"]["buffs"].dump(2), doc["dynamic_presets"]["preset2"]["buffs"].dump(2));
     QCOMPARE(config().model().current_preset, QStringLiteral("preset2"));
-    QCOMPARE(keys(file), keys(doc));
+    QCOMPARE(key_order(file), key_order(doc));
 }
 
 void ConfigOwnerPresetsTest::hotkey_timers_are_added_and_removed_in_the_working_copy() {
@@ -117,9 +106,9 @@ void ConfigOwnerPresetsTest::hotkey_timers_are_added_and_removed_in_the_working_
     QVERIFY(config().add_hotkey_timer("F2", t));
     t.vol = 40;
     QVERIFY(config().add_hotkey_timer("Ctrl+Q", t));
-    const Json file = saved(tmp);
+    const Json file = saved_config(tmp);
     const Json& buffs = file["dynamic_buffs"];
-    QCOMPARE(keys(buffs), (std::vector<std::string>{"F1", "F2", "Ctrl+Q"}));
+    QCOMPARE(key_order(buffs), (std::vector<std::string>{"F1", "F2", "Ctrl+Q"}));
     QCOMPARE(buffs["F2"].dump(), Json::parse(R"({"name": "속도", "icon": "agi.png", "duration": 120,
         "alert_sec": 5, "sound": "", "enabled": true, "repeat": false})").dump());
     QCOMPARE(buffs["Ctrl+Q"]["vol"], Json(40));
@@ -128,8 +117,8 @@ void ConfigOwnerPresetsTest::hotkey_timers_are_added_and_removed_in_the_working_
     QCOMPARE(config().model().hotkey_timers.back().key, QStringLiteral("Ctrl+Q"));
 
     QVERIFY(config().remove_hotkey_timer("F1"));
-    QCOMPARE(keys(saved(tmp)["dynamic_buffs"]), (std::vector<std::string>{"F2", "Ctrl+Q"}));
-    QCOMPARE(saved(tmp)["dynamic_presets"]["preset2"], two_presets()["dynamic_presets"]["preset2"]);
+    QCOMPARE(key_order(saved_config(tmp)["dynamic_buffs"]), (std::vector<std::string>{"F2", "Ctrl+Q"}));
+    QCOMPARE(saved_config(tmp)["dynamic_presets"]["preset2"], two_presets()["dynamic_presets"]["preset2"]);
     QCOMPARE(config().model().hotkey_timers.front().key, QStringLiteral("F2"));
 }
 

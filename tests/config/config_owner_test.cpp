@@ -25,17 +25,6 @@ Json live_document() {
     return cfg;
 }
 
-std::vector<std::string> keys(const Json& obj) {
-    std::vector<std::string> out;
-    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
-    return out;
-}
-
-Json saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return _read_json_file(tmp.paths().CFG_PATH);
-}
-
 }  // namespace
 
 class ConfigOwnerTest : public QObject {
@@ -56,15 +45,15 @@ void ConfigOwnerTest::edits_reach_the_document_and_the_disk() {
     QCOMPARE(rec["duration"], Json(700));
     QCOMPARE(rec["note"], Json("mine"));
     QCOMPARE(std::next(rec.begin(), 3).key(), std::string("duration"));  // in its place
-    QCOMPARE(saved(tmp)["fixed_buffs"][0]["duration"], Json(700));
+    QCOMPARE(saved_config(tmp)["fixed_buffs"][0]["duration"], Json(700));
     // Run-time state is saved as it is: the bridge does not re-run the load repairs.
-    QCOMPARE(saved(tmp)["global_paused"], Json(true));
+    QCOMPARE(saved_config(tmp)["global_paused"], Json(true));
 
     QVERIFY(config().set_duration(TimerRef::hotkey("F1"), 45));
     QVERIFY(config().set_alert_sec(TimerRef::hotkey("F1"), 5));
     QVERIFY(config().rename_timer(TimerRef::hotkey("F1"), QStringLiteral("둘")));
     QVERIFY(config().rename_timer(TimerRef::click("a"), QString()));
-    const Json file = saved(tmp);
+    const Json file = saved_config(tmp);
     const Json& f1 = file["dynamic_buffs"]["F1"];
     QCOMPARE(f1["duration"], Json(45));
     QCOMPARE(f1["alert_sec"], Json(5));
@@ -106,7 +95,7 @@ void ConfigOwnerTest::cursor_settings_are_written_in_place() {
     c.alpha = 90;
     QVERIFY(config().set_cursor_settings(c));
     QCOMPARE(config().model().cursor, c);
-    const Json file = saved(tmp);
+    const Json file = saved_config(tmp);
     QCOMPARE(file["cursor_highlight_enabled"], Json(true));
     QCOMPARE(file["cursor_highlight_alpha"], Json(90));
     // Untouched keys keep their spelling, records keep what this program does
@@ -115,9 +104,9 @@ void ConfigOwnerTest::cursor_settings_are_written_in_place() {
     QCOMPARE(file["cursor_highlight_color"].size(), size_t(5));
     QCOMPARE(file["fixed_buffs"][0]["note"], Json("mine"));
     QCOMPARE(file["global_paused"], Json(true));
-    std::vector<std::string> expected = keys(doc);
+    std::vector<std::string> expected = key_order(doc);
     expected.push_back("cursor_highlight_enabled");
-    QCOMPARE(keys(file), expected);
+    QCOMPARE(key_order(file), expected);
     QCOMPARE(CFG, file);
 }
 
@@ -149,14 +138,14 @@ void ConfigOwnerTest::update_choices_are_written_in_place() {
         QCOMPARE(config().model().update.postpone_until, std::int64_t(5));
 
         QVERIFY2(c.edit(), c.name);
-        const Json file = saved(tmp);
+        const Json file = saved_config(tmp);
         const Json after = Json::parse(c.stored_after);
         for (auto it = after.begin(); it != after.end(); ++it) {
             QVERIFY2(file.value(it.key(), Json()) == it.value(), c.name);
             QVERIFY2(CFG.value(it.key(), Json()) == it.value(), c.name);
         }
         QVERIFY2(file["update_base_urls"] == doc["update_base_urls"], c.name);
-        QVERIFY2(keys(file) == keys(doc), c.name);
+        QVERIFY2(key_order(file) == key_order(doc), c.name);
 
         // The same choice again changes nothing and saves nothing.
         QVERIFY(QFile::remove(tmp.paths().CFG_PATH));

@@ -32,22 +32,6 @@ Json live_document() {
       "dynamic_end_sound": "", "dynamic_end_sound_vol": 100})");
 }
 
-Json saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return _read_json_file(tmp.paths().CFG_PATH);
-}
-
-bool nothing_saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return !QFileInfo::exists(tmp.paths().CFG_PATH);
-}
-
-std::vector<std::string> keys(const Json& obj) {
-    std::vector<std::string> out;
-    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
-    return out;
-}
-
 }  // namespace
 
 class ConfigOwnerTimersTest : public QObject {
@@ -104,12 +88,12 @@ void ConfigOwnerTimersTest::timer_edits_are_stored_in_place_once() {
         QVERIFY2(nothing_saved(tmp), c.name);
 
         QVERIFY2(c.edit(), c.name);
-        const Json file = saved(tmp);
+        const Json file = saved_config(tmp);
         QVERIFY2(file[c.where] == c.stored, c.name);
         QVERIFY2(CFG[c.where] == c.stored, c.name);
         QCOMPARE(file["fixed_buffs"][0]["note"], Json("mine"));
         QCOMPARE(file["dynamic_buffs"]["F1"]["note"], Json("kept"));
-        QCOMPARE(keys(file["fixed_buffs"][0]), keys(live_document()["fixed_buffs"][0]));
+        QCOMPARE(key_order(file["fixed_buffs"][0]), key_order(live_document()["fixed_buffs"][0]));
         QCOMPARE(file["dynamic_presets"]["preset1"]["buffs"], file["dynamic_buffs"]);
 
         QVERIFY(QFile::remove(tmp.paths().CFG_PATH));
@@ -130,13 +114,13 @@ void ConfigOwnerTimersTest::speech_sound_turns_repeat_off_in_the_same_save() {
     TempDataDir tmp;
     replace_stored(live_document());
     QVERIFY(config().set_timer_sound(TimerRef::click("b"), "tts:ko-KR-SunHiNeural", 100, true));
-    const Json rec = saved(tmp)["fixed_buffs"][1];
+    const Json rec = saved_config(tmp)["fixed_buffs"][1];
     QCOMPARE(rec["sound"], Json("tts:ko-KR-SunHiNeural"));
     QCOMPARE(rec["repeat"], Json(false));
     QCOMPARE(rec["vol"], Json(100));
     // A repeat left on by hand is put right even when the sound stays.
     QVERIFY(config().set_timer_sound(TimerRef::hotkey("F2"), "", 100, true));
-    QCOMPARE(saved(tmp)["dynamic_buffs"]["F2"]["repeat"], Json(false));
+    QCOMPARE(saved_config(tmp)["dynamic_buffs"]["F2"]["repeat"], Json(false));
     QVERIFY(!config().set_timer_sound(TimerRef::hotkey("F2"), "", 100, true));
 }
 
@@ -150,8 +134,8 @@ void ConfigOwnerTimersTest::rebind_moves_the_record_last_and_refuses_a_taken_key
 
     const Json f1 = live_document()["dynamic_buffs"]["F1"];
     QVERIFY(config().rebind_hotkey_timer("F1", "F5"));
-    Json file = saved(tmp);
-    QCOMPARE(keys(file["dynamic_buffs"]), (std::vector<std::string>{"F2", "F5"}));
+    Json file = saved_config(tmp);
+    QCOMPARE(key_order(file["dynamic_buffs"]), (std::vector<std::string>{"F2", "F5"}));
     QCOMPARE(file["dynamic_buffs"]["F5"], f1);
     QCOMPARE(file["dynamic_presets"]["preset1"]["buffs"], file["dynamic_buffs"]);
     QCOMPARE(config().model().hotkey_timers.back().key, QStringLiteral("F5"));
@@ -159,7 +143,7 @@ void ConfigOwnerTimersTest::rebind_moves_the_record_last_and_refuses_a_taken_key
 
     // Its own key while not last: the record goes last.
     QVERIFY(config().rebind_hotkey_timer("F2", "F2"));
-    QCOMPARE(keys(saved(tmp)["dynamic_buffs"]), (std::vector<std::string>{"F5", "F2"}));
+    QCOMPARE(key_order(saved_config(tmp)["dynamic_buffs"]), (std::vector<std::string>{"F5", "F2"}));
 }
 
 void ConfigOwnerTimersTest::added_click_timers_get_unique_ids_and_every_field() {
@@ -176,17 +160,17 @@ void ConfigOwnerTimersTest::added_click_timers_get_unique_ids_and_every_field() 
     QCOMPARE(first, QStringLiteral("npc1700000000123"));
     QCOMPARE(second, QStringLiteral("npc1700000000124"));
 
-    const Json list = saved(tmp)["fixed_buffs"];
+    const Json list = saved_config(tmp)["fixed_buffs"];
     QCOMPARE(int(list.size()), 4);
     const Json expected = Json::parse(R"({"id": "npc1700000000123", "show": true, "name": "블레싱",
         "icon": "", "duration": 240, "alert_sec": 10, "sound": "", "vol": 100, "repeat": false})");
     QCOMPARE(list[2], expected);
-    QCOMPARE(keys(list[2]), keys(expected));
+    QCOMPARE(key_order(list[2]), key_order(expected));
     QCOMPARE(list[0], live_document()["fixed_buffs"][0]);
     QCOMPARE(int(config().model().click_timers.size()), 4);
     // The new timer takes edits at once.
     QVERIFY(config().set_duration(TimerRef::click(second), 30));
-    QCOMPARE(saved(tmp)["fixed_buffs"][3]["duration"], Json(30));
+    QCOMPARE(saved_config(tmp)["fixed_buffs"][3]["duration"], Json(30));
 }
 
 void ConfigOwnerTimersTest::remove_takes_every_record_with_the_id() {
@@ -197,13 +181,13 @@ void ConfigOwnerTimersTest::remove_takes_every_record_with_the_id() {
     QVERIFY(!config().remove_click_timers("x"));
     QVERIFY(nothing_saved(tmp));
     QVERIFY(config().remove_click_timers("a"));
-    const Json list = saved(tmp)["fixed_buffs"];
+    const Json list = saved_config(tmp)["fixed_buffs"];
     QCOMPARE(int(list.size()), 1);
     QCOMPARE(list[0], live_document()["fixed_buffs"][1]);
     QCOMPARE(int(config().model().click_timers.size()), 1);
     // The one left is still found by its id.
     QVERIFY(config().set_click_timer_shown("b", true));
-    QCOMPARE(saved(tmp)["fixed_buffs"][0]["show"], Json(true));
+    QCOMPARE(saved_config(tmp)["fixed_buffs"][0]["show"], Json(true));
 }
 
 void ConfigOwnerTimersTest::end_sound_of_each_kind() {
@@ -212,16 +196,16 @@ void ConfigOwnerTimersTest::end_sound_of_each_kind() {
     QVERIFY(!config().set_end_sound(TimerRef::Kind::Click, "end.wav", 70));
     QVERIFY(nothing_saved(tmp));
     QVERIFY(config().set_end_sound(TimerRef::Kind::Hotkey, "boss.mp3", 40));
-    Json file = saved(tmp);
+    Json file = saved_config(tmp);
     QCOMPARE(file["dynamic_end_sound"], Json("boss.mp3"));
     QCOMPARE(file["dynamic_end_sound_vol"], Json(40));
     QCOMPARE(file["fixed_end_sound"], Json("end.wav"));
     QVERIFY(config().set_end_sound(TimerRef::Kind::Click, "", 55));
-    file = saved(tmp);
+    file = saved_config(tmp);
     QCOMPARE(file["fixed_end_sound"], Json(""));
     QCOMPARE(file["fixed_end_sound_vol"], Json(55));
     QCOMPARE(config().model().end_sounds.fixed_vol, 55);
-    QCOMPARE(keys(file), keys(live_document()));
+    QCOMPARE(key_order(file), key_order(live_document()));
 }
 
 QTEST_GUILESS_MAIN(ConfigOwnerTimersTest)

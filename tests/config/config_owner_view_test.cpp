@@ -14,15 +14,6 @@ namespace {
 using Ratio = std::optional<std::array<double, 2>>;
 using Screen = std::optional<std::array<double, 5>>;
 
-Json saved(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return _read_json_file(tmp.paths().CFG_PATH);
-}
-
-bool file_written(const TempDataDir& tmp) {
-    wait_for_cfg_writes();
-    return QFileInfo::exists(tmp.paths().CFG_PATH);
-}
 
 }  // namespace
 
@@ -55,7 +46,7 @@ void ConfigOwnerViewTest::placement_is_stored_without_a_save() {
     QCOMPARE(p.screen, Screen({1280, 0, 1920, 1080, 2.0}));
 
     QVERIFY(!config().store_view_placement({10, 20}, Ratio({0.75, 0.5}), std::nullopt));
-    QVERIFY(!file_written(tmp));
+    QVERIFY(nothing_saved(tmp));
 }
 
 void ConfigOwnerViewTest::saving_the_placement_writes_the_file() {
@@ -64,10 +55,10 @@ void ConfigOwnerViewTest::saving_the_placement_writes_the_file() {
     // even when that one changes nothing.
     QVERIFY(config().store_view_placement({40, 50}, std::nullopt, std::nullopt));
     QVERIFY(!config().save_view_placement({40, 50}, std::nullopt, std::nullopt));
-    QCOMPARE(saved(tmp)["pos"].dump(), std::string("[40,50]"));
+    QCOMPARE(saved_config(tmp)["pos"].dump(), std::string("[40,50]"));
 
     QVERIFY(config().save_view_placement({41, 50}, Ratio({0.1, 0.2}), std::nullopt));
-    const Json file = saved(tmp);
+    const Json file = saved_config(tmp);
     QCOMPARE(file["pos"].dump(), std::string("[41,50]"));
     QCOMPARE(file["pos_anchor_ratio"].dump(), std::string("[0.1,0.2]"));
     QCOMPARE(CFG, file);

@@ -2,6 +2,10 @@
 
 #include "config/config.h"
 #include "config/config_owner.h"
+#include "config/json_store.h"
+#include "support/temp_data_dir.h"
+
+#include <QFileInfo>
 
 using namespace velmora;
 
@@ -16,3 +20,19 @@ void erase_stored(const char* key) {
 }
 
 void replace_stored(velmora::Json document) { config().replace(std::move(document)); }
+
+Json saved_config(const velmora::testing::TempDataDir& dir) {
+    wait_for_cfg_writes();
+    return _read_json_file(dir.paths().CFG_PATH);
+}
+
+bool nothing_saved(const velmora::testing::TempDataDir& dir) {
+    wait_for_cfg_writes();
+    return !QFileInfo::exists(dir.paths().CFG_PATH);
+}
+
+std::vector<std::string> key_order(const Json& obj) {
+    std::vector<std::string> out;
+    for (auto it = obj.begin(); it != obj.end(); ++it) out.push_back(it.key());
+    return out;
+}
