@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     t.start();
     wait_for_cfg_writes();
     const double drain_ms = t.nsecsElapsed() / 1e6;
-    const Json saved = _read_json_file(paths().CFG_PATH);
+    const Json saved = read_json_file(paths().CFG_PATH);
     const bool saved_name_matches =
         QString::fromStdString(saved["fixed_buffs"][50]["name"].get<std::string>()) == name->text();
 

@@ -86,7 +86,7 @@ int idle(Overlay& overlay, quint64 game_window, int seconds) {
                              {"vol", 100}, {"repeat", false}});
     CFG["fixed_buffs"] = fixed;
     overlay.rebuild_fixed_widgets();
-    for (FixedBuff* c : overlay.cards().fixed_cards()) c->_click_restart();
+    for (FixedBuff* c : overlay.cards().fixed_cards()) c->click_restart();
     activate(game_window);
     QTest::qWait(1000);
     const double cpu0 = cpu_seconds();

@@ -23,7 +23,7 @@ MagnifierSettings load_magnifier_settings(const QString& path) {
     MagnifierSettings s;
     Json root;
     try {
-        root = _read_json_file(path);
+        root = read_json_file(path);
     } catch (const JsonFileError&) {
         return s;
     }
@@ -54,7 +54,7 @@ bool save_magnifier_settings(const QString& path, const MagnifierSettings& s) {
     if (s.display_offset) root["display"] = {{"dx", s.display_offset->x()}, {"dy", s.display_offset->y()}};
     root["zoom"] = s.zoom;
     try {
-        _write_json_atomic(path, root, false);
+        write_json_atomic(path, root, false);
         return true;
     } catch (const JsonFileError& e) {
         std::cerr << "hud_magnifier: settings not saved: " << e.what() << std::endl;

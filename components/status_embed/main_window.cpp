@@ -71,9 +71,9 @@ MainWindow::MainWindow(const StatusHostContext& context)
         settings_.show_view = on;
         settings_.save(context_.data_dir);
         _view_visible_by_fg = true;
-        _apply_view_visibility();
+        apply_view_visibility();
     });
-    connect(key_edit_, &QLineEdit::editingFinished, this, [this] { _save_cfg_from_ui(); });
+    connect(key_edit_, &QLineEdit::editingFinished, this, [this] { save_cfg_from_ui(); });
     tracker_ = new StatusTracker(
         context_.desktop, [this] { return _tracking_enabled_by_view_state.value_or(true); }, this);
     connect(tracker_, &StatusTracker::readout_changed, this, [this] { refresh_texts(); });
@@ -145,7 +145,7 @@ QVariantMap MainWindow::get_live_snapshot() {
     return s;
 }
 
-void MainWindow::_save_cfg_from_ui() {
+void MainWindow::save_cfg_from_ui() {
     settings_.track_toggle_key = key_edit_->text().trimmed();
     if (settings_.track_toggle_key.isEmpty())
         settings_.track_toggle_key = QStringLiteral("CapsLock");
@@ -154,12 +154,12 @@ void MainWindow::_save_cfg_from_ui() {
     settings_.save(context_.data_dir);
 }
 
-void MainWindow::_hide_view_for_minimize() {
+void MainWindow::hide_view_for_minimize() {
     suspend_view_restore_ = true;
     view_->hide();
 }
 
-void MainWindow::_apply_view_visibility() {
+void MainWindow::apply_view_visibility() {
     if (suspend_view_restore_) return;
     const bool show = chk_show_view_->isChecked() && _view_visible_by_fg.value_or(true);
     if (show)

@@ -33,13 +33,13 @@ class MainWindow : public QMainWindow, public StatusMainWindow {
     void notify_chat_enter_pressed() override;
     void toggle_fixed_target_from_foreground() override;
     QVariantMap get_live_snapshot() override;
-    void _save_cfg_from_ui() override;
+    void save_cfg_from_ui() override;
 
     StatusView* view() override;
     QCheckBox* chk_show_view() override { return chk_show_view_; }
     void set_suspend_view_restore(bool flag) override { suspend_view_restore_ = flag; }
-    void _hide_view_for_minimize() override;
-    void _apply_view_visibility() override;
+    void hide_view_for_minimize() override;
+    void apply_view_visibility() override;
     void set_view_visible_by_fg(std::optional<bool> visible) override {
         _view_visible_by_fg = visible;
     }

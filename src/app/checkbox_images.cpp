@@ -34,7 +34,7 @@ void draw_indicator(const QString& path, bool checked) {
 
 }  // namespace
 
-std::pair<QString, QString> _ensure_checkbox_indicator_assets(const QString& folder) {
+std::pair<QString, QString> ensure_checkbox_indicator_assets(const QString& folder) {
     const QString dir = folder.isEmpty() ? paths().DATA_CACHE_DIR : folder;
     const QString unchecked = QDir::fromNativeSeparators(join_path(dir, "_chk_unchecked.png"));
     const QString checked = QDir::fromNativeSeparators(join_path(dir, "_chk_checked.png"));

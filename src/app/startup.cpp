@@ -45,8 +45,8 @@ void init_folder_constants(const char* argv0) {
     set_paths(make_app_paths(base, res_base, packaged, QString()));
     // A read-only program folder (an install) moves every writable folder to
     // the user's own folder, not only the data.
-    const QString data_dir = _pick_data_dir(base);
-    set_paths(make_app_paths(base, res_base, packaged, data_dir, _user_base_for(base, data_dir)));
+    const QString data_dir = pick_data_dir(base);
+    set_paths(make_app_paths(base, res_base, packaged, data_dir, user_base_for(base, data_dir)));
 }
 
 bool startup_phase_a(int argc, char** argv) {
@@ -67,8 +67,8 @@ bool startup_phase_a(int argc, char** argv) {
     if (hand_over_interrupted_install(platform::executable_path(argc > 0 ? argv[0] : nullptr),
                                       update_ui))
         return false;
-    _prepare_data_layout();
-    _remove_leftover_logs();
+    prepare_data_layout();
+    remove_leftover_logs();
     config().load();
     return true;
 }
@@ -83,7 +83,7 @@ int startup_phase_b(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     if (!IS_WINDOWS) QFont::insertSubstitution("Malgun Gothic", "NanumGothic");
     app.setStyleSheet(APP_STYLE_SHEET +
-                      checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
+                      checkbox_indicator_style(ensure_checkbox_indicator_assets()));
 
     const QIcon icon = choose_app_icon();
     QApplication::setWindowIcon(icon);

@@ -57,9 +57,9 @@ TrayIcon::TrayIcon(Overlay* overlay, const QIcon& icon, QObject* parent)
     });
     connect(act_quit, &QAction::triggered, this,
             [this] { run_menu_action(QUIT_DELAY_MS, [this] { quit(); }); });
-    connect(menu, &QMenu::aboutToShow, this, &TrayIcon::_on_menu_about_to_show);
-    connect(menu, &QMenu::aboutToHide, this, &TrayIcon::_on_menu_about_to_hide);
-    connect(tray, &QSystemTrayIcon::activated, this, &TrayIcon::_on_activated);
+    connect(menu, &QMenu::aboutToShow, this, &TrayIcon::on_menu_about_to_show);
+    connect(menu, &QMenu::aboutToHide, this, &TrayIcon::on_menu_about_to_hide);
+    connect(tray, &QSystemTrayIcon::activated, this, &TrayIcon::on_activated);
 
     if (overlay_) overlay_->set_tray(tray);
 }
@@ -81,17 +81,17 @@ void TrayIcon::run_menu_action(int delay_ms, std::function<void()> work) {
     schedule(delay_ms, [work = std::move(work)] { run_guarded(work); });
 }
 
-void TrayIcon::_on_menu_about_to_show() {
+void TrayIcon::on_menu_about_to_show() {
     TRAY_INTERACTING = true;
     push_guard(MENU_GUARD_MS);
 }
 
-void TrayIcon::_on_menu_about_to_hide() {
+void TrayIcon::on_menu_about_to_hide() {
     push_guard(MENU_GUARD_MS);
     schedule(RELEASE_DELAY_MS, [] { TRAY_INTERACTING = false; });
 }
 
-void TrayIcon::_on_activated(QSystemTrayIcon::ActivationReason reason) {
+void TrayIcon::on_activated(QSystemTrayIcon::ActivationReason reason) {
     // A right click is the context request: Qt shows the menu by itself.
     if (reason != QSystemTrayIcon::Trigger) return;
     TRAY_INTERACTING = true;

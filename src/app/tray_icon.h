@@ -47,9 +47,9 @@ class TrayIcon : public QObject {
     // Ends the program; QCoreApplication::quit by default.
     std::function<void()> quit;
 
-    void _on_menu_about_to_show();
-    void _on_menu_about_to_hide();
-    void _on_activated(QSystemTrayIcon::ActivationReason reason);
+    void on_menu_about_to_show();
+    void on_menu_about_to_hide();
+    void on_activated(QSystemTrayIcon::ActivationReason reason);
 
   private:
     void run_menu_action(int delay_ms, std::function<void()> work);

@@ -10,8 +10,8 @@ int PlayerSoundBackend::play_selected(const QString& value, int vol_pct, const Q
                                       const QString& text) {
     const QString v = value.trimmed();
     if (v.isEmpty()) return 0;
-    if (_is_tts_sound(v)) {
-        TTSPlayer* engine = _get_tts_engine();
+    if (is_tts_sound(v)) {
+        TTSPlayer* engine = get_tts_engine();
         return engine ? engine->speak(v, text, vol_pct, tag) : 0;
     }
     if (!SFX) return 0;

@@ -17,7 +17,7 @@ SoundBackend* set_sound_backend(SoundBackend* backend) {
     return previous;
 }
 
-int _play_selected_sound(const QString& value, int vol_pct, const QString& tag,
+int play_selected_sound(const QString& value, int vol_pct, const QString& tag,
                          const QString& text) {
     if (value.trimmed().isEmpty()) return 0;
     SoundBackend* b = installed();

@@ -26,7 +26,7 @@ SoundBackend* sound_backend();
 SoundBackend* set_sound_backend(SoundBackend* backend);
 
 // Plays a sound value; returns its expected length in milliseconds.
-int _play_selected_sound(const QString& value, int vol_pct = 100, const QString& tag = {},
+int play_selected_sound(const QString& value, int vol_pct = 100, const QString& tag = {},
                          const QString& text = {});
 // Stops every sound of one owner.
 void stop_sound_tag(const QString& tag);

@@ -44,7 +44,7 @@ SoundPlayer::~SoundPlayer() {
 }
 
 QString SoundPlayer::resolve(const QString& value) {
-    return _resolve_under_dir(paths().SOUND_DIR, value.trimmed());
+    return resolve_under_dir(paths().SOUND_DIR, value.trimmed());
 }
 
 void SoundPlayer::play(const QString& value, int vol_pct, const QString& tag) {

@@ -169,7 +169,7 @@ void SoundSelectDialog::_rebuild_list() {
         if (!keyword.isEmpty() && !v.label.toLower().contains(keyword) &&
             !v.voice.toLower().contains(keyword) && !keyword.contains(QLatin1String("tts")))
             continue;
-        add_item(_list, v.label, _tts_sound_value(v.voice));
+        add_item(_list, v.label, tts_sound_value(v.voice));
     }
     for (const QString& name : sound_files(paths().SOUND_DIR))
         if (name.toLower().contains(keyword)) add_item(_list, name, name);
@@ -182,7 +182,7 @@ void SoundSelectDialog::_rebuild_list() {
             return nullptr;
         };
         current = find(_selected_sound);
-        if (!current && !_is_tts_sound(_selected_sound))
+        if (!current && !is_tts_sound(_selected_sound))
             current = find(base_name_of(_selected_sound));
     }
     if (!current && _list->count() > 0) current = _list->item(0);
@@ -205,7 +205,7 @@ void SoundSelectDialog::_preview() {
         QMessageBox::information(this, title, QStringLiteral("선택된 사운드가 없습니다."));
         return;
     }
-    const bool spoken = _is_tts_sound(_selected_sound);
+    const bool spoken = is_tts_sound(_selected_sound);
     if (spoken && !TTSPlayer::client_available()) {
         QMessageBox::information(
             this, title,
@@ -218,8 +218,8 @@ void SoundSelectDialog::_preview() {
         return;
     }
     _stop_preview();
-    const QString text = spoken ? tts_preview_text(_tts_voice_label(_selected_sound)) : QString();
-    _play_selected_sound(_selected_sound, _spin->value(), _preview_tag, text);
+    const QString text = spoken ? tts_preview_text(tts_voice_label(_selected_sound)) : QString();
+    play_selected_sound(_selected_sound, _spin->value(), _preview_tag, text);
 }
 
 void SoundSelectDialog::_stop_preview() { stop_sound_tag(_preview_tag); }

@@ -11,13 +11,13 @@
 
 namespace velmora {
 
-QString _tts_cache_file_name() {
+QString tts_cache_file_name() {
     return QStringLiteral("tts_%1_%2.mp3")
         .arg(clock::wall_ms())
         .arg(QUuid::createUuid().toString(QUuid::Id128));
 }
 
-void _trim_tts_cache(const QString& dir, int limit) {
+void trim_tts_cache(const QString& dir, int limit) {
     const QFileInfo info(dir);
     if (!info.isDir()) return;
     struct Entry {

@@ -40,7 +40,7 @@ TTSPlayer::TTSPlayer(const QString& cache_dir, SynthesizerFactory factory, QObje
       factory_(factory ? std::move(factory) : SynthesizerFactory(online_synthesizer)) {
     shared_->owner = this;
     QDir().mkpath(_cache_dir);
-    _trim_tts_cache(_cache_dir, _cache_limit);
+    trim_tts_cache(_cache_dir, _cache_limit);
     connect(this, &TTSPlayer::play_ready, this, &TTSPlayer::_play_ready_main, Qt::QueuedConnection);
 }
 
@@ -52,10 +52,10 @@ TTSPlayer::~TTSPlayer() {
 bool TTSPlayer::client_available() { return true; }
 
 int TTSPlayer::speak(const QString& value, const QString& text, int vol_pct, const QString& tag) {
-    const QString voice = _get_tts_voice(value);
+    const QString voice = get_tts_voice(value);
     const QString spoken = text.trimmed();
     if (!client_available() || voice.isEmpty() || spoken.isEmpty()) return 0;
-    const int estimate = _estimate_tts_duration_ms(spoken);
+    const int estimate = estimate_tts_duration_ms(spoken);
     SpeechSynthesizer synth = factory_();
     if (!synth) return 0;
     const QString dir = _cache_dir;
@@ -63,9 +63,9 @@ int TTSPlayer::speak(const QString& value, const QString& text, int vol_pct, con
     std::shared_ptr<Shared> shared = shared_;
     // The program's end cancels a request still in flight and joins its thread.
     const bool started = start_speech_worker([=]() {
-        const QString path = QDir(dir).filePath(_tts_cache_file_name());
+        const QString path = QDir(dir).filePath(tts_cache_file_name());
         if (!synth(spoken, voice, TTS_RATE, path)) return;
-        _trim_tts_cache(dir, limit);
+        trim_tts_cache(dir, limit);
         std::lock_guard<std::mutex> lock(shared->mutex);
         if (shared->owner) emit shared->owner->play_ready(path, vol_pct, tag, estimate);
     });
@@ -79,7 +79,7 @@ void TTSPlayer::_play_ready_main(const QString& path, int vol_pct, const QString
     SFX->play(path, vol_pct, tag);
 }
 
-TTSPlayer* _get_tts_engine() {
+TTSPlayer* get_tts_engine() {
     static TTSPlayer* engine = nullptr;
     if (!engine) {
         // Lives as long as the process; workers may still report to it at exit.

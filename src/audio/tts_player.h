@@ -52,6 +52,6 @@ inline constexpr int SPEECH_SHUTDOWN_WAIT_MS = 3000;
 
 // The process's speech engine, created on first use; nullptr when that fails
 // (then the next call tries again).
-TTSPlayer* _get_tts_engine();
+TTSPlayer* get_tts_engine();
 
 }  // namespace velmora

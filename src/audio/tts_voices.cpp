@@ -19,20 +19,20 @@ QString buff_name_or_default(const QString& name) {
 }
 }  // namespace
 
-bool _is_tts_sound(const QString& value) { return value.trimmed().startsWith(TTS_PREFIX); }
+bool is_tts_sound(const QString& value) { return value.trimmed().startsWith(TTS_PREFIX); }
 
-QString _get_tts_voice(const QString& value) {
+QString get_tts_voice(const QString& value) {
     const QString v = value.trimmed();
     return v.startsWith(TTS_PREFIX) ? v.mid(TTS_PREFIX.size()).trimmed() : QString();
 }
 
-QString _tts_sound_value(const QString& voice) {
+QString tts_sound_value(const QString& voice) {
     const QString v = voice.trimmed();
     return v.isEmpty() ? QString() : TTS_PREFIX + v;
 }
 
-QString _tts_voice_label(const QString& value) {
-    const QString voice = _get_tts_voice(value);
+QString tts_voice_label(const QString& value) {
+    const QString voice = get_tts_voice(value);
     QString label;
     if (voice.isEmpty()) {
         label = QStringLiteral("TTS");
@@ -46,13 +46,13 @@ QString _tts_voice_label(const QString& value) {
     return label.trimmed();
 }
 
-QString _sound_display_name(const QString& value, int limit) {
+QString sound_display_name(const QString& value, int limit) {
     const QString v = value.trimmed();
     QString name;
     if (v.isEmpty()) {
         name = QStringLiteral("무음");
-    } else if (_is_tts_sound(v)) {
-        name = _tts_voice_label(v);
+    } else if (is_tts_sound(v)) {
+        name = tts_voice_label(v);
     } else {
         QString base = v;
         base.replace('\\', '/');
@@ -67,7 +67,7 @@ QString _sound_display_name(const QString& value, int limit) {
     return name;
 }
 
-int _estimate_tts_duration_ms(const QString& text) {
+int estimate_tts_duration_ms(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return 1000;
     return qMax(1200, 900 + 170 * char_count(t));

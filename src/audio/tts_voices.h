@@ -19,17 +19,17 @@ inline const QList<TtsVoiceOption> TTS_VOICE_OPTIONS = {
 inline const QString TTS_RATE = QStringLiteral("+20%");
 inline const QString TTS_PREFIX = QStringLiteral("tts:");
 
-bool _is_tts_sound(const QString& value);
+bool is_tts_sound(const QString& value);
 // The voice of a spoken value, "" for anything else.
-QString _get_tts_voice(const QString& value);
+QString get_tts_voice(const QString& value);
 // The sound value that speaks with this voice ("" for no voice).
-QString _tts_sound_value(const QString& voice);
+QString tts_sound_value(const QString& voice);
 // What lists and buttons show for a spoken value.
-QString _tts_voice_label(const QString& value);
+QString tts_voice_label(const QString& value);
 // Short name of any sound value for buttons and rows.
-QString _sound_display_name(const QString& value, int limit = 10);
+QString sound_display_name(const QString& value, int limit = 10);
 // Expected length of a spoken text; the cards time the end sound with it.
-int _estimate_tts_duration_ms(const QString& text);
+int estimate_tts_duration_ms(const QString& text);
 
 // The sentences the cards and the preview speak.
 QString tts_alert_text(const QString& buff_name, int alert_sec);

@@ -44,7 +44,7 @@ bool rename_file(const QString& from, const QString& to) {
 
 }  // namespace
 
-QString _user_data_root() {
+QString user_data_root() {
 #ifdef Q_OS_WIN
     const QString root = qEnvironmentVariable("APPDATA");
     if (!root.trimmed().isEmpty()) return root;
@@ -57,23 +57,23 @@ QString _user_data_root() {
 #endif
 }
 
-QString _pick_data_dir(const QString& base) {
+QString pick_data_dir(const QString& base) {
     const QString candidate = join_path(base, "data");
     if (QDir().mkpath(candidate) && write_probe(candidate)) return QDir(candidate).absolutePath();
 
-    const QString fallback = join_path(join_path(_user_data_root(), "Velmora"), "data");
+    const QString fallback = join_path(join_path(user_data_root(), "Velmora"), "data");
     if (!QDir().mkpath(fallback))
         throw std::runtime_error(("cannot create the data folder " + fallback).toStdString());
     return QDir(fallback).absolutePath();
 }
 
-QString _user_base_for(const QString& base, const QString& data_dir) {
+QString user_base_for(const QString& base, const QString& data_dir) {
     const QString own = QDir(join_path(base, "data")).absolutePath();
     if (QDir(data_dir).absolutePath() == own) return QDir::cleanPath(base);
     return QFileInfo(QDir(data_dir).absolutePath()).absolutePath();
 }
 
-QString _unique_dest_path(const QString& path) {
+QString unique_dest_path(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return path;
     const QString name = info.fileName();
@@ -89,15 +89,15 @@ QString _unique_dest_path(const QString& path) {
     return candidate;
 }
 
-void _move_file_if_exists(const QString& src, const QString& dest_dir, const QString& dest_name) {
+void move_file_if_exists(const QString& src, const QString& dest_dir, const QString& dest_name) {
     const QFileInfo info(src);
     if (!info.isFile()) return;
     if (!QDir().mkpath(dest_dir)) return;
     const QString name = dest_name.isEmpty() ? info.fileName() : dest_name;
-    rename_file(src, _unique_dest_path(join_path(dest_dir, name)));
+    rename_file(src, unique_dest_path(join_path(dest_dir, name)));
 }
 
-void _merge_dir_if_exists(const QString& src, const QString& dest) {
+void merge_dir_if_exists(const QString& src, const QString& dest) {
     if (!QFileInfo(src).isDir()) return;
     if (!QDir().mkpath(dest)) return;
     const QFileInfoList entries =
@@ -105,34 +105,34 @@ void _merge_dir_if_exists(const QString& src, const QString& dest) {
     for (const QFileInfo& entry : entries) {
         const QString target = join_path(dest, entry.fileName());
         if (entry.isDir() && !entry.isSymLink()) {
-            _merge_dir_if_exists(entry.absoluteFilePath(), target);
+            merge_dir_if_exists(entry.absoluteFilePath(), target);
         } else if (entry.isFile()) {
-            rename_file(entry.absoluteFilePath(), _unique_dest_path(target));
+            rename_file(entry.absoluteFilePath(), unique_dest_path(target));
         }
     }
     QDir().rmdir(src);  // only succeeds when everything moved
 }
 
-void _prepare_data_layout() {
+void prepare_data_layout() {
     const AppPaths& p = paths();
     for (const QString& dir : {p.DATA_DIR, p.DATA_DEBUG_DIR, p.DATA_CACHE_DIR, p.DATA_BACKUP_DIR})
         QDir().mkpath(dir);
-    _merge_dir_if_exists(join_path(p.DATA_DIR, "tts_cache"), p.TTS_CACHE_DIR);
-    _merge_dir_if_exists(join_path(p.DATA_DIR, "identity_debug"),
+    merge_dir_if_exists(join_path(p.DATA_DIR, "tts_cache"), p.TTS_CACHE_DIR);
+    merge_dir_if_exists(join_path(p.DATA_DIR, "identity_debug"),
                          join_path(p.DATA_DEBUG_DIR, "identity"));
     for (const char* log : {"input_debug.log", "crash.log", "exe_detect_debug.log",
                             "exp_debug.log", "chat_mode_debug.log"})
-        _move_file_if_exists(join_path(p.DATA_DIR, log), p.DATA_DEBUG_DIR);
+        move_file_if_exists(join_path(p.DATA_DIR, log), p.DATA_DEBUG_DIR);
     for (const QString& file : {QStringLiteral("config.json.bak"),
                                 QStringLiteral("status_config.json.bak"),
                                 QStringLiteral("status_config - 복사본.json")})
-        _move_file_if_exists(join_path(p.DATA_DIR, file), p.DATA_BACKUP_DIR);
+        move_file_if_exists(join_path(p.DATA_DIR, file), p.DATA_BACKUP_DIR);
     const QString legacy_ui = join_path(p.DATA_BACKUP_DIR, "legacy_ui_assets");
     for (const char* img : {"_chk_checked.png", "_chk_unchecked.png"})
-        _move_file_if_exists(join_path(p.DATA_DIR, img), legacy_ui);
+        move_file_if_exists(join_path(p.DATA_DIR, img), legacy_ui);
 }
 
-void _remove_leftover_logs() {
+void remove_leftover_logs() {
     for (const char* log : {"input_debug.log", "crash.log", "exe_detect_debug.log"}) {
         const QString path = join_path(paths().DATA_DIR, log);
         if (QFileInfo(path).isFile()) QFile::remove(path);
@@ -143,11 +143,11 @@ void ensure_dirs() {
     for (const QString& dir : {paths().ICON_DIR, paths().SOUND_DIR})
         if (!QDir().mkpath(dir))
             throw std::runtime_error(("cannot create " + dir).toStdString());
-    _copy_packaged_dir_to_base("sounds");
-    _seed_user_icons();
+    copy_packaged_dir_to_base("sounds");
+    seed_user_icons();
 }
 
-void _seed_user_icons() {
+void seed_user_icons() {
     const AppPaths& p = paths();
     const QString shipped = join_path(p.BASE, "icons");
     if (QDir(shipped).absolutePath() == QDir(p.ICON_DIR).absolutePath()) return;
@@ -165,7 +165,7 @@ void _seed_user_icons() {
     }
 }
 
-void _copy_packaged_dir_to_base(const QString& name) {
+void copy_packaged_dir_to_base(const QString& name) {
     const AppPaths& p = paths();
     if (!p.packaged) return;
     const QString src = join_path(p.RES_BASE, name);

@@ -38,7 +38,7 @@ bool keep_unusable_config_aside(const QString& path) {
     if (dir.isEmpty() || !QDir().mkpath(dir)) return false;
     const QString stamp =
         QDateTime::fromMSecsSinceEpoch(clock::wall_ms()).toString("yyyyMMdd_HHmmss");
-    const QString dest = _unique_dest_path(join_path(dir, "config_unreadable_" + stamp + ".json"));
+    const QString dest = unique_dest_path(join_path(dir, "config_unreadable_" + stamp + ".json"));
     if (QFile::copy(path, dest)) return true;
     if (QFile::rename(path, dest)) return true;
     std::cerr << "velmora: could not keep the unreadable configuration " << path.toStdString()
@@ -59,7 +59,7 @@ void complete_presets(Json& cfg) {
     if (!cfg.is_object()) return;
     try {
         // Completes the presets first, then copies the working copy.
-        _sync_dynamic_buffs_to_current_preset(cfg);
+        sync_dynamic_buffs_to_current_preset(cfg);
     } catch (const std::exception&) {
     }
 }
@@ -69,7 +69,7 @@ void complete_presets(Json& cfg) {
 void save_cfg(Json& cfg) {
     config().reload();
     complete_presets(cfg);
-    _write_json_atomic(paths().CFG_PATH, cfg, true);
+    write_json_atomic(paths().CFG_PATH, cfg, true);
 }
 
 bool save_cfg_logged(Json& cfg) {
@@ -77,7 +77,7 @@ bool save_cfg_logged(Json& cfg) {
     config().reload();
     try {
         complete_presets(cfg);
-        _write_json_queued(paths().CFG_PATH, cfg, true);
+        write_json_queued(paths().CFG_PATH, cfg, true);
         return true;
     } catch (const std::exception& e) {
         std::cerr << "velmora: saving the configuration failed: " << e.what() << std::endl;
@@ -96,7 +96,7 @@ Json load_cfg() {
 
     Json cfg;
     try {
-        cfg = _load_json_with_backup(path);
+        cfg = load_json_with_backup(path);
     } catch (const JsonFileError&) {
         cfg = defaults_replacing_unusable(path);
     }
@@ -120,7 +120,7 @@ bool repair_voice(Json& holder, const char* key) {
 }
 }  // namespace
 
-void _normalize_legacy_tts_voices() {
+void normalize_legacy_tts_voices() {
     if (!CFG.is_object()) return;
     bool changed = false;
     auto repair_record = [&](Json& rec) {

@@ -23,6 +23,6 @@ void wait_for_cfg_writes();
 void finish_cfg_writes();
 
 // One-time repair of legacy speech voice values in CFG, saved when anything changed.
-void _normalize_legacy_tts_voices();
+void normalize_legacy_tts_voices();
 
 }  // namespace velmora

@@ -78,7 +78,7 @@ Json ConfigModel::to_json() const {
     cfg["dynamic_preset_current"] = ss(current_preset);
     // The same completion every save runs, so the file never holds a current
     // preset that differs from the working copy.
-    _sync_dynamic_buffs_to_current_preset(cfg);
+    sync_dynamic_buffs_to_current_preset(cfg);
     return cfg;
 }
 

@@ -28,7 +28,7 @@ Json* document_record(const TimerRef& timer) {
 
 void Config::load() {
     CFG = load_cfg();
-    _normalize_legacy_tts_voices();
+    normalize_legacy_tts_voices();
     reload();
 }
 

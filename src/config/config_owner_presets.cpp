@@ -28,7 +28,7 @@ Json& working_copy() {
 bool Config::switch_preset(const QString& id) {
     const ConfigModel& m = model();
     if (id == m.current_preset || !find_preset(m, id)) return false;
-    if (!_load_dynamic_preset_into_active(CFG, id)) return false;
+    if (!load_dynamic_preset_into_active(CFG, id)) return false;
     save_cfg_logged(CFG);
     return true;
 }
@@ -36,16 +36,16 @@ bool Config::switch_preset(const QString& id) {
 QString Config::new_preset_name() {
     // Works on a copy: the completion it runs first is the save's to make.
     Json copy = CFG;
-    return _make_new_dynamic_preset_name(copy);
+    return make_new_dynamic_preset_name(copy);
 }
 
 QString Config::add_preset(const QString& name) {
     QString stored_name = name.trimmed();
     if (stored_name.isEmpty()) stored_name = new_preset_name();
-    _sync_dynamic_buffs_to_current_preset(CFG);
-    const QString id = _make_new_dynamic_preset_id(CFG);
+    sync_dynamic_buffs_to_current_preset(CFG);
+    const QString id = make_new_dynamic_preset_id(CFG);
     CFG["dynamic_presets"][ss(id)] = Json{{"name", ss(stored_name)}, {"buffs", Json::object()}};
-    _load_dynamic_preset_into_active(CFG, id);
+    load_dynamic_preset_into_active(CFG, id);
     save_cfg_logged(CFG);
     return id;
 }
@@ -65,7 +65,7 @@ bool Config::delete_preset(const QString& id) {
     const ConfigModel& m = model();
     if (m.presets.size() <= 1 || !find_preset(m, id)) return false;
     const bool was_current = id == m.current_preset;
-    _sync_dynamic_buffs_to_current_preset(CFG);
+    sync_dynamic_buffs_to_current_preset(CFG);
     Json& presets = CFG["dynamic_presets"];
     presets.erase(ss(id));
     if (was_current) {

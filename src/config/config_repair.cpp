@@ -23,7 +23,7 @@ bool fill_default_keys(Json& cfg) {
     const Json defaults = DEFAULT_CFG();
     for (auto& [key, value] : defaults.items()) {
         if (!cfg.contains(key)) {
-            cfg[key] = _deepcopy_jsonable(value);
+            cfg[key] = deepcopy_jsonable(value);
             filled = true;
         }
     }
@@ -33,7 +33,7 @@ bool fill_default_keys(Json& cfg) {
 void repair_fixed_buffs(Json& cfg) {
     if (!cfg["fixed_buffs"].is_array()) {
         const Json& legacy = cfg["fixed_buff"];
-        Json rec = legacy.is_object() ? _deepcopy_jsonable(legacy) : Json::object();
+        Json rec = legacy.is_object() ? deepcopy_jsonable(legacy) : Json::object();
         if (!rec.contains("id")) rec["id"] = "npc1";
         if (!rec.contains("show")) rec["show"] = true;
         if (!rec.contains("vol")) rec["vol"] = 100;
@@ -72,7 +72,7 @@ void repair_toggle_key(Json& cfg) {
 }
 
 void repair_dynamic_buffs(Json& cfg) {
-    Json buffs = _normalize_dynamic_buffs_dict(cfg["dynamic_buffs"]);
+    Json buffs = normalize_dynamic_buffs_dict(cfg["dynamic_buffs"]);
     for (auto& [key, rec] : buffs.items())
         if (!rec.contains("repeat")) rec["repeat"] = false;
     cfg["dynamic_buffs"] = std::move(buffs);
@@ -87,8 +87,8 @@ bool repair_stored_config(Json& cfg) {
     cfg["global_paused"] = false;
     repair_toggle_key(cfg);
     repair_dynamic_buffs(cfg);
-    _ensure_dynamic_presets(cfg);
-    _load_dynamic_preset_into_active(cfg, json_as_text(cfg["dynamic_preset_current"]));
+    ensure_dynamic_presets(cfg);
+    load_dynamic_preset_into_active(cfg, json_as_text(cfg["dynamic_preset_current"]));
     // A preset's records may replace the working copy just repaired: fill them too.
     repair_dynamic_buffs(cfg);
     return filled;

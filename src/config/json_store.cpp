@@ -119,44 +119,44 @@ std::string write_json_text_now(const QString& path, const std::string& text,
 }
 
 // Readers wait for queued writes: whoever reads a file back sees its newest content.
-Json _read_json_file(const QString& path) {
+Json read_json_file(const QString& path) {
     json_writer().wait_idle();
     return parse_file_now(path);
 }
 
-QString _data_backup_path_for(const QString& path) {
+QString data_backup_path_for(const QString& path) {
     const QString name = QFileInfo(path).fileName() + ".bak";
     const QString dir = paths().DATA_BACKUP_DIR;
     if (!dir.isEmpty() && QDir().mkpath(dir)) return join_path(dir, name);
     return path + ".bak";
 }
 
-void _backup_valid_json(const QString& path) {
+void backup_valid_json(const QString& path) {
     json_writer().wait_idle();
-    backup_valid_json_now(path, _data_backup_path_for(path));
+    backup_valid_json_now(path, data_backup_path_for(path));
 }
 
-void _write_json_atomic(const QString& path, const Json& value, bool make_backup, int indent) {
+void write_json_atomic(const QString& path, const Json& value, bool make_backup, int indent) {
     const std::string error = json_writer().write_and_wait(
-        path, json_text(value, indent), make_backup ? _data_backup_path_for(path) : QString());
+        path, json_text(value, indent), make_backup ? data_backup_path_for(path) : QString());
     if (!error.empty()) throw JsonFileError(error);
 }
 
-void _write_json_queued(const QString& path, const Json& value, bool make_backup, int indent) {
+void write_json_queued(const QString& path, const Json& value, bool make_backup, int indent) {
     json_writer().submit(path, json_text(value, indent),
-                         make_backup ? _data_backup_path_for(path) : QString());
+                         make_backup ? data_backup_path_for(path) : QString());
 }
 
-Json _load_json_with_backup(const QString& path) {
+Json load_json_with_backup(const QString& path) {
     try {
-        return _read_json_file(path);
+        return read_json_file(path);
     } catch (const JsonFileError&) {
     }
     std::string last_error;
-    for (const QString& candidate : {_data_backup_path_for(path), path + ".bak"}) {
+    for (const QString& candidate : {data_backup_path_for(path), path + ".bak"}) {
         try {
-            Json value = _read_json_file(candidate);
-            _write_json_atomic(path, value, false);
+            Json value = read_json_file(candidate);
+            write_json_atomic(path, value, false);
             return value;
         } catch (const JsonFileError& e) {
             last_error = e.what();
@@ -165,7 +165,7 @@ Json _load_json_with_backup(const QString& path) {
     throw JsonFileError(last_error);
 }
 
-Json _deepcopy_jsonable(const Json& value) {
+Json deepcopy_jsonable(const Json& value) {
     if (value.is_discarded()) return Json::object();
     return value;  // Json values own their children: a copy is deep.
 }

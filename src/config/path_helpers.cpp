@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-QString _store_path_relative_if_under(const QString& base_dir, const QString& chosen_path) {
+QString store_path_relative_if_under(const QString& base_dir, const QString& chosen_path) {
     const QString base = QDir::cleanPath(QFileInfo(base_dir).absoluteFilePath());
     const QString chosen = QDir::cleanPath(QFileInfo(chosen_path).absoluteFilePath());
     const QString rel = QDir(base).relativeFilePath(chosen);
@@ -17,7 +17,7 @@ QString _store_path_relative_if_under(const QString& base_dir, const QString& ch
     return rel;
 }
 
-QString _resolve_under_dir(const QString& dir_path, const QString& value) {
+QString resolve_under_dir(const QString& dir_path, const QString& value) {
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty()) return {};
     if (QDir::isAbsolutePath(trimmed)) return trimmed;

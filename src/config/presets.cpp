@@ -11,7 +11,7 @@ QString json_as_text(const Json& v) {
     return qs(v.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-Json _normalize_dynamic_buffs_dict(const Json& src) {
+Json normalize_dynamic_buffs_dict(const Json& src) {
     Json out = Json::object();
     if (!src.is_object()) return out;
     for (auto it = src.begin(); it != src.end(); ++it) {
@@ -24,7 +24,7 @@ Json _normalize_dynamic_buffs_dict(const Json& src) {
     return out;
 }
 
-void _ensure_dynamic_presets(Json& cfg) {
+void ensure_dynamic_presets(Json& cfg) {
     if (!cfg.is_object()) return;
     Json presets = Json::object();
     if (cfg.contains("dynamic_presets") && cfg["dynamic_presets"].is_object()) {
@@ -37,14 +37,14 @@ void _ensure_dynamic_presets(Json& cfg) {
             Json preset = Json::object();
             preset["name"] = ss(name);
             preset["buffs"] =
-                _normalize_dynamic_buffs_dict(rec.contains("buffs") ? rec["buffs"] : Json());
+                normalize_dynamic_buffs_dict(rec.contains("buffs") ? rec["buffs"] : Json());
             presets[ss(id)] = std::move(preset);
         }
     }
     if (presets.empty()) {
         Json preset = Json::object();
         preset["name"] = "프리셋 1";
-        preset["buffs"] = _normalize_dynamic_buffs_dict(
+        preset["buffs"] = normalize_dynamic_buffs_dict(
             cfg.contains("dynamic_buffs") ? cfg["dynamic_buffs"] : Json());
         presets["preset1"] = std::move(preset);
     }
@@ -54,45 +54,45 @@ void _ensure_dynamic_presets(Json& cfg) {
     if (!presets.contains(ss(current))) {
         current = qs(presets.begin().key());
         // The working copy of a preset that is gone must not leak into another one.
-        cfg["dynamic_buffs"] = _deepcopy_jsonable(presets[ss(current)]["buffs"]);
+        cfg["dynamic_buffs"] = deepcopy_jsonable(presets[ss(current)]["buffs"]);
     }
     cfg["dynamic_presets"] = std::move(presets);
     cfg["dynamic_preset_current"] = ss(current);
     if (!cfg.contains("dynamic_buffs") || !cfg["dynamic_buffs"].is_object())
-        cfg["dynamic_buffs"] = _deepcopy_jsonable(cfg["dynamic_presets"][ss(current)]["buffs"]);
+        cfg["dynamic_buffs"] = deepcopy_jsonable(cfg["dynamic_presets"][ss(current)]["buffs"]);
 }
 
-void _sync_dynamic_buffs_to_current_preset(Json& cfg) {
+void sync_dynamic_buffs_to_current_preset(Json& cfg) {
     if (!cfg.is_object()) return;
-    _ensure_dynamic_presets(cfg);
+    ensure_dynamic_presets(cfg);
     const std::string current = ss(json_as_text(cfg["dynamic_preset_current"]).trimmed());
     if (current.empty() || !cfg["dynamic_presets"].contains(current)) return;
-    cfg["dynamic_presets"][current]["buffs"] = _normalize_dynamic_buffs_dict(cfg["dynamic_buffs"]);
+    cfg["dynamic_presets"][current]["buffs"] = normalize_dynamic_buffs_dict(cfg["dynamic_buffs"]);
 }
 
-bool _load_dynamic_preset_into_active(Json& cfg, const QString& preset_id) {
+bool load_dynamic_preset_into_active(Json& cfg, const QString& preset_id) {
     if (!cfg.is_object()) return false;
-    _ensure_dynamic_presets(cfg);
-    _sync_dynamic_buffs_to_current_preset(cfg);
+    ensure_dynamic_presets(cfg);
+    sync_dynamic_buffs_to_current_preset(cfg);
     const std::string id = ss(preset_id.trimmed());
     if (!cfg["dynamic_presets"].contains(id)) return false;
     cfg["dynamic_preset_current"] = id;
-    cfg["dynamic_buffs"] = _deepcopy_jsonable(cfg["dynamic_presets"][id]["buffs"]);
+    cfg["dynamic_buffs"] = deepcopy_jsonable(cfg["dynamic_presets"][id]["buffs"]);
     return true;
 }
 
-QString _make_new_dynamic_preset_id(Json& cfg) {
+QString make_new_dynamic_preset_id(Json& cfg) {
     if (!cfg.is_object()) return {};
-    _ensure_dynamic_presets(cfg);
+    ensure_dynamic_presets(cfg);
     for (int i = 1;; ++i) {
         const QString id = QStringLiteral("preset%1").arg(i);
         if (!cfg["dynamic_presets"].contains(ss(id))) return id;
     }
 }
 
-QString _make_new_dynamic_preset_name(Json& cfg) {
+QString make_new_dynamic_preset_name(Json& cfg) {
     if (!cfg.is_object()) return {};
-    _ensure_dynamic_presets(cfg);
+    ensure_dynamic_presets(cfg);
     QStringList names;
     for (auto& [id, preset] : cfg["dynamic_presets"].items())
         names << json_as_text(preset["name"]).trimmed();

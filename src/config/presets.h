@@ -7,17 +7,17 @@
 namespace velmora {
 
 // Normalised copy of a hotkey-timer map (keys normalised, `enabled` filled in).
-Json _normalize_dynamic_buffs_dict(const Json& src);
+Json normalize_dynamic_buffs_dict(const Json& src);
 // Repairs and completes dynamic_presets / dynamic_preset_current / dynamic_buffs.
-void _ensure_dynamic_presets(Json& cfg);
+void ensure_dynamic_presets(Json& cfg);
 // Copies the working copy dynamic_buffs into the current preset.
-void _sync_dynamic_buffs_to_current_preset(Json& cfg);
+void sync_dynamic_buffs_to_current_preset(Json& cfg);
 // Saves the working copy, then makes preset_id current and loads its records.
-bool _load_dynamic_preset_into_active(Json& cfg, const QString& preset_id);
+bool load_dynamic_preset_into_active(Json& cfg, const QString& preset_id);
 // First free "presetN".
-QString _make_new_dynamic_preset_id(Json& cfg);
+QString make_new_dynamic_preset_id(Json& cfg);
 // First free "프리셋 N".
-QString _make_new_dynamic_preset_name(Json& cfg);
+QString make_new_dynamic_preset_name(Json& cfg);
 
 // A JSON value as text the way the stored data means it (strings as they
 // are, numbers and booleans spelled out, null as "").

@@ -7,7 +7,7 @@ namespace velmora {
 
 QPixmap safe_pixmap(const QString& icon_value) {
     if (icon_value.trimmed().isEmpty()) return {};
-    const QString path = _resolve_under_dir(paths().ICON_DIR, icon_value);
+    const QString path = resolve_under_dir(paths().ICON_DIR, icon_value);
     QPixmap pm;
     if (!path.isEmpty()) pm.load(path);
     return pm;

@@ -40,7 +40,7 @@ CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
     timer_->setInterval(interval_);
     connect(timer_, &QTimer::timeout, this, [this] {
         try {
-            _tick();
+            tick();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
         }
@@ -51,7 +51,7 @@ CursorHighlightOverlay::CursorHighlightOverlay() : QWidget(nullptr) {
     motion_timer_->setSingleShot(true);
     connect(motion_timer_, &QTimer::timeout, this, [this] {
         try {
-            _tick(true);
+            tick(true);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "velmora: cursor layer tick failed: %s\n", e.what());
         }
@@ -239,7 +239,7 @@ void CursorHighlightOverlay::_show_empty_layer() {
         _update_highlight();  // nothing at all when the layer is already empty
 }
 
-void CursorHighlightOverlay::_tick(bool pointer_moved) {
+void CursorHighlightOverlay::tick(bool pointer_moved) {
     if (closed_) return;
     last_tick_ms_ = clock::monotonic_ms();
     if (enabled_ && !_check_compositor()) {

@@ -51,7 +51,7 @@ class CursorHighlightOverlay : public QWidget {
     // One decision of the timer: draw at the pointer or show the empty layer.
     // `pointer_moved`: woken by a reported pointer move, which reuses the
     // client rectangle of the last tick.
-    void _tick(bool pointer_moved = false);
+    void tick(bool pointer_moved = false);
 
     bool is_enabled() const { return enabled_; }
     // Whether the layer can be shown without covering the game in black: a

@@ -29,7 +29,7 @@ void paint_cursor_arrow(QPainter& painter, const QPoint& top_left, const CursorS
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(top_left, _make_tinted_cursor_image(style.color));
+    painter.drawImage(top_left, make_tinted_cursor_image(style.color));
     painter.restore();
 }
 

@@ -76,7 +76,7 @@ double cursor_body_brightness(int x, int y) {
     return std::clamp(b, 0.58, 1.38);
 }
 
-QImage _make_tinted_cursor_image(const QColor& color) {
+QImage make_tinted_cursor_image(const QColor& color) {
     QImage image(CURSOR_IMAGE_WIDTH, CURSOR_IMAGE_HEIGHT, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     const QColor body = color.toRgb();

@@ -19,6 +19,6 @@ double cursor_body_brightness(int x, int y);
 
 // The arrow in `color` (its alpha ignored) with a black outline and halo,
 // 25 x 35 pixels, ARGB32 premultiplied.
-QImage _make_tinted_cursor_image(const QColor& color);
+QImage make_tinted_cursor_image(const QColor& color);
 
 }  // namespace velmora

@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-QString _find_ro_db_path() {
+QString find_ro_db_path() {
     const AppPaths& p = paths();
     for (const QString& dir : {p.DATA_DIR, p.BASE, p.RES_BASE}) {
         if (dir.isEmpty()) continue;

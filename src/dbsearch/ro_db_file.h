@@ -14,7 +14,7 @@ inline const QString RO_DB_FILE_NAME = QStringLiteral("ro_data.db");
 
 // The first existing ro_data.db in the data folder, the program folder and the
 // resource folder; "" when there is none.
-QString _find_ro_db_path();
+QString find_ro_db_path();
 
 // Every row of `entries`, rows with a positive duration first, then by name.
 // The file is opened read-only on a connection of its own that is removed

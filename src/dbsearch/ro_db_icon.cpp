@@ -26,7 +26,7 @@ bool lies_under(const QString& path, const QString& dir) {
 // Where the value leads, links followed (for a file not there yet, through
 // its folder); "" for nothing.
 QString icon_target(const QString& value) {
-    const QString resolved = _resolve_under_dir(paths().ICON_DIR, value);
+    const QString resolved = resolve_under_dir(paths().ICON_DIR, value);
     if (resolved.isEmpty()) return {};
     const QString canonical = QFileInfo(resolved).canonicalFilePath();
     if (!canonical.isEmpty()) return canonical;

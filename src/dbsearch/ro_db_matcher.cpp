@@ -26,7 +26,7 @@ int code_point_count(QStringView s) {
 
 }  // namespace
 
-QString _normalize_search_text(const QString& text) {
+QString normalize_search_text(const QString& text) {
     const QString lower = text.trimmed().toLower();
     QString out;
     out.reserve(lower.size());
@@ -66,7 +66,7 @@ QString split_double_final(QChar c) {
     }
 }
 
-QString _initial_consonants(const QString& text) {
+QString initial_consonants(const QString& text) {
     const QString trimmed = text.trimmed();
     QString out;
     out.reserve(trimmed.size() + 4);
@@ -106,8 +106,8 @@ PreparedName prepare_name(const QString& name, const QString& english_name) {
     PreparedName p;
     p.empty = name.trimmed().isEmpty();
     if (p.empty) return p;
-    p.normalized = _normalize_search_text(name);
-    p.initials = _initial_consonants(name);
+    p.normalized = normalize_search_text(name);
+    p.initials = initial_consonants(name);
     p.length = code_point_count(p.normalized);
     p.has_jamo = std::any_of(p.normalized.begin(), p.normalized.end(), [](QChar c) {
         return c.unicode() >= 0x3131 && c.unicode() <= 0x318E;
@@ -118,7 +118,7 @@ PreparedName prepare_name(const QString& name, const QString& english_name) {
 
 void add_english_name(PreparedName& p, const QString& english_name) {
     if (p.empty) return;
-    p.english = _normalize_search_text(english_name);
+    p.english = normalize_search_text(english_name);
     p.english_words.clear();
     if (p.english.isEmpty()) return;
     const QString lower = english_name.toLower();
@@ -133,10 +133,10 @@ void add_english_name(PreparedName& p, const QString& english_name) {
 }
 
 QStringList search_keys(const QString& keyword) {
-    const QString first = _normalize_search_text(keyword);
+    const QString first = normalize_search_text(keyword);
     if (first.isEmpty()) return {};
     QStringList keys{first};
-    const QString second = _normalize_search_text(_initial_consonants(keyword));
+    const QString second = normalize_search_text(initial_consonants(keyword));
     if (!second.isEmpty() && second != first) keys.append(second);
     return keys;
 }
@@ -231,7 +231,7 @@ int match_tier(const PreparedName& name, const QStringList& keys) {
     return tier_of(name, make_keys(keys));
 }
 
-std::optional<MatchScore> _match_score(const QString& name, const QString& keyword,
+std::optional<MatchScore> match_score(const QString& name, const QString& keyword,
                                        const QString& english_name) {
     const PreparedName p = prepare_name(name, english_name);
     const int tier = match_tier(p, search_keys(keyword));

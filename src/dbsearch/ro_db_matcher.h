@@ -12,11 +12,11 @@ namespace velmora {
 inline const QString HANGUL_INITIALS = QStringLiteral("ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ");
 
 // Trimmed, lower-cased, every white space removed.
-QString _normalize_search_text(const QString& text);
+QString normalize_search_text(const QString& text);
 // Trimmed, ordinary spaces dropped, each Hangul syllable replaced by its initial
 // consonant; everything else kept as it is (case included), except the
 // double-final letters (ㄳ, ㄺ, ㅄ ...): they are split into their two consonants.
-QString _initial_consonants(const QString& text);
+QString initial_consonants(const QString& text);
 // The two consonants a double-final letter is made of (ㄽ gives ㄹㅅ), or "" for
 // any other character.
 QString split_double_final(QChar c);
@@ -34,7 +34,7 @@ int compare_match_scores(const MatchScore& a, const MatchScore& b);
 int compare_code_points(QStringView a, QStringView b);
 
 // How well a name matches a keyword; none when it does not match at all.
-std::optional<MatchScore> _match_score(const QString& name, const QString& keyword,
+std::optional<MatchScore> match_score(const QString& name, const QString& keyword,
                                        const QString& english_name = QString());
 
 // A name's forms computed once, so a keystroke only compares strings.

@@ -70,7 +70,7 @@ RoDbSearchDialog::RoDbSearchDialog(QWidget* parent) : QDialog(parent) {
     connect(_add, &QPushButton::clicked, this, &RoDbSearchDialog::_accept_current);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    _db_path = _find_ro_db_path();
+    _db_path = find_ro_db_path();
     // Reading the rows now keeps the first keystroke as quick as the rest.
     if (!_db_path.isEmpty()) _snapshot();
     reload();

@@ -28,10 +28,10 @@ const QString UNSET_TEXT = QStringLiteral("(미설정)");
 QStringList wheel_modifiers(Qt::KeyboardModifiers flags) {
     if (platform::desktop().can_read_keys()) {
         QStringList mods;
-        if (_is_down(0x11)) mods << QStringLiteral("Ctrl");
-        if (_is_down(0x12)) mods << QStringLiteral("Alt");
-        if (_is_down(0x10)) mods << QStringLiteral("Shift");
-        if (_is_down(0x5B) || _is_down(0x5C)) mods << QStringLiteral("Win");
+        if (is_down(0x11)) mods << QStringLiteral("Ctrl");
+        if (is_down(0x12)) mods << QStringLiteral("Alt");
+        if (is_down(0x10)) mods << QStringLiteral("Shift");
+        if (is_down(0x5B) || is_down(0x5C)) mods << QStringLiteral("Win");
         return mods;
     }
     return modifier_names(flags);
@@ -39,10 +39,10 @@ QStringList wheel_modifiers(Qt::KeyboardModifiers flags) {
 
 }  // namespace
 
-bool _wheel_capture_notify(const QString& combo) {
+bool wheel_capture_notify(const QString& combo) {
     KeyCaptureDialog* dialog = _WHEEL_CAPTURE_DIALOG.data();
     if (!dialog || !dialog->isVisible()) return false;
-    return QMetaObject::invokeMethod(dialog, "_capture_wheel_combo", Qt::QueuedConnection,
+    return QMetaObject::invokeMethod(dialog, "capture_wheel_combo", Qt::QueuedConnection,
                                      Q_ARG(QString, combo));
 }
 
@@ -88,12 +88,12 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons);
 
-    _set_value(initial_text);
+    set_value(initial_text);
 }
 
 KeyCaptureDialog::~KeyCaptureDialog() { _release(); }
 
-void KeyCaptureDialog::_set_value(const QString& text) {
+void KeyCaptureDialog::set_value(const QString& text) {
     _value = normalize_hotkey_string(text);
     _value_label->setText(_value.isEmpty() ? UNSET_TEXT : _value);
     if (_refusal_label) {
@@ -115,10 +115,10 @@ void KeyCaptureDialog::_take_captured(const QString& combo) {
         _refusal_label->show();
         return;
     }
-    _set_value(combo);
+    set_value(combo);
 }
 
-void KeyCaptureDialog::_capture_wheel_combo(const QString& combo) {
+void KeyCaptureDialog::capture_wheel_combo(const QString& combo) {
     if (!isVisible()) return;
     _take_captured(normalize_hotkey_string(combo));
 }
@@ -178,7 +178,7 @@ bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
             reject();
             return true;
         case Qt::Key_Backspace:
-            _set_value(QString());
+            set_value(QString());
             return true;
         case Qt::Key_Control:
         case Qt::Key_Shift:

@@ -19,7 +19,7 @@ class KeyCaptureDialog : public QDialog {
 
     // The captured combination, normalised ("" when cleared).
     QString value() const { return _value; }
-    void _set_value(const QString& text);
+    void set_value(const QString& text);
     // Why the last pressed key was refused ("" when it was not).
     QString refusal_text() const;
 
@@ -27,7 +27,7 @@ class KeyCaptureDialog : public QDialog {
 
   public slots:
     // A wheel combination turned anywhere on the screen.
-    void _capture_wheel_combo(const QString& combo);
+    void capture_wheel_combo(const QString& combo);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +55,6 @@ extern QPointer<KeyCaptureDialog> _WHEEL_CAPTURE_DIALOG;
 
 // Queues the combination on the shown capture dialog and returns true; false
 // when no capture dialog is registered and visible.
-bool _wheel_capture_notify(const QString& combo);
+bool wheel_capture_notify(const QString& combo);
 
 }  // namespace velmora

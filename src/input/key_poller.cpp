@@ -55,8 +55,8 @@ std::optional<KeyPoller::ToggleBinding> watchable(const QString& combo) {
 KeyPoller::KeyPoller(KeyPollerHost* overlay, QObject* parent)
     : QObject(parent), _overlay(overlay), _timer(new QTimer(this)) {
     _timer->setInterval(KEY_POLLER_INTERVAL_MS);
-    connect(_timer, &QTimer::timeout, this, &KeyPoller::_tick);
-    _ensure_no_toggle_conflict();
+    connect(_timer, &QTimer::timeout, this, &KeyPoller::tick);
+    ensure_no_toggle_conflict();
     rebuild();
 }
 
@@ -90,7 +90,7 @@ void KeyPoller::_on_keys_changed() {
     _timer->start();
     // Polled after the event batch in hand is done, not from inside it.
     QMetaObject::invokeMethod(this, [this] {
-        if (_started) _tick();
+        if (_started) tick();
     }, Qt::QueuedConnection);
 }
 
@@ -99,7 +99,7 @@ void KeyPoller::rebuild() {
     _prev_down.clear();
     // The conflict rule runs before the toggle binding is taken, so a pause key
     // that the rule resets never stays bound to a hotkey-timer key.
-    _ensure_no_toggle_conflict();
+    ensure_no_toggle_conflict();
 
     for (const KeyedHotkeyTimer& t : config().model().hotkey_timers) {
         const QString combo = normalize_hotkey_string(t.key);
@@ -128,12 +128,12 @@ bool KeyPoller::_mods_match(const QStringList& required, const QStringList& held
 }
 
 bool KeyPoller::_combo_down(int vk, const QStringList& mods, const QStringList& held) const {
-    return _is_down(vk) && _mods_match(mods, held);
+    return is_down(vk) && _mods_match(mods, held);
 }
 
-void KeyPoller::_tick() {
+void KeyPoller::tick() {
     // One modifier reading per tick keeps every check of this tick consistent.
-    const QStringList held = _mods_now();
+    const QStringList held = mods_now();
     _tick_toggle(held);
     _tick_status_track(held);
     _tick_enter();
@@ -159,7 +159,7 @@ void KeyPoller::_tick_toggle(const QStringList& held) {
 
 void KeyPoller::_tick_status_track(const QStringList& held) {
     bool down = false;
-    if (const auto code = watchable(_get_status_track_toggle_key()))
+    if (const auto code = watchable(get_status_track_toggle_key()))
         down = _combo_down(code->vk, code->mods, held);
     if (down && !_status_track_prev && _overlay)
         call_host("status target", [this] { _overlay->toggle_status_fixed_target(); });
@@ -167,7 +167,7 @@ void KeyPoller::_tick_status_track(const QStringList& held) {
 }
 
 void KeyPoller::_tick_enter() {
-    const bool down = _is_down(VK_RETURN);
+    const bool down = is_down(VK_RETURN);
     if (down && !_enter_prev && _overlay)
         call_host("chat enter", [this] { _overlay->notify_chat_enter_pressed(); });
     _enter_prev = down;

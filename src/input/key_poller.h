@@ -43,7 +43,7 @@ class KeyPoller : public QObject {
     void rebuild();
 
     // One poll; the timer calls it, tests call it directly.
-    void _tick();
+    void tick();
 
     const QList<Binding>& bindings() const { return _bindings; }
     const std::optional<ToggleBinding>& toggle_binding() const { return _toggle_binding; }

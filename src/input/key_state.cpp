@@ -5,16 +5,16 @@
 
 namespace velmora {
 
-bool _is_down(int vk) {
+bool is_down(int vk) {
     auto& d = platform::desktop();
     return d.can_read_keys() && d.is_key_down(vk);
 }
 
-QStringList _mods_now() {
+QStringList mods_now() {
     QStringList held;
     for (const QString& mod : MODIFIER_ORDER) {
         for (int vk : modifier_vks(mod)) {
-            if (_is_down(vk)) {
+            if (is_down(vk)) {
                 held << mod;
                 break;
             }

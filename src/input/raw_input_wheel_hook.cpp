@@ -26,7 +26,7 @@ void RawInputWheelHook::start() {
     QPointer<RawInputWheelHook> self(this);
     _installed = platform::desktop().start_wheel_source([self](int delta, bool) {
         // A horizontal wheel or tilt counts exactly like the vertical one.
-        if (self) self->_on_wheel(delta);
+        if (self) self->on_wheel(delta);
     });
 }
 
@@ -41,22 +41,22 @@ void RawInputWheelHook::rebuild_mapping() {
     for (const KeyedHotkeyTimer& t : config().model().hotkey_timers) _keys.insert(t.key);
 }
 
-void RawInputWheelHook::_on_wheel(int delta) {
+void RawInputWheelHook::on_wheel(int delta) {
     if (delta == 0) return;
-    QStringList parts = _mods_now();
+    QStringList parts = mods_now();
     parts << (delta > 0 ? QStringLiteral("WheelUp") : QStringLiteral("WheelDown"));
-    _dispatch(parts.join('+'));
+    dispatch(parts.join('+'));
 }
 
-void RawInputWheelHook::_dispatch(const QString& raw) {
+void RawInputWheelHook::dispatch(const QString& raw) {
     const QString combo = normalize_hotkey_string(raw);
     if (combo.isEmpty()) return;
     if (auto* dlg = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget())) {
-        QMetaObject::invokeMethod(dlg, "_capture_wheel_combo", Qt::QueuedConnection,
+        QMetaObject::invokeMethod(dlg, "capture_wheel_combo", Qt::QueuedConnection,
                                   Q_ARG(QString, combo));
         return;
     }
-    if (_wheel_capture_notify(combo)) return;
+    if (wheel_capture_notify(combo)) return;
     KeyPollerHost* host = overlay_;
     const QString toggle = normalize_hotkey_string(config().model().hotkeys.toggle_key);
     if (combo == (toggle.isEmpty() ? QStringLiteral("Pause") : toggle)) {

@@ -27,9 +27,9 @@ public:
     void rebuild_mapping();
 
     // One notch: delta > 0 is away from the user.
-    void _on_wheel(int delta);
+    void on_wheel(int delta);
     // Sends a combination where it belongs (all calls queued on the UI thread).
-    void _dispatch(const QString& combo);
+    void dispatch(const QString& combo);
 
 private:
     KeyPollerHost* overlay_;

@@ -23,7 +23,7 @@ QString parse_track_key(const QByteArray& bytes) {
 
 }  // namespace
 
-QString _get_status_track_toggle_key() {
+QString get_status_track_toggle_key() {
     // The poller asks 50 times a second; the read is cheap, the parse is only
     // repeated when the bytes changed. Comparing content rather than mtime also
     // catches two same-sized writes within one file-system timestamp tick.

@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-bool _has_toggle_conflict(const QString& toggle_key) {
+bool has_toggle_conflict(const QString& toggle_key) {
     const QString wanted = normalize_hotkey_string(toggle_key);
     if (wanted.isEmpty()) return false;
     for (const KeyedHotkeyTimer& t : config().model().hotkey_timers)
@@ -13,9 +13,9 @@ bool _has_toggle_conflict(const QString& toggle_key) {
     return false;
 }
 
-bool _ensure_no_toggle_conflict() {
+bool ensure_no_toggle_conflict() {
     const QString toggle = config().model().hotkeys.toggle_key;
-    if (toggle.trimmed().isEmpty() || !_has_toggle_conflict(toggle)) return true;
+    if (toggle.trimmed().isEmpty() || !has_toggle_conflict(toggle)) return true;
     config().set_hotkeys_toggle_key(QStringLiteral("Pause"));
     return false;
 }

@@ -5,10 +5,10 @@
 namespace velmora {
 
 // Whether a key of dynamic_buffs names the same combination as toggle_key; false on failure.
-bool _has_toggle_conflict(const QString& toggle_key);
+bool has_toggle_conflict(const QString& toggle_key);
 
 // When hotkeys_toggle_key is set and collides with a hotkey-timer key, puts it
 // back to "Pause" and saves; returns false in that case, true otherwise.
-bool _ensure_no_toggle_conflict();
+bool ensure_no_toggle_conflict();
 
 }  // namespace velmora

@@ -28,12 +28,12 @@ constexpr int OTHER_POLL_MS = 100;
 
 RagexeOptimizerController::RagexeOptimizerController(QObject* parent) : QObject(parent) {
     watch_timer_.setInterval(WATCH_INTERVAL_MS);
-    connect(&watch_timer_, &QTimer::timeout, this, &RagexeOptimizerController::_watch_tick);
+    connect(&watch_timer_, &QTimer::timeout, this, &RagexeOptimizerController::watch_tick);
     cleanup_timer_.setSingleShot(true);
     cleanup_timer_.setInterval(CLEANUP_DELAY_MS);
-    connect(&cleanup_timer_, &QTimer::timeout, this, &RagexeOptimizerController::_cleanup);
+    connect(&cleanup_timer_, &QTimer::timeout, this, &RagexeOptimizerController::cleanup);
     other_wait_.setInterval(OTHER_POLL_MS);
-    connect(&other_wait_, &QTimer::timeout, this, &RagexeOptimizerController::_other_wait_tick);
+    connect(&other_wait_, &QTimer::timeout, this, &RagexeOptimizerController::other_wait_tick);
 }
 
 // A child still running when the controller goes is ended, never left unmanaged.
@@ -114,7 +114,7 @@ void RagexeOptimizerController::start() {
     }
     if (retiring_) {
         cleanup_timer_.stop();
-        _cleanup();  // it has ended: tidy up now so the timer cannot touch the new child
+        cleanup();  // it has ended: tidy up now so the timer cannot touch the new child
     }
     // One this controller does not manage (left by an earlier run of the
     // program, or a recovery pass) holds the system: it finishes first.
@@ -138,7 +138,7 @@ void RagexeOptimizerController::wait_for_other(qint64 pid) {
     other_wait_.start();
 }
 
-void RagexeOptimizerController::_other_wait_tick() {
+void RagexeOptimizerController::other_wait_tick() {
     if (!start_pending_) {
         other_wait_.stop();
         return;
@@ -231,10 +231,10 @@ void RagexeOptimizerController::stop() {
 void RagexeOptimizerController::on_retiring_finished() {
     if (!start_pending_) return;  // the clean-up runs on its timer as usual
     cleanup_timer_.stop();
-    _cleanup();
+    cleanup();
 }
 
-void RagexeOptimizerController::_cleanup() {
+void RagexeOptimizerController::cleanup() {
     if (retiring_) {
         retiring_->disconnect(this);
         if (is_running(retiring_)) {
@@ -252,7 +252,7 @@ void RagexeOptimizerController::_cleanup() {
     emit stateChanged();
 }
 
-void RagexeOptimizerController::_watch_tick() {
+void RagexeOptimizerController::watch_tick() {
     if (!enabled_) {
         emit stateChanged();
         return;

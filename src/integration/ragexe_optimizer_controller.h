@@ -50,11 +50,11 @@ public:
     QProcess* child() const { return process_; }
     bool cleanup_pending() const { return cleanup_timer_.isActive(); }
     bool start_pending() const { return start_pending_; }
-    void _watch_tick();
-    void _cleanup();
+    void watch_tick();
+    void cleanup();
     // While a start waits for an assigner this controller did not start.
     bool waiting_for_other() const { return other_wait_.isActive(); }
-    void _other_wait_tick();
+    void other_wait_tick();
 
 signals:
     void stateChanged();

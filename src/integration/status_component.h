@@ -68,13 +68,13 @@ class StatusMainWindow {
     // "hwnd", "chat_mode", "tracking_enabled", "identity_ready", "name_sig",
     // "job_sig", "live_preset_slot", "paused", "chat_mode_enabled", "hp", ...
     virtual QVariantMap get_live_snapshot() = 0;
-    virtual void _save_cfg_from_ui() = 0;
+    virtual void save_cfg_from_ui() = 0;
 
     virtual StatusView* view() = 0;
     virtual QCheckBox* chk_show_view() = 0;
     virtual void set_suspend_view_restore(bool flag) = 0;
-    virtual void _hide_view_for_minimize() = 0;
-    virtual void _apply_view_visibility() = 0;
+    virtual void hide_view_for_minimize() = 0;
+    virtual void apply_view_visibility() = 0;
     virtual void set_view_visible_by_fg(std::optional<bool> visible) = 0;
     virtual void set_tracking_enabled_by_view_state(std::optional<bool> enabled) = 0;
 

@@ -130,7 +130,7 @@ std::optional<QVariantMap> StatusTab::try_live_snapshot() {
 QVariantMap StatusTab::get_live_snapshot() { return try_live_snapshot().value_or(fallback_snapshot()); }
 
 void StatusTab::hide_view_for_minimize() {
-    if (component_) guarded("minimise", [&] { component_->_hide_view_for_minimize(); });
+    if (component_) guarded("minimise", [&] { component_->hide_view_for_minimize(); });
 }
 
 void StatusTab::restore_view_after_minimize() {
@@ -145,7 +145,7 @@ void StatusTab::restore_view_after_minimize() {
         component_->set_view_visible_by_fg(true);
         component_->set_tracking_enabled_by_view_state(std::nullopt);
         QTimer::singleShot(0, this, [this] {
-            if (component_) guarded("visibility", [&] { component_->_apply_view_visibility(); });
+            if (component_) guarded("visibility", [&] { component_->apply_view_visibility(); });
         });
     });
 }
@@ -161,7 +161,7 @@ quint64 StatusTab::view_handle() {
 
 void StatusTab::shutdown() {
     if (!component_) return;
-    guarded("save", [&] { component_->_save_cfg_from_ui(); });
+    guarded("save", [&] { component_->save_cfg_from_ui(); });
     guarded("view close", [&] {
         if (StatusView* v = component_->view()) v->close();
     });

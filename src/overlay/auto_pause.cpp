@@ -47,7 +47,7 @@ void AutoPause::tick() {
 
     if (status_snapshot_ready(snapshot)) {
         if (_paused) {
-            if (_status_auto_pause_matches_resume_snapshot(snapshot, _resume_snapshot)) {
+            if (status_auto_pause_matches_resume_snapshot(snapshot, _resume_snapshot)) {
                 if (++_resume_hits < 2) return;
                 clear();
                 _last_ok_snapshot = status_identity(snapshot);
@@ -62,7 +62,7 @@ void AutoPause::tick() {
         }
         // One read can be off (the cursor over the name box): only a read
         // that the one before it matches becomes the reference.
-        if (_status_auto_pause_matches_resume_snapshot(snapshot, _candidate_snapshot))
+        if (status_auto_pause_matches_resume_snapshot(snapshot, _candidate_snapshot))
             _last_ok_snapshot = status_identity(snapshot);
         _candidate_snapshot = status_identity(snapshot);
         _missing_since = 0.0;

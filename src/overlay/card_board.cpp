@@ -40,7 +40,7 @@ CardBoard::CardBoard(QWidget& view, OverlayPlacement& placement, CardBoardHost& 
     _fx_clock.start();
     _fx_timer = new QTimer(this);
     _fx_timer->setInterval(50);
-    connect(_fx_timer, &QTimer::timeout, this, &CardBoard::_fx_tick);
+    connect(_fx_timer, &QTimer::timeout, this, &CardBoard::fx_tick);
     _fx_timer->start();
 
     _stopwatch = new Stopwatch(content);
@@ -49,7 +49,7 @@ CardBoard::CardBoard(QWidget& view, OverlayPlacement& placement, CardBoardHost& 
 
     _gc_timer = new QTimer(this);
     _gc_timer->setInterval(500);
-    connect(_gc_timer, &QTimer::timeout, this, &CardBoard::_gc_tick);
+    connect(_gc_timer, &QTimer::timeout, this, &CardBoard::gc_tick);
     _gc_timer->start();
 }
 
@@ -276,12 +276,12 @@ void CardBoard::rebuild_layout() {
     _bg_panel->content = fresh;
     fresh->show();
 
-    QTimer::singleShot(0, this, &CardBoard::_recalc);
+    QTimer::singleShot(0, this, &CardBoard::recalc);
     _placement.schedule_restore(ratio);
     _bg_panel->update();
 }
 
-void CardBoard::_recalc() {
+void CardBoard::recalc() {
     _bg_panel->setMinimumSize(80, 60);
     _bg_panel->adjustSize();
     const QSize s = _bg_panel->sizeHint();
@@ -315,7 +315,7 @@ void CardBoard::apply_style() {
     _bg_panel->update();
 }
 
-void CardBoard::_gc_tick() {
+void CardBoard::gc_tick() {
     for (const QString& key : QStringList(_dynamic_order)) {
         DynamicBuff* card = dynamic_widgets.value(key);
         if (!card) {
@@ -327,7 +327,7 @@ void CardBoard::_gc_tick() {
     }
 }
 
-void CardBoard::_fx_tick() {
+void CardBoard::fx_tick() {
     _host.card_board_effects_tick();
     for (FixedBuff* c : fixed_widgets)
         if (c && c->isVisible()) c->fx_update();

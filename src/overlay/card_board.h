@@ -59,7 +59,7 @@ public:
     void rebuild_layout();
     // Rebuilds the layout and lets the view follow the display groups.
     void update_view_rendering();
-    void _recalc();
+    void recalc();
     void apply_style();
     // At least one of the stopwatch, click-timer and hotkey-timer groups is shown.
     static bool any_display_group_on();
@@ -67,8 +67,8 @@ public:
     QList<QWidget*> cards_in_layout_order() const;
 
     // --- ticks ---
-    void _fx_tick();
-    void _gc_tick();
+    void fx_tick();
+    void gc_tick();
     qint64 shared_fx_elapsed_ms() const;
     bool effects_running() const;
     // Program exit: the effects tick stops.

@@ -16,7 +16,7 @@ QString base_name_lower(const QString& path) {
 }
 }  // namespace
 
-bool ForegroundTracker::_is_game_process_name(const QString& exe) {
+bool ForegroundTracker::is_game_process_name(const QString& exe) {
     const QString name = base_name_lower(exe);
     if (name.isEmpty()) return false;
     if (GAME_PROCESS_NAMES.contains(name)) return true;
@@ -32,37 +32,37 @@ bool ForegroundTracker::tracks_foreground() const {
     return platform::desktop().can_track_foreground();
 }
 
-ForegroundTracker::WindowId ForegroundTracker::_normalize_top_hwnd(WindowId hwnd) const {
+ForegroundTracker::WindowId ForegroundTracker::normalize_top_hwnd(WindowId hwnd) const {
     if (!hwnd) return 0;
     const WindowId root = platform::desktop().root_window(hwnd);
     return root ? root : hwnd;
 }
 
-ForegroundTracker::WindowId ForegroundTracker::_get_foreground_hwnd() const {
+ForegroundTracker::WindowId ForegroundTracker::get_foreground_hwnd() const {
     if (!tracks_foreground()) return 0;
-    return _normalize_top_hwnd(platform::desktop().foreground_window());
+    return normalize_top_hwnd(platform::desktop().foreground_window());
 }
 
-quint32 ForegroundTracker::_get_window_pid(WindowId hwnd) const {
+quint32 ForegroundTracker::get_window_pid(WindowId hwnd) const {
     return hwnd ? platform::desktop().process_id(hwnd) : 0;
 }
 
-QString ForegroundTracker::_get_window_class_name(WindowId hwnd) const {
-    const WindowId top = _normalize_top_hwnd(hwnd);
+QString ForegroundTracker::get_window_class_name(WindowId hwnd) const {
+    const WindowId top = normalize_top_hwnd(hwnd);
     return top ? platform::desktop().class_name(top).trimmed() : QString();
 }
 
-QString ForegroundTracker::_get_process_image_name(WindowId hwnd) const {
+QString ForegroundTracker::get_process_image_name(WindowId hwnd) const {
     if (!hwnd || !tracks_foreground()) return {};
-    const quint32 pid = _get_window_pid(hwnd);
+    const quint32 pid = get_window_pid(hwnd);
     if (pid == 0) return {};
     return base_name_lower(platform::desktop().process_image_name(pid));
 }
 
-QString ForegroundTracker::_cached_process_image_name(WindowId hwnd) {
-    const WindowId top = _normalize_top_hwnd(hwnd);
+QString ForegroundTracker::cached_process_image_name(WindowId hwnd) {
+    const WindowId top = normalize_top_hwnd(hwnd);
     if (!top || !tracks_foreground()) return {};
-    const quint32 pid = _get_window_pid(top);
+    const quint32 pid = get_window_pid(top);
     auto it = cache_.find(top);
     if (it != cache_.end() && it->pid == pid) return it->name;
     const QString name =
@@ -79,27 +79,27 @@ QString ForegroundTracker::_cached_process_image_name(WindowId hwnd) {
     return name;
 }
 
-bool ForegroundTracker::_is_ragnarok_foreground(WindowId hwnd) {
-    const WindowId top = _normalize_top_hwnd(hwnd);
+bool ForegroundTracker::is_ragnarok_foreground(WindowId hwnd) {
+    const WindowId top = normalize_top_hwnd(hwnd);
     if (!top) return false;
-    const QString name = _cached_process_image_name(top);
+    const QString name = cached_process_image_name(top);
     const auto it = cache_.find(top);
     if (it != cache_.end() && it->game) return *it->game;
     const bool game =
-        _is_game_process_name(name) || _get_window_class_name(top).toLower() == "ragnarok";
+        is_game_process_name(name) || get_window_class_name(top).toLower() == "ragnarok";
     if (it != cache_.end()) it->game = game;
     return game;
 }
 
-bool ForegroundTracker::_is_obs_foreground(WindowId hwnd) {
+bool ForegroundTracker::is_obs_foreground(WindowId hwnd) {
     if (!hwnd || !tracks_foreground()) return false;
-    return CAPTURE_PROCESS_NAMES.contains(_cached_process_image_name(hwnd));
+    return CAPTURE_PROCESS_NAMES.contains(cached_process_image_name(hwnd));
 }
 
-bool ForegroundTracker::_is_ragnarok_foreground_for_dynamic_hotkey() {
+bool ForegroundTracker::is_ragnarok_foreground_for_dynamic_hotkey() {
     if (!tracks_foreground()) return true;
-    const WindowId fg = _get_foreground_hwnd();
-    return fg != 0 && _is_ragnarok_foreground(fg);
+    const WindowId fg = get_foreground_hwnd();
+    return fg != 0 && is_ragnarok_foreground(fg);
 }
 
 }  // namespace velmora

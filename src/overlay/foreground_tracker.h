@@ -23,22 +23,22 @@ public:
     static constexpr int CACHE_DROP = 12;
 
     // File name (path removed, lower-cased) or its stem is a game client's.
-    static bool _is_game_process_name(const QString& exe);
+    static bool is_game_process_name(const QString& exe);
 
     // Whether this platform reports foreground windows at all.
     bool tracks_foreground() const;
 
-    WindowId _normalize_top_hwnd(WindowId hwnd) const;
-    WindowId _get_foreground_hwnd() const;
-    quint32 _get_window_pid(WindowId hwnd) const;
-    QString _get_window_class_name(WindowId hwnd) const;
-    QString _get_process_image_name(WindowId hwnd) const;
-    QString _cached_process_image_name(WindowId hwnd);
+    WindowId normalize_top_hwnd(WindowId hwnd) const;
+    WindowId get_foreground_hwnd() const;
+    quint32 get_window_pid(WindowId hwnd) const;
+    QString get_window_class_name(WindowId hwnd) const;
+    QString get_process_image_name(WindowId hwnd) const;
+    QString cached_process_image_name(WindowId hwnd);
 
-    bool _is_ragnarok_foreground(WindowId hwnd);
-    bool _is_obs_foreground(WindowId hwnd);
+    bool is_ragnarok_foreground(WindowId hwnd);
+    bool is_obs_foreground(WindowId hwnd);
     // The game is in front; always true where foreground windows cannot be seen.
-    bool _is_ragnarok_foreground_for_dynamic_hotkey();
+    bool is_ragnarok_foreground_for_dynamic_hotkey();
 
     int cache_size() const { return int(cache_.size()); }
     bool cache_contains(WindowId hwnd) const { return cache_.contains(hwnd); }

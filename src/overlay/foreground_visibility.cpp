@@ -35,11 +35,11 @@ ForegroundVisibility::WindowId ForegroundVisibility::owner_hwnd() const {
     return _owner_proxy ? _owner_proxy->hwnd() : 0;
 }
 
-bool ForegroundVisibility::_is_ragnarok_foreground_for_dynamic_hotkey() {
-    return fg._is_ragnarok_foreground_for_dynamic_hotkey();
+bool ForegroundVisibility::is_ragnarok_foreground_for_dynamic_hotkey() {
+    return fg.is_ragnarok_foreground_for_dynamic_hotkey();
 }
 
-bool ForegroundVisibility::_is_own_window(WindowId hwnd) const {
+bool ForegroundVisibility::is_own_window(WindowId hwnd) const {
     if (!hwnd) return false;
     QList<WindowId> own;
     own << native_handle();
@@ -60,25 +60,25 @@ bool ForegroundVisibility::_is_own_window(WindowId hwnd) const {
     return false;
 }
 
-bool ForegroundVisibility::_should_show_view_by_foreground() {
+bool ForegroundVisibility::should_show_view_by_foreground() {
     if (!config().model().view.overlay_view_visible) return false;
     // With every display group off there is nothing to show.
     if (!CardBoard::any_display_group_on()) return false;
     if (TRAY_INTERACTING) return _view.isVisible();
-    const WindowId front = fg._get_foreground_hwnd();
+    const WindowId front = fg.get_foreground_hwnd();
     if (!front) return false;
-    if (fg._is_ragnarok_foreground(front)) return true;
-    if (_is_own_window(front)) return true;
-    if (fg._is_obs_foreground(front)) return true;
+    if (fg.is_ragnarok_foreground(front)) return true;
+    if (is_own_window(front)) return true;
+    if (fg.is_obs_foreground(front)) return true;
     return false;
 }
 
-void ForegroundVisibility::_apply_view_visibility_by_foreground() {
+void ForegroundVisibility::apply_view_visibility_by_foreground() {
     if (TRAY_INTERACTING) return;
     if (clock::wall_ms() < _tray_guard_until_ms) return;
     if (qobject_cast<QMenu*>(QApplication::activePopupWidget())) return;
     const bool want =
-        config().model().view.overlay_view_visible && _should_show_view_by_foreground();
+        config().model().view.overlay_view_visible && should_show_view_by_foreground();
     if (!_view_visible_by_fg.has_value() || *_view_visible_by_fg != want) {
         if (want)
             show_view();
@@ -91,7 +91,7 @@ void ForegroundVisibility::_apply_view_visibility_by_foreground() {
 
 void ForegroundVisibility::show_view() {
     _view.show();
-    if (_owner_proxy) _set_owner_window(native_handle(), _owner_proxy->hwnd());
+    if (_owner_proxy) set_owner_window(native_handle(), _owner_proxy->hwnd());
 }
 
 void ForegroundVisibility::toggle_view() {
@@ -101,17 +101,17 @@ void ForegroundVisibility::toggle_view() {
         show_view();
 }
 
-void ForegroundVisibility::_set_owner_window(WindowId hwnd, WindowId owner_hwnd) {
+void ForegroundVisibility::set_owner_window(WindowId hwnd, WindowId owner_hwnd) {
     auto& d = platform::desktop();
     if (!hwnd || !d.can_style_windows()) return;
     d.set_owner(hwnd, owner_hwnd);
 }
 
-void ForegroundVisibility::_reapply_owner() {
+void ForegroundVisibility::reapply_owner() {
     if (!_view.isVisible() || !_owner_proxy) return;
     const WindowId me = native_handle();
     const WindowId owner = _owner_proxy->hwnd();
-    if (me && owner) _set_owner_window(me, owner);
+    if (me && owner) set_owner_window(me, owner);
 }
 
 void ForegroundVisibility::view_shown() {
@@ -120,17 +120,17 @@ void ForegroundVisibility::view_shown() {
         _after_show = new QTimer(this);
         _after_show->setSingleShot(true);
         _after_show->setInterval(50);
-        connect(_after_show, &QTimer::timeout, this, &ForegroundVisibility::_decide_after_show);
+        connect(_after_show, &QTimer::timeout, this, &ForegroundVisibility::decide_after_show);
     }
     _after_show->start();
 }
 
-void ForegroundVisibility::_decide_after_show() {
+void ForegroundVisibility::decide_after_show() {
     // Closed or hidden again meanwhile: that show is over, and deciding afresh
     // would bring back a window the player has just closed.
     if (!_view.isVisible()) return;
     _view_visible_by_fg.reset();
-    _apply_view_visibility_by_foreground();
+    apply_view_visibility_by_foreground();
 }
 
 void ForegroundVisibility::view_closed() {
@@ -139,16 +139,16 @@ void ForegroundVisibility::view_closed() {
     // once the rule's outcome changes after it, not at the next tick that
     // sees the outcome an older tick had missed.
     _view_visible_by_fg =
-        config().model().view.overlay_view_visible && _should_show_view_by_foreground();
+        config().model().view.overlay_view_visible && should_show_view_by_foreground();
 }
 
-void ForegroundVisibility::_startup_show_view_fix() {
+void ForegroundVisibility::startup_show_view_fix() {
     if (_startup_show_fix_done) return;
     _startup_show_fix_done = true;
     if (!config().model().view.overlay_view_visible) return;
     _view.hide();
     _view_visible_by_fg.reset();
-    QTimer::singleShot(50, this, [this] { _apply_view_visibility_by_foreground(); });
+    QTimer::singleShot(50, this, [this] { apply_view_visibility_by_foreground(); });
 }
 
 }  // namespace velmora

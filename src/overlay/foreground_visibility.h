@@ -29,31 +29,31 @@ public:
     ~ForegroundVisibility() override;
 
     // The game is in front; always true where foreground windows cannot be seen.
-    bool _is_ragnarok_foreground_for_dynamic_hotkey();
-    bool _should_show_view_by_foreground();
-    void _apply_view_visibility_by_foreground();
+    bool is_ragnarok_foreground_for_dynamic_hotkey();
+    bool should_show_view_by_foreground();
+    void apply_view_visibility_by_foreground();
     void show_view();
     void toggle_view();
     // The program's own windows, for the visibility rule.
-    bool _is_own_window(WindowId hwnd) const;
+    bool is_own_window(WindowId hwnd) const;
     WindowId native_handle() const;
 
     // --- ownership ---
     // Makes the hidden owner window (once).
     void create_owner_window();
-    void _set_owner_window(WindowId hwnd, WindowId owner_hwnd);
-    void _reapply_owner();
+    void set_owner_window(WindowId hwnd, WindowId owner_hwnd);
+    void reapply_owner();
     // The hidden owner window's handle, 0 without one.
     WindowId owner_hwnd() const;
     bool has_owner_window() const { return _owner_proxy != nullptr; }
 
     // --- start-up and the view's own show ---
-    void _startup_show_view_fix();
+    void startup_show_view_fix();
     bool startup_show_fix_done() const { return _startup_show_fix_done; }
     // The view was shown: the rule decides again shortly (50 ms).
     void view_shown();
     // That decision, unless the view has been hidden or closed since.
-    void _decide_after_show();
+    void decide_after_show();
     // The player closed the view (window manager or a destroyed window): it
     // stays hidden until the rule's outcome changes.
     void view_closed();

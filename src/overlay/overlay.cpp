@@ -59,7 +59,7 @@ Overlay::Overlay() : QWidget(nullptr) {
 
     _visibility->create_owner_window();
 
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &Overlay::_shutdown_at_quit);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Overlay::shutdown_at_quit);
 }
 
 Overlay::~Overlay() {
@@ -93,16 +93,16 @@ void Overlay::rebuild_input_mapping() {
 
 void Overlay::spawn_dynamic_slot(const QString& key_name) {
     if (_pause->is_chat_mode_active()) return;
-    if (!_visibility->_is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    if (!_visibility->is_ragnarok_foreground_for_dynamic_hotkey()) return;
     _cards->spawn_dynamic(key_name);
 }
 
 bool Overlay::card_board_hotkey_allowed() {
     return !_pause->is_chat_mode_active() &&
-           _visibility->_is_ragnarok_foreground_for_dynamic_hotkey();
+           _visibility->is_ragnarok_foreground_for_dynamic_hotkey();
 }
 
-void Overlay::card_board_effects_tick() { _visibility->_apply_view_visibility_by_foreground(); }
+void Overlay::card_board_effects_tick() { _visibility->apply_view_visibility_by_foreground(); }
 
 void Overlay::card_board_groups_changed(bool on) {
     if (!on) {
@@ -113,13 +113,13 @@ void Overlay::card_board_groups_changed(bool on) {
     // A group ticked back on: the foreground rule decides at once, not at the
     // next change of the foreground window.
     _visibility->set_view_visible_by_fg(std::nullopt);
-    _visibility->_apply_view_visibility_by_foreground();
+    _visibility->apply_view_visibility_by_foreground();
 }
 
-void Overlay::card_board_card_added() { _visibility->_reapply_owner(); }
+void Overlay::card_board_card_added() { _visibility->reapply_owner(); }
 
 bool Overlay::auto_pause_game_in_front() {
-    return _visibility->_is_ragnarok_foreground_for_dynamic_hotkey();
+    return _visibility->is_ragnarok_foreground_for_dynamic_hotkey();
 }
 
 StatusTab* Overlay::auto_pause_status_tab() const { return settings_status_tab(); }
@@ -127,7 +127,7 @@ StatusTab* Overlay::auto_pause_status_tab() const { return settings_status_tab()
 void Overlay::auto_pause_apply(bool paused, const QString& toast, const QString& kind,
                                bool persistent) {
     _pause->set_global_pause(paused);
-    _pause->_show_mode_toast(toast, kind, persistent);
+    _pause->show_mode_toast(toast, kind, persistent);
 }
 
 void Overlay::auto_pause_settings_changed() {
@@ -145,7 +145,7 @@ void Overlay::set_settings_panel_factory(SettingsPanelFactory factory) {
     settings_panel_factory() = std::move(factory);
 }
 
-SettingsPanel* Overlay::_ensure_settings_window() {
+SettingsPanel* Overlay::ensure_settings_window() {
     if (!settings_panel() && settings_panel_factory()) {
         _settings_panel = settings_panel_factory()(*this);
         _settings_window = _settings_panel ? _settings_panel->panel_window() : nullptr;
@@ -154,7 +154,7 @@ SettingsPanel* Overlay::_ensure_settings_window() {
 }
 
 void Overlay::show_settings() {
-    SettingsPanel* panel = _ensure_settings_window();
+    SettingsPanel* panel = ensure_settings_window();
     if (!panel) return;
     QWidget* win = panel->panel_window();
     if (win->isMinimized())
@@ -200,7 +200,7 @@ void Overlay::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void Overlay::_shutdown_at_quit() {
+void Overlay::shutdown_at_quit() {
     _close_cursor_highlight();
     if (ri_hook) ri_hook->stop();
     if (poller) poller->stop();

@@ -53,7 +53,7 @@ public:
     }
     // Creates the settings window hidden (its status tab owned by our proxy);
     // null when no factory is set.
-    SettingsPanel* _ensure_settings_window() override;
+    SettingsPanel* ensure_settings_window() override;
     void show_settings() override;
 
     // --- what the settings window asks after an edit ---
@@ -72,8 +72,8 @@ public:
     // --- what the tray and the settings window ask of the view itself ---
     void show_view() { _visibility->show_view(); }
     void toggle_view() { _visibility->toggle_view(); }
-    void _apply_view_visibility_by_foreground() {
-        _visibility->_apply_view_visibility_by_foreground();
+    void apply_view_visibility_by_foreground() {
+        _visibility->apply_view_visibility_by_foreground();
     }
     // The next visibility check decides afresh.
     void reset_view_visible_by_fg() { _visibility->set_view_visible_by_fg(std::nullopt); }
@@ -103,7 +103,7 @@ public:
     void open_cursor_settings();
 
     // Program exit: stops the key poller, the wheel hook and the effects timer.
-    void _shutdown_at_quit();
+    void shutdown_at_quit();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -39,11 +39,11 @@ void Overlay::open_cursor_settings() {
     dialog->activateWindow();
     dialog->sync_from_overlay();
     if (SettingsPanel* panel = settings_panel()) panel->sync_view_checkbox();
-    _visibility->_reapply_owner();
+    _visibility->reapply_owner();
     if (StatusTab* tab = settings_status_tab(); tab && _visibility->has_owner_window())
         tab->set_external_owner_hwnd(_visibility->owner_hwnd());
     if (!_visibility->startup_show_fix_done())
-        QTimer::singleShot(50, this, [this] { _visibility->_startup_show_view_fix(); });
+        QTimer::singleShot(50, this, [this] { _visibility->startup_show_view_fix(); });
 }
 
 void Overlay::_close_cursor_highlight() {

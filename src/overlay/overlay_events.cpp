@@ -23,7 +23,7 @@ void Overlay::showEvent(QShowEvent* event) {
 
 void Overlay::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (_pause) _pause->_clear_mode_toast();
+    if (_pause) _pause->clear_mode_toast();
 }
 
 void Overlay::moveEvent(QMoveEvent* event) {
@@ -40,7 +40,7 @@ void Overlay::resizeEvent(QResizeEvent* event) {
     }
     if (_pause) _pause->follow_view();
     QTimer::singleShot(0, this, [this] {
-        if (_visibility) _visibility->_reapply_owner();
+        if (_visibility) _visibility->reapply_owner();
     });
 }
 

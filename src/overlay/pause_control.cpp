@@ -27,7 +27,7 @@ void freeze_card(Card* card, QMap<QString, bool>& snapshot, const QString& key) 
     snapshot[key] = card->running;
     card->running = false;
     card->timer->stop();
-    card->_silence();
+    card->silence();
     card->update();
 }
 
@@ -72,7 +72,7 @@ void PauseControl::set_global_pause(bool paused) {
         PauseSnapshot snap;
         if (stopwatch) {
             snap.stopwatch_running = stopwatch->running;
-            stopwatch->_stop_run();
+            stopwatch->stop_run();
             stopwatch->update();
         }
         const auto& fixed = _cards.fixed_cards();
@@ -86,7 +86,7 @@ void PauseControl::set_global_pause(bool paused) {
     } else {
         if (stopwatch) {
             if (_pause_snapshot.stopwatch_running) {
-                stopwatch->_start_run();
+                stopwatch->start_run();
             } else {
                 stopwatch->_clock.invalidate();
                 stopwatch->running = false;
@@ -105,7 +105,7 @@ void PauseControl::set_global_pause(bool paused) {
     }
     if (SettingsPanel* panel = _panels.settings_panel()) panel->refresh_pause_controls();
     update_input_mode_indicator();
-    if (!paused) _clear_mode_toast();
+    if (!paused) clear_mode_toast();
 }
 
 bool PauseControl::timers_frozen() const { return config().model().hotkeys.global_paused; }
@@ -145,23 +145,23 @@ void PauseControl::toggle_global_pause() {
     _auto_pause.clear();
     const bool now = !config().model().hotkeys.global_paused;
     set_global_pause(now);
-    _show_pause_toast(now);
+    show_pause_toast(now);
 }
 
-void PauseControl::_show_pause_toast(bool paused) {
+void PauseControl::show_pause_toast(bool paused) {
     if (paused)
-        _show_mode_toast(QStringLiteral("⏸ 일시정지"), QStringLiteral("pause"), true);
+        show_mode_toast(QStringLiteral("⏸ 일시정지"), QStringLiteral("pause"), true);
     else
-        _show_mode_toast(QStringLiteral("▶ 재개됨"), QStringLiteral("resume"), false);
+        show_mode_toast(QStringLiteral("▶ 재개됨"), QStringLiteral("resume"), false);
 }
 
-void PauseControl::_show_mode_toast(const QString& text, const QString& kind, bool persistent) {
-    _clear_mode_toast();
+void PauseControl::show_mode_toast(const QString& text, const QString& kind, bool persistent) {
+    clear_mode_toast();
     auto* toast = new PauseToastPopup();
     toast->set_text(text);
     _pause_toast = toast;
     _pause_toast_kind = kind;
-    _place_mode_toast();
+    place_mode_toast();
     toast->show();
     toast->raise();
     if (!persistent) {
@@ -178,7 +178,7 @@ void PauseControl::_show_mode_toast(const QString& text, const QString& kind, bo
     }
 }
 
-void PauseControl::_clear_mode_toast(const QStringList& kinds) {
+void PauseControl::clear_mode_toast(const QStringList& kinds) {
     if (!_pause_toast) return;
     if (!kinds.isEmpty() && !kinds.contains(_pause_toast_kind)) return;
     PauseToastPopup* toast = _pause_toast;
@@ -188,7 +188,7 @@ void PauseControl::_clear_mode_toast(const QStringList& kinds) {
     toast->deleteLater();
 }
 
-void PauseControl::_place_mode_toast() {
+void PauseControl::place_mode_toast() {
     if (!_pause_toast) return;
     _pause_toast->adjustSize();
     const QSize ts = _pause_toast->sizeHint().expandedTo(_pause_toast->size());
@@ -218,7 +218,7 @@ void PauseControl::_place_mode_toast() {
 
 void PauseControl::follow_view() {
     if (!_pause_toast) return;
-    _place_mode_toast();
+    place_mode_toast();
     _pause_toast->raise();
 }
 
@@ -247,31 +247,31 @@ void PauseControl::update_input_mode_indicator() {
             if (c) c->update();
     }
 
-    if (!_view.isVisible() || !_visibility._should_show_view_by_foreground()) {
-        _clear_mode_toast();
+    if (!_view.isVisible() || !_visibility.should_show_view_by_foreground()) {
+        clear_mode_toast();
         if (mode_changed) _view.update();
         return;
     }
     if (paused) {
         if (!_pause_toast || _pause_toast_kind != "pause")
-            _show_mode_toast(QStringLiteral("⏸ 일시정지"), QStringLiteral("pause"), true);
+            show_mode_toast(QStringLiteral("⏸ 일시정지"), QStringLiteral("pause"), true);
         else
-            _place_mode_toast();
+            place_mode_toast();
     } else if (chat) {
         if (!_pause_toast || _pause_toast_kind != "chat")
-            _show_mode_toast(QStringLiteral("💬 채팅모드"), QStringLiteral("chat"), true);
+            show_mode_toast(QStringLiteral("💬 채팅모드"), QStringLiteral("chat"), true);
         else
-            _place_mode_toast();
+            place_mode_toast();
     } else {
-        _clear_mode_toast({QStringLiteral("pause"), QStringLiteral("chat")});
+        clear_mode_toast({QStringLiteral("pause"), QStringLiteral("chat")});
     }
     if (mode_changed) _view.update();
 }
 
-StatusTab* PauseControl::_status_tab_for_chat_mode(bool create_if_missing) {
+StatusTab* PauseControl::status_tab_for_chat_mode(bool create_if_missing) {
     if (!_panels.settings_panel()) {
         if (!create_if_missing) return nullptr;
-        SettingsPanel* panel = _panels._ensure_settings_window();
+        SettingsPanel* panel = _panels.ensure_settings_window();
         StatusTab* created = panel ? panel->panel_status_tab() : nullptr;
         if (created && _visibility.has_owner_window())
             created->set_external_owner_hwnd(_visibility.owner_hwnd());
@@ -291,26 +291,26 @@ bool PauseControl::is_chat_mode_active() {
 
 void PauseControl::notify_chat_enter_pressed() {
     if (!config().model().hotkeys.chat_mode_enabled) return;
-    if (!_visibility._is_ragnarok_foreground_for_dynamic_hotkey()) return;
-    if (StatusTab* tab = _status_tab_for_chat_mode(true)) tab->notify_chat_enter_pressed();
+    if (!_visibility.is_ragnarok_foreground_for_dynamic_hotkey()) return;
+    if (StatusTab* tab = status_tab_for_chat_mode(true)) tab->notify_chat_enter_pressed();
 }
 
-QString PauseControl::_get_status_track_toggle_key() const {
-    return ::velmora::_get_status_track_toggle_key();
+QString PauseControl::get_status_track_toggle_key() const {
+    return ::velmora::get_status_track_toggle_key();
 }
 
 void PauseControl::toggle_status_fixed_target() {
     const double now = clock::monotonic_ms() / 1000.0;
     if (_status_toggle_guard_ts > 0 && now - _status_toggle_guard_ts < 0.25) return;
     _status_toggle_guard_ts = now;
-    if (!_panels.settings_panel()) _status_tab_for_chat_mode(true);
+    if (!_panels.settings_panel()) status_tab_for_chat_mode(true);
     if (StatusTab* tab = _panels.settings_status_tab()) tab->toggle_fixed_target_from_foreground();
 }
 
-bool PauseControl::_has_toggle_conflict(const QString& toggle_key) const {
-    return ::velmora::_has_toggle_conflict(toggle_key);
+bool PauseControl::has_toggle_conflict(const QString& toggle_key) const {
+    return ::velmora::has_toggle_conflict(toggle_key);
 }
 
-bool PauseControl::_ensure_no_toggle_conflict() { return ::velmora::_ensure_no_toggle_conflict(); }
+bool PauseControl::ensure_no_toggle_conflict() { return ::velmora::ensure_no_toggle_conflict(); }
 
 }  // namespace velmora

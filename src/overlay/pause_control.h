@@ -49,17 +49,17 @@ public:
     bool is_chat_mode_active();
     void notify_chat_enter_pressed();
     void toggle_status_fixed_target();
-    StatusTab* _status_tab_for_chat_mode(bool create_if_missing);
-    QString _get_status_track_toggle_key() const;
-    bool _has_toggle_conflict(const QString& toggle_key) const;
-    bool _ensure_no_toggle_conflict();
+    StatusTab* status_tab_for_chat_mode(bool create_if_missing);
+    QString get_status_track_toggle_key() const;
+    bool has_toggle_conflict(const QString& toggle_key) const;
+    bool ensure_no_toggle_conflict();
 
     // --- indicator and toasts ---
     void update_input_mode_indicator();
-    void _show_mode_toast(const QString& text, const QString& kind, bool persistent);
-    void _clear_mode_toast(const QStringList& kinds = {});
-    void _show_pause_toast(bool paused);
-    void _place_mode_toast();
+    void show_mode_toast(const QString& text, const QString& kind, bool persistent);
+    void clear_mode_toast(const QStringList& kinds = {});
+    void show_pause_toast(bool paused);
+    void place_mode_toast();
     // The view moved or changed size: the toast follows and stays on top.
     void follow_view();
     PauseToastPopup* toast() const { return _pause_toast; }

@@ -39,7 +39,7 @@ public:
     // The settings window once made, else null.
     virtual SettingsPanel* settings_panel() const = 0;
     // Makes the settings window hidden when there is none yet; null without a factory.
-    virtual SettingsPanel* _ensure_settings_window() = 0;
+    virtual SettingsPanel* ensure_settings_window() = 0;
     // The settings window's status tab, null while either is missing.
     StatusTab* settings_status_tab() const {
         SettingsPanel* panel = settings_panel();

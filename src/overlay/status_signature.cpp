@@ -49,7 +49,7 @@ bool status_signature_ready(const QVariant& sig_value) {
                        [w](const QVariant& r) { return r.toString().size() == w; });
 }
 
-double _status_auto_pause_sig_score(const QVariant& a, const QVariant& b, int max_shift) {
+double status_auto_pause_sig_score(const QVariant& a, const QVariant& b, int max_shift) {
     if (!status_signature_ready(a) || !status_signature_ready(b)) return 0.0;
     const QSet<Point> pa = points_of(a.toMap());
     const QSet<Point> pb = points_of(b.toMap());
@@ -85,15 +85,15 @@ QVariantMap status_identity(const QVariant& snapshot) {
             {"job_sig", s.value("job_sig")}};
 }
 
-bool _status_auto_pause_matches_resume_snapshot(const QVariant& snapshot,
+bool status_auto_pause_matches_resume_snapshot(const QVariant& snapshot,
                                                 const QVariantMap& reference) {
     if (reference.isEmpty() || !status_snapshot_ready(snapshot)) return false;
     if (!status_signature_ready(reference.value("name_sig")) ||
         !status_signature_ready(reference.value("job_sig")))
         return false;
     const QVariantMap s = snapshot.toMap();
-    return _status_auto_pause_sig_score(s.value("name_sig"), reference.value("name_sig")) >= 0.98 &&
-           _status_auto_pause_sig_score(s.value("job_sig"), reference.value("job_sig")) >= 0.8;
+    return status_auto_pause_sig_score(s.value("name_sig"), reference.value("name_sig")) >= 0.98 &&
+           status_auto_pause_sig_score(s.value("job_sig"), reference.value("job_sig")) >= 0.8;
 }
 
 }  // namespace velmora

@@ -11,7 +11,7 @@ bool status_signature_ready(const QVariant& sig);
 
 // Best intersection-over-union of a's set pixels with b's moved by up to
 // max_shift in each direction; 0.0 when either is not ready or empty.
-double _status_auto_pause_sig_score(const QVariant& a, const QVariant& b, int max_shift = 2);
+double status_auto_pause_sig_score(const QVariant& a, const QVariant& b, int max_shift = 2);
 
 // A live status snapshot carries a readable identity.
 bool status_snapshot_ready(const QVariant& snapshot);
@@ -20,7 +20,7 @@ bool status_snapshot_ready(const QVariant& snapshot);
 QVariantMap status_identity(const QVariant& snapshot);
 
 // The snapshot shows the same character as the reference identity.
-bool _status_auto_pause_matches_resume_snapshot(const QVariant& snapshot,
+bool status_auto_pause_matches_resume_snapshot(const QVariant& snapshot,
                                                 const QVariantMap& reference);
 
 }  // namespace velmora

@@ -46,8 +46,8 @@ DynamicRowCompact::DynamicRowCompact(Overlay* overlay, const QString& key,
     const HotkeyTimer* t = hotkey_timer_of(key_);
     chk->setChecked(!t || t->enabled);
     build_cells(first, column_widths(), QMargins(6, 0, 6, 0), 6, 3, 44, false, btn_key);
-    connect(chk, &QCheckBox::toggled, this, &DynamicRowCompact::_on_enabled_toggled);
-    connect(btn_key, &QPushButton::clicked, this, &DynamicRowCompact::_on_key_clicked);
+    connect(chk, &QCheckBox::toggled, this, &DynamicRowCompact::on_enabled_toggled);
+    connect(btn_key, &QPushButton::clicked, this, &DynamicRowCompact::on_key_clicked);
 }
 
 TimerRowBase::RowDefaults DynamicRowCompact::row_defaults() {
@@ -65,7 +65,7 @@ QString DynamicRowCompact::_icon_dialog_title() const {
     return QStringLiteral("[") + key_ + QStringLiteral("] 아이콘 선택");
 }
 
-void DynamicRowCompact::_on_enabled_toggled(bool on) {
+void DynamicRowCompact::on_enabled_toggled(bool on) {
     // The key detectors read the flag at each press; a running card is left alone.
     config().set_hotkey_timer_enabled(key_, on);
 }
@@ -98,7 +98,7 @@ void DynamicRowCompact::_after_edit(Field field) {
     card->update();
 }
 
-void DynamicRowCompact::_on_key_clicked() {
+void DynamicRowCompact::on_key_clicked() {
     if (!dialogs() || !dialogs()->capture_key || !_timer()) return;
     const std::optional<QString> captured = dialogs()->capture_key(window(), key_);
     // The dialog runs its own event loop: the timer may have gone meanwhile.
@@ -108,7 +108,7 @@ void DynamicRowCompact::_on_key_clicked() {
     auto warn = [this](const QString& title, const QString& text) {
         if (dialogs()->show_message) dialogs()->show_message(window(), QMessageBox::Warning, title, text);
     };
-    const QString track_key = normalize_hotkey_string(_get_status_track_toggle_key());
+    const QString track_key = normalize_hotkey_string(get_status_track_toggle_key());
     if (!track_key.isEmpty() && new_key == track_key) {
         warn(QStringLiteral("예약 키"),
              track_key + QStringLiteral(" 는 상태창 고정/해제 전용 키라서 사용할 수 없습니다."));

@@ -15,9 +15,9 @@ class DynamicRowCompact : public TimerRowBase {
     QPushButton* btn_key = nullptr;
 
     QString key() const { return key_; }
-    void _on_enabled_toggled(bool on);
+    void on_enabled_toggled(bool on);
     // Asks for a new key and moves the record there after the checks.
-    void _on_key_clicked();
+    void on_key_clicked();
 
     static const QList<int>& column_widths();
   protected:

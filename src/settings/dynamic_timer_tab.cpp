@@ -31,7 +31,7 @@ const HotkeyPreset* current_preset() {
 DynamicTimerTab::DynamicTimerTab(QWidget* dialog_parent, Overlay* overlay)
     : QObject(dialog_parent), dialog_parent_(dialog_parent), overlay_(overlay) {}
 
-void DynamicTimerTab::_build_dynamic(QWidget* page) {
+void DynamicTimerTab::build_dynamic(QWidget* page) {
     page_ = page;
     page->installEventFilter(this);
     auto* root = new QVBoxLayout(page);
@@ -72,17 +72,17 @@ void DynamicTimerTab::_build_dynamic(QWidget* page) {
     rows_layout_ = area.layout;
     root->addWidget(scroll, 1);
 
-    connect(btn_add, &QPushButton::clicked, this, &DynamicTimerTab::_add_dynamic_buff);
-    connect(cmb_preset, &QComboBox::currentIndexChanged, this, &DynamicTimerTab::_on_preset_chosen);
-    connect(btn_preset_add, &QPushButton::clicked, this, &DynamicTimerTab::_add_preset);
-    connect(btn_preset_rename, &QPushButton::clicked, this, &DynamicTimerTab::_rename_preset);
-    connect(btn_preset_delete, &QPushButton::clicked, this, &DynamicTimerTab::_delete_preset);
+    connect(btn_add, &QPushButton::clicked, this, &DynamicTimerTab::add_dynamic_buff);
+    connect(cmb_preset, &QComboBox::currentIndexChanged, this, &DynamicTimerTab::on_preset_chosen);
+    connect(btn_preset_add, &QPushButton::clicked, this, &DynamicTimerTab::add_preset);
+    connect(btn_preset_rename, &QPushButton::clicked, this, &DynamicTimerTab::rename_preset);
+    connect(btn_preset_delete, &QPushButton::clicked, this, &DynamicTimerTab::delete_preset);
 
-    _refresh_dynamic_preset_combo();
-    _rebuild_dynamic_rows();
+    refresh_dynamic_preset_combo();
+    rebuild_dynamic_rows();
 }
 
-void DynamicTimerTab::_refresh_dynamic_preset_combo() {
+void DynamicTimerTab::refresh_dynamic_preset_combo() {
     if (!cmb_preset) return;
     const QSignalBlocker block(cmb_preset);
     cmb_preset->clear();
@@ -95,7 +95,7 @@ void DynamicTimerTab::_refresh_dynamic_preset_combo() {
     if (cmb_preset->count() > 0) cmb_preset->setCurrentIndex(selected);
 }
 
-void DynamicTimerTab::_clear_dynamic_runtime_widgets() {
+void DynamicTimerTab::clear_dynamic_runtime_widgets() {
     if (!overlay_) return;
     const QStringList keys = overlay_->cards().dynamic_keys();
     for (const QString& key : keys) overlay_->remove_dynamic_by_key(key);
@@ -115,7 +115,7 @@ QList<DynamicRowCompact*> DynamicTimerTab::rows() {
     return out;
 }
 
-void DynamicTimerTab::_rebuild_dynamic_rows() {
+void DynamicTimerTab::rebuild_dynamic_rows() {
     if (!rows_layout_) return;
     clear_timer_rows(rows_layout_);
     rows_waiting_ = true;
@@ -129,7 +129,7 @@ void DynamicTimerTab::build_waiting_rows() {
     for (const KeyedHotkeyTimer& t : config().model().hotkey_timers) keys << t.key;
     for (const QString& key : keys)
         append_timer_row(rows_layout_, new DynamicRowCompact(overlay_, key, &dialogs, [this](const QString& k) {
-                             _delete_dynamic_buff(k);
+                             delete_dynamic_buff(k);
                          }));
 }
 
@@ -143,7 +143,7 @@ std::optional<QString> DynamicTimerTab::next_free_key(const std::vector<KeyedHot
     return std::nullopt;
 }
 
-void DynamicTimerTab::_add_dynamic_buff() {
+void DynamicTimerTab::add_dynamic_buff() {
     if (!dialogs.pick_entry) return;
     const std::optional<QVariantMap> entry = dialogs.pick_entry(dialog_parent_);
     if (!entry) return;
@@ -163,37 +163,37 @@ void DynamicTimerTab::_add_dynamic_buff() {
     timer.duration = t.duration;
     timer.alert_sec = t.alert_sec;
     if (!config().add_hotkey_timer(*key, timer)) return;
-    _rebuild_dynamic_rows();
+    rebuild_dynamic_rows();
     if (overlay_) overlay_->rebuild_input_mapping();
 }
 
-void DynamicTimerTab::_delete_dynamic_buff(const QString& key) {
+void DynamicTimerTab::delete_dynamic_buff(const QString& key) {
     if (overlay_) overlay_->remove_dynamic_by_key(key);
     config().remove_hotkey_timer(key);
-    _rebuild_dynamic_rows();
+    rebuild_dynamic_rows();
     if (overlay_) overlay_->rebuild_input_mapping();
 }
 
 void DynamicTimerTab::after_preset_change() {
-    _clear_dynamic_runtime_widgets();
-    _rebuild_dynamic_rows();
-    _refresh_dynamic_preset_combo();
+    clear_dynamic_runtime_widgets();
+    rebuild_dynamic_rows();
+    refresh_dynamic_preset_combo();
     if (overlay_) overlay_->rebuild_input_mapping();
 }
 
-void DynamicTimerTab::_on_preset_chosen(int index) {
+void DynamicTimerTab::on_preset_chosen(int index) {
     if (!cmb_preset || index < 0 || index >= cmb_preset->count()) return;
     const QString id = cmb_preset->itemData(index).toString();
     if (id.isEmpty() || id == config().model().current_preset) return;
     // Keeps the working copy in the current preset first, so no edit is lost.
     if (!config().switch_preset(id)) {
-        _refresh_dynamic_preset_combo();
+        refresh_dynamic_preset_combo();
         return;
     }
     after_preset_change();
 }
 
-void DynamicTimerTab::_add_preset() {
+void DynamicTimerTab::add_preset() {
     if (!dialogs.ask_text) return;
     const std::optional<QString> text =
         dialogs.ask_text(dialog_parent_, QStringLiteral("프리셋 추가"), QStringLiteral("프리셋 이름"),
@@ -203,7 +203,7 @@ void DynamicTimerTab::_add_preset() {
     after_preset_change();
 }
 
-void DynamicTimerTab::_rename_preset() {
+void DynamicTimerTab::rename_preset() {
     const HotkeyPreset* preset = current_preset();
     if (!preset || !dialogs.ask_text) return;
     const std::optional<QString> text = dialogs.ask_text(
@@ -211,10 +211,10 @@ void DynamicTimerTab::_rename_preset() {
     if (!text || text->trimmed().isEmpty()) return;
     // Looked up again: the dialog ran its own event loop.
     config().rename_preset(config().model().current_preset, *text);
-    _refresh_dynamic_preset_combo();
+    refresh_dynamic_preset_combo();
 }
 
-void DynamicTimerTab::_delete_preset() {
+void DynamicTimerTab::delete_preset() {
     if (config().model().presets.size() <= 1) {
         if (dialogs.show_message)
             dialogs.show_message(dialog_parent_, QMessageBox::Information, QStringLiteral("프리셋 삭제"),

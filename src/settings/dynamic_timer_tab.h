@@ -33,18 +33,18 @@ class DynamicTimerTab : public QObject {
 
     TimerTabDialogs dialogs = TimerTabDialogs::real();
 
-    void _build_dynamic(QWidget* page);
-    void _refresh_dynamic_preset_combo();
-    void _clear_dynamic_runtime_widgets();
-    void _rebuild_dynamic_rows();
-    void _add_dynamic_buff();
-    void _delete_dynamic_buff(const QString& key);
+    void build_dynamic(QWidget* page);
+    void refresh_dynamic_preset_combo();
+    void clear_dynamic_runtime_widgets();
+    void rebuild_dynamic_rows();
+    void add_dynamic_buff();
+    void delete_dynamic_buff(const QString& key);
 
     // The preset selector and its buttons.
-    void _on_preset_chosen(int index);
-    void _add_preset();
-    void _rename_preset();
-    void _delete_preset();
+    void on_preset_chosen(int index);
+    void add_preset();
+    void rename_preset();
+    void delete_preset();
 
     // The key a new timer gets: F1…F12, then Q W E R T A S D F G Z X C V B 1…9 0;
     // nullopt when every one of them is taken in `timers`.

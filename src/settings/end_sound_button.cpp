@@ -32,7 +32,7 @@ void EndSoundButton::refresh() {
     const QString value = end_sound_of(kind_).sound;
     // The display name is cut to 12 characters with "…" when longer.
     setText(QStringLiteral("종료음: ") +
-            (value.isEmpty() ? QStringLiteral("없음") : _sound_display_name(value, 12)));
+            (value.isEmpty() ? QStringLiteral("없음") : sound_display_name(value, 12)));
     setToolTip(value);
 }
 

@@ -33,7 +33,7 @@ FixedRowCompact::FixedRowCompact(Overlay* overlay, const QString& fixed_id,
     const ClickTimer* t = click_timer_of(id_);
     chk->setChecked(!t || t->show);
     build_cells(chk, column_widths(), QMargins(0, 0, 0, 0), 4, 2, 0, true, nullptr);
-    connect(chk, &QCheckBox::toggled, this, &FixedRowCompact::_on_show_toggled);
+    connect(chk, &QCheckBox::toggled, this, &FixedRowCompact::on_show_toggled);
 }
 
 TimerRowBase::RowDefaults FixedRowCompact::row_defaults() {
@@ -49,7 +49,7 @@ QString FixedRowCompact::_sound_dialog_title() const { return QStringLiteral("�
 
 QString FixedRowCompact::_icon_dialog_title() const { return QStringLiteral("NPC버프 아이콘 선택"); }
 
-void FixedRowCompact::_on_show_toggled(bool on) {
+void FixedRowCompact::on_show_toggled(bool on) {
     if (config().set_click_timer_shown(id_, on) && overlay()) overlay()->rebuild_fixed_widgets();
 }
 
@@ -63,7 +63,7 @@ void FixedRowCompact::_after_edit(Field field) {
     const std::optional<TimerFields> t = _timer();
     FixedBuff* card = ov->cards().fixed_card(id_);
     // A repetition in progress ends at once rather than at the timer's end.
-    if (card && t && !t->repeat) card->_silence();
+    if (card && t && !t->repeat) card->silence();
 }
 
 }  // namespace velmora

@@ -12,7 +12,7 @@ class FixedRowCompact : public TimerRowBase {
                     std::function<void(const QString&)> on_delete, QWidget* parent = nullptr);
 
     QString fixed_id() const { return id_; }
-    void _on_show_toggled(bool on);
+    void on_show_toggled(bool on);
 
     static const QList<int>& column_widths();
 

@@ -16,7 +16,7 @@ namespace velmora {
 FixedTimerTab::FixedTimerTab(QWidget* dialog_parent, Overlay* overlay)
     : QObject(dialog_parent), dialog_parent_(dialog_parent), overlay_(overlay) {}
 
-void FixedTimerTab::_build_fixed(QWidget* page) {
+void FixedTimerTab::build_fixed(QWidget* page) {
     auto* root = new QVBoxLayout(page);
     auto* top = new QHBoxLayout();
     btn_add = new QPushButton(QStringLiteral("+ 타이머 추가"), page);
@@ -40,8 +40,8 @@ void FixedTimerTab::_build_fixed(QWidget* page) {
     rows_layout_ = area.layout;
     root->addWidget(scroll, 1);
 
-    connect(btn_add, &QPushButton::clicked, this, &FixedTimerTab::_add_fixed_buff);
-    _rebuild_fixed_rows();
+    connect(btn_add, &QPushButton::clicked, this, &FixedTimerTab::add_fixed_buff);
+    rebuild_fixed_rows();
 }
 
 QList<FixedRowCompact*> FixedTimerTab::rows() const {
@@ -52,18 +52,18 @@ QList<FixedRowCompact*> FixedTimerTab::rows() const {
     return out;
 }
 
-void FixedTimerTab::_rebuild_fixed_rows() {
+void FixedTimerTab::rebuild_fixed_rows() {
     if (!rows_layout_) return;
     clear_timer_rows(rows_layout_);
     QStringList ids;
     for (const ClickTimer& t : config().model().click_timers) ids << t.id;
     for (const QString& id : ids)
         append_timer_row(rows_layout_, new FixedRowCompact(overlay_, id, &dialogs, [this](const QString& fid) {
-                             _delete_fixed_buff(fid);
+                             delete_fixed_buff(fid);
                          }));
 }
 
-void FixedTimerTab::_add_fixed_buff() {
+void FixedTimerTab::add_fixed_buff() {
     if (!dialogs.pick_entry) return;
     const std::optional<QVariantMap> entry = dialogs.pick_entry(dialog_parent_);
     if (!entry) return;
@@ -74,13 +74,13 @@ void FixedTimerTab::_add_fixed_buff() {
     t.duration = e.duration;
     t.alert_sec = e.alert_sec;
     config().add_click_timer(t);
-    _rebuild_fixed_rows();
+    rebuild_fixed_rows();
     if (overlay_) overlay_->rebuild_fixed_widgets();
 }
 
-void FixedTimerTab::_delete_fixed_buff(const QString& fixed_id) {
+void FixedTimerTab::delete_fixed_buff(const QString& fixed_id) {
     config().remove_click_timers(fixed_id);
-    _rebuild_fixed_rows();
+    rebuild_fixed_rows();
     if (overlay_) overlay_->remove_fixed_by_id(fixed_id);
 }
 

@@ -28,10 +28,10 @@ class FixedTimerTab : public QObject {
 
     TimerTabDialogs dialogs = TimerTabDialogs::real();
 
-    void _build_fixed(QWidget* page);
-    void _rebuild_fixed_rows();
-    void _add_fixed_buff();
-    void _delete_fixed_buff(const QString& fixed_id);
+    void build_fixed(QWidget* page);
+    void rebuild_fixed_rows();
+    void add_fixed_buff();
+    void delete_fixed_buff(const QString& fixed_id);
 
     // The rows in display order.
     QList<FixedRowCompact*> rows() const;

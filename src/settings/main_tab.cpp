@@ -61,10 +61,10 @@ void MainTab::build(QWidget* page) {
 
     _chat_refresh_timer = new QTimer(this);
     _chat_refresh_timer->setInterval(200);
-    connect(_chat_refresh_timer, &QTimer::timeout, this, &MainTab::_refresh_chat_mode_ui);
+    connect(_chat_refresh_timer, &QTimer::timeout, this, &MainTab::refresh_chat_mode_ui);
     _chat_refresh_timer->start();
-    _refresh_hotkeys_ui();
-    _refresh_chat_mode_ui();
+    refresh_hotkeys_ui();
+    refresh_chat_mode_ui();
 }
 
 QGroupBox* MainTab::build_view_group(QWidget* page) {
@@ -151,13 +151,13 @@ QGroupBox* MainTab::build_view_group(QWidget* page) {
     grid->addWidget(sld_volume, 8, 1);
     grid->addWidget(lbl_volume, 8, 2);
 
-    connect(chk_overlay_view, &QCheckBox::toggled, this, &MainTab::_on_overlay_view_toggled);
+    connect(chk_overlay_view, &QCheckBox::toggled, this, &MainTab::on_overlay_view_toggled);
     for (QCheckBox* box : {chk_show_stopwatch, chk_show_fixed, chk_show_dynamic})
-        connect(box, &QCheckBox::toggled, this, &MainTab::_on_display_boxes_changed);
-    connect(cmb_layout, &QComboBox::currentIndexChanged, this, &MainTab::_on_layout_changed);
-    connect(sld_view_scale, &QSlider::valueChanged, this, &MainTab::_on_view_scale_changed);
-    connect(sld_bg_alpha, &QSlider::valueChanged, this, &MainTab::_on_bg_alpha_changed);
-    connect(sld_volume, &QSlider::valueChanged, this, &MainTab::_on_volume_changed);
+        connect(box, &QCheckBox::toggled, this, &MainTab::on_display_boxes_changed);
+    connect(cmb_layout, &QComboBox::currentIndexChanged, this, &MainTab::on_layout_changed);
+    connect(sld_view_scale, &QSlider::valueChanged, this, &MainTab::on_view_scale_changed);
+    connect(sld_bg_alpha, &QSlider::valueChanged, this, &MainTab::on_bg_alpha_changed);
+    connect(sld_volume, &QSlider::valueChanged, this, &MainTab::on_volume_changed);
     return grp_view;
 }
 
@@ -171,34 +171,34 @@ int MainTab::alpha_from_percent(int percent) {
 
 int MainTab::percent_from_alpha(double alpha) { return round_half_even(alpha * 100.0 / 255.0); }
 
-void MainTab::_on_overlay_view_toggled(bool on) {
+void MainTab::on_overlay_view_toggled(bool on) {
     config().set_view_visible(on);
     if (!overlay_) return;
     overlay_->reset_view_visible_by_fg();
     if (on)
-        overlay_->_apply_view_visibility_by_foreground();
+        overlay_->apply_view_visibility_by_foreground();
     else
         overlay_->hide();
 }
 
-void MainTab::_sync_overlay_view_checkbox() {
+void MainTab::sync_overlay_view_checkbox() {
     if (!chk_overlay_view) return;
     const QSignalBlocker block(chk_overlay_view);
     chk_overlay_view->setChecked(config().model().view.overlay_view_visible);
 }
 
-void MainTab::_on_display_boxes_changed() {
+void MainTab::on_display_boxes_changed() {
     config().set_view_shown_parts(chk_show_stopwatch->isChecked(), chk_show_fixed->isChecked(),
                                   chk_show_dynamic->isChecked());
     if (overlay_) overlay_->update_view_rendering();
 }
 
-void MainTab::_on_layout_changed(int index) {
+void MainTab::on_layout_changed(int index) {
     config().set_layout_mode(cmb_layout->itemData(index).toString());
     if (overlay_) overlay_->rebuild_layout();
 }
 
-void MainTab::_on_view_scale_changed(int value) {
+void MainTab::on_view_scale_changed(int value) {
     const int s = snap_view_scale(value);
     if (s != value) {
         // The handle jumps from stop to stop while dragged.
@@ -212,14 +212,14 @@ void MainTab::_on_view_scale_changed(int value) {
     overlay_->rebuild_layout();
 }
 
-void MainTab::_on_bg_alpha_changed(int value) {
+void MainTab::on_bg_alpha_changed(int value) {
     const int p = std::clamp(value, 0, 100);
     lbl_bg_alpha->setText(percent_text(p));
     config().set_bg_alpha(alpha_from_percent(p));
     if (overlay_) overlay_->apply_style();
 }
 
-void MainTab::_on_volume_changed(int value) {
+void MainTab::on_volume_changed(int value) {
     lbl_volume->setText(percent_text(value));
     config().set_volume(value);
     if (SFX) SFX->set_volume(value);

@@ -35,12 +35,12 @@ class MainTab : public QObject {
     // Fills `page`; called once.
     void build(QWidget* page);
 
-    void _refresh_hotkeys_ui();
-    void _sync_overlay_view_checkbox();
-    void _refresh_chat_mode_ui();
+    void refresh_hotkeys_ui();
+    void sync_overlay_view_checkbox();
+    void refresh_chat_mode_ui();
     // Style sheet of the pause and chat buttons for a state name
     // ("pause", "on", "chat", "off"; anything else reads as "off").
-    static QString _input_control_button_style(const QString& state);
+    static QString input_control_button_style(const QString& state);
 
     // Asks for a key combination (the key capture dialog); nullopt on cancel.
     using KeyCapture =
@@ -78,16 +78,16 @@ class MainTab : public QObject {
     QTimer* _chat_refresh_timer = nullptr;
 
     // Control handlers (the widgets' signals call these).
-    void _on_overlay_view_toggled(bool on);
-    void _on_display_boxes_changed();
-    void _on_layout_changed(int index);
-    void _on_view_scale_changed(int value);
-    void _on_bg_alpha_changed(int value);
-    void _on_volume_changed(int value);
-    void _on_auto_pause_toggled(bool on);
-    void _on_pause_clicked();
-    void _on_change_toggle_key();
-    void _on_chat_mode_clicked();
+    void on_overlay_view_toggled(bool on);
+    void on_display_boxes_changed();
+    void on_layout_changed(int index);
+    void on_view_scale_changed(int value);
+    void on_bg_alpha_changed(int value);
+    void on_volume_changed(int value);
+    void on_auto_pause_toggled(bool on);
+    void on_pause_clicked();
+    void on_change_toggle_key();
+    void on_chat_mode_clicked();
 
     // bg_alpha for a transparency percentage and back.
     static int alpha_from_percent(int percent);

@@ -87,9 +87,9 @@ QWidget* MainTab::build_pause_panel(QWidget* parent) {
     btn_pause = new QPushButton(panel);
     grid->addWidget(btn_pause, 2, 1, 1, 2);
 
-    connect(chk_auto_pause, &QCheckBox::toggled, this, &MainTab::_on_auto_pause_toggled);
-    connect(btn_change_toggle_key, &QPushButton::clicked, this, &MainTab::_on_change_toggle_key);
-    connect(btn_pause, &QPushButton::clicked, this, &MainTab::_on_pause_clicked);
+    connect(chk_auto_pause, &QCheckBox::toggled, this, &MainTab::on_auto_pause_toggled);
+    connect(btn_change_toggle_key, &QPushButton::clicked, this, &MainTab::on_change_toggle_key);
+    connect(btn_pause, &QPushButton::clicked, this, &MainTab::on_pause_clicked);
     return panel;
 }
 
@@ -102,11 +102,11 @@ QWidget* MainTab::build_chat_panel(QWidget* parent) {
     grid->addWidget(note, 1, 0, 1, 3);
     btn_chat_mode = new QPushButton(panel);
     grid->addWidget(btn_chat_mode, 2, 0, 1, 3);
-    connect(btn_chat_mode, &QPushButton::clicked, this, &MainTab::_on_chat_mode_clicked);
+    connect(btn_chat_mode, &QPushButton::clicked, this, &MainTab::on_chat_mode_clicked);
     return panel;
 }
 
-QString MainTab::_input_control_button_style(const QString& state) {
+QString MainTab::input_control_button_style(const QString& state) {
     static const QHash<QString, ButtonColours> styles = {
         {"pause", {"#ffd79a", "#3b2412", "#ff9f1a", "#4a2d16", "#2f1d0f"}},
         {"on", {"#ffe58a", "#3b310f", "#d7a51b", "#4a3d13", "#30280c"}},
@@ -123,7 +123,7 @@ QString MainTab::_input_control_button_style(const QString& state) {
         .arg(c.text, c.background, c.border, c.hover, c.pressed);
 }
 
-void MainTab::_refresh_hotkeys_ui() {
+void MainTab::refresh_hotkeys_ui() {
     if (!btn_pause) return;
     const HotkeySettings& hotkeys = config().model().hotkeys;
     const QString key = hotkeys.toggle_key.trimmed();
@@ -134,18 +134,18 @@ void MainTab::_refresh_hotkeys_ui() {
     }
     const bool paused = hotkeys.global_paused;
     btn_pause->setText(paused ? QStringLiteral("일시정지 ON") : QStringLiteral("일시정지 OFF"));
-    btn_pause->setStyleSheet(_input_control_button_style(paused ? "pause" : "off"));
+    btn_pause->setStyleSheet(input_control_button_style(paused ? "pause" : "off"));
 }
 
-void MainTab::_on_auto_pause_toggled(bool on) {
+void MainTab::on_auto_pause_toggled(bool on) {
     config().set_auto_status_pause_enabled(on);
     if (overlay_) overlay_->set_auto_status_pause_enabled(on);
-    _refresh_hotkeys_ui();
+    refresh_hotkeys_ui();
 }
 
-void MainTab::_on_pause_clicked() {
+void MainTab::on_pause_clicked() {
     if (overlay_) overlay_->toggle_global_pause();
-    _refresh_hotkeys_ui();
+    refresh_hotkeys_ui();
 }
 
 MainTab::KeyCapture MainTab::dialog_key_capture() {
@@ -156,7 +156,7 @@ MainTab::KeyCapture MainTab::dialog_key_capture() {
     };
 }
 
-void MainTab::_on_change_toggle_key() {
+void MainTab::on_change_toggle_key() {
     QWidget* parent = dialog_parent();
     const QString current = edit_toggle_key ? edit_toggle_key->text() : QString();
     const std::optional<QString> captured =
@@ -168,16 +168,16 @@ void MainTab::_on_change_toggle_key() {
                      QStringLiteral("토글키가 비어있습니다."));
         return;
     }
-    if (_has_toggle_conflict(key)) {
+    if (has_toggle_conflict(key)) {
         show_message(parent, QMessageBox::Warning, QStringLiteral("토글키 충돌"),
                      QStringLiteral("토글키는 동적버프 단축키와 겹칠 수 없습니다."));
         return;
     }
     config().set_hotkeys_toggle_key(key);
-    _ensure_no_toggle_conflict();
+    ensure_no_toggle_conflict();
 
     if (KeyPoller* poller = overlay_ ? overlay_->key_poller() : nullptr) poller->rebuild();
-    _refresh_hotkeys_ui();
+    refresh_hotkeys_ui();
     if (!overlay_) return;
     overlay_->rebuild_input_mapping();
     overlay_->update_input_mode_indicator();
@@ -186,15 +186,15 @@ void MainTab::_on_change_toggle_key() {
 void MainTab::set_chat_mode_enabled(bool enabled) {
     config().set_chat_mode_enabled(enabled);
     if (window_ && window_->tab_status) window_->tab_status->set_chat_mode_enabled(enabled);
-    _refresh_chat_mode_ui();
+    refresh_chat_mode_ui();
     if (overlay_) overlay_->update_input_mode_indicator();
 }
 
-void MainTab::_on_chat_mode_clicked() {
+void MainTab::on_chat_mode_clicked() {
     set_chat_mode_enabled(!config().model().hotkeys.chat_mode_enabled);
 }
 
-void MainTab::_refresh_chat_mode_ui() {
+void MainTab::refresh_chat_mode_ui() {
     if (!btn_chat_mode) return;
     const bool enabled = config().model().hotkeys.chat_mode_enabled;
     bool active = false;
@@ -211,7 +211,7 @@ void MainTab::_refresh_chat_mode_ui() {
         state = QStringLiteral("on");
     }
     btn_chat_mode->setText(text);
-    const QString style = _input_control_button_style(state);
+    const QString style = input_control_button_style(state);
     // Re-applying an unchanged style sheet every 200 ms would re-polish for nothing.
     if (btn_chat_mode->styleSheet() != style) btn_chat_mode->setStyleSheet(style);
 }

@@ -66,8 +66,8 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
 
     optimizer_controller = new RagexeOptimizerController(this);
     magnifier_controller = new HudMagnifierController(this);
-    connect(optimizer_controller, &RagexeOptimizerController::stateChanged, this, &SettingsWindow::_refresh_tools_tab);
-    connect(magnifier_controller, &HudMagnifierController::stateChanged, this, &SettingsWindow::_refresh_tools_tab);
+    connect(optimizer_controller, &RagexeOptimizerController::stateChanged, this, &SettingsWindow::refresh_tools_tab);
+    connect(magnifier_controller, &HudMagnifierController::stateChanged, this, &SettingsWindow::refresh_tools_tab);
 
     _status_view_owner_proxy = new _ViewOwnerProxy();
     optimizer_controller->set_view_owner_hwnd_provider(
@@ -84,12 +84,12 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     main_tab = new MainTab(this, overlay);
     main_tab->build(tab_general);
     fixed_tab = new FixedTimerTab(this, overlay);
-    fixed_tab->_build_fixed(tab_fixed);
+    fixed_tab->build_fixed(tab_fixed);
     dynamic_tab = new DynamicTimerTab(this, overlay);
-    dynamic_tab->_build_dynamic(tab_dynamic);
+    dynamic_tab->build_dynamic(tab_dynamic);
     tools_tab = new ToolsTab(this, overlay, optimizer_controller, magnifier_controller);
-    tools_tab->_build_tools(tab_tools);
-    _refresh_tools_tab();
+    tools_tab->build_tools(tab_tools);
+    refresh_tools_tab();
     QTimer::singleShot(0, this, [this] {
         // A switched-on optimizer recovers by itself as it starts.
         if (config().model().tools.optimizer_start_enabled) {
@@ -97,16 +97,16 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
         } else {
             optimizer_controller->recover_leftovers();
         }
-        _refresh_tools_tab();
+        refresh_tools_tab();
     });
     QTimer::singleShot(0, this, [this] {
         if (config().model().tools.magnifier_start_enabled) magnifier_controller->start();
-        _refresh_tools_tab();
+        refresh_tools_tab();
     });
 }
 
-void SettingsWindow::_refresh_tools_tab() {
-    if (tools_tab) tools_tab->_refresh_tools_tab();
+void SettingsWindow::refresh_tools_tab() {
+    if (tools_tab) tools_tab->refresh_tools_tab();
 }
 
 SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }
@@ -126,22 +126,22 @@ void SettingsWindow::build_corner_button() {
         "QPushButton:pressed { background-color: #3a3a3a; }"));
     layout->addWidget(btn_update);
     tabs->setCornerWidget(corner, Qt::TopRightCorner);
-    connect(btn_update, &QPushButton::clicked, this, &SettingsWindow::_on_update_clicked);
+    connect(btn_update, &QPushButton::clicked, this, &SettingsWindow::on_update_clicked);
 }
 
-void SettingsWindow::_on_update_clicked() {
+void SettingsWindow::on_update_clicked() {
     if (!QCoreApplication::instance()) return;
     auto* updater = new AutoUpdater(QCoreApplication::instance(), this);
     connect(updater, &AutoUpdater::finished, updater, &QObject::deleteLater);
     updater->check_and_run(this, true);
 }
 
-void SettingsWindow::_refresh_hotkeys_ui() {
-    if (main_tab) main_tab->_refresh_hotkeys_ui();
+void SettingsWindow::refresh_hotkeys_ui() {
+    if (main_tab) main_tab->refresh_hotkeys_ui();
 }
 
-void SettingsWindow::_sync_overlay_view_checkbox() {
-    if (main_tab) main_tab->_sync_overlay_view_checkbox();
+void SettingsWindow::sync_overlay_view_checkbox() {
+    if (main_tab) main_tab->sync_overlay_view_checkbox();
 }
 
 void SettingsWindow::showEvent(QShowEvent* event) {
@@ -168,10 +168,10 @@ void SettingsWindow::restore_settings_pos() {
 
 void SettingsWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (_settings_pos_ready_to_save && !_restore_settings_pos_in_progress) _save_settings_pos();
+    if (_settings_pos_ready_to_save && !_restore_settings_pos_in_progress) save_settings_pos();
 }
 
-void SettingsWindow::_save_settings_pos() {
+void SettingsWindow::save_settings_pos() {
     if (!isVisible() || isMinimized() || !_settings_pos_ready_to_save) return;
     config().set_settings_pos(x(), y());
 }
@@ -201,10 +201,10 @@ void SettingsWindow::changeEvent(QEvent* event) {
 void SettingsWindow::queued_restore_check() {
     if (isMinimized() || !isVisible()) return;
     _views_restore_pending = true;
-    _restore_views_if_pending();
+    restore_views_if_pending();
 }
 
-void SettingsWindow::_restore_views_if_pending() {
+void SettingsWindow::restore_views_if_pending() {
     if (!_views_restore_pending) return;
     _views_restore_pending = false;
     if (overlay && config().model().view.overlay_view_visible) {
@@ -215,7 +215,7 @@ void SettingsWindow::_restore_views_if_pending() {
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
-    _save_settings_pos();
+    save_settings_pos();
     if (tab_status) tab_status->shutdown();
     if (optimizer_controller) optimizer_controller->shutdown();
     if (magnifier_controller) magnifier_controller->shutdown();

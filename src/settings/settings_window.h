@@ -51,26 +51,25 @@ public:
     bool _views_restore_pending = false;
 
     // Pause block of the main tab follows global_paused / auto pause settings.
-    void _refresh_hotkeys_ui();
+    void refresh_hotkeys_ui();
     // "버프창 표시" follows overlay_view_visible without writing back.
-    void _sync_overlay_view_checkbox();
-    // Re-shows the owned views after a restore from minimised, once.
-    void _restore_views_if_pending();
+    void sync_overlay_view_checkbox();
     // Writes settings_pos when the window may remember its place.
-    void _save_settings_pos();
+    void save_settings_pos();
     // The tools page follows the three tools' state.
-    void _refresh_tools_tab();
+    void refresh_tools_tab();
     // Starts an update check on demand (the "업데이트" button).
-    void _on_update_clicked();
+    void on_update_clicked();
 
     static QString window_title();
 
     // What the view window asks of it.
     QWidget* panel_window() override { return this; }
     StatusTab* panel_status_tab() const override { return tab_status; }
-    void refresh_pause_controls() override { _refresh_hotkeys_ui(); }
-    void sync_view_checkbox() override { _sync_overlay_view_checkbox(); }
-    void restore_views_if_pending() override { _restore_views_if_pending(); }
+    void refresh_pause_controls() override { refresh_hotkeys_ui(); }
+    void sync_view_checkbox() override { sync_overlay_view_checkbox(); }
+    // Re-shows the owned views after a restore from minimised, once.
+    void restore_views_if_pending() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

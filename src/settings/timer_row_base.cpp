@@ -70,19 +70,19 @@ void TimerRowBase::build_cells(QWidget* first_cell, const QList<int>& widths,
     fill_from_record();
 
     if (name_on_every_keystroke)
-        connect(edit_name, &QLineEdit::textEdited, this, &TimerRowBase::_on_name_committed);
+        connect(edit_name, &QLineEdit::textEdited, this, &TimerRowBase::on_name_committed);
     else
-        connect(edit_name, &QLineEdit::editingFinished, this, &TimerRowBase::_on_name_committed);
-    connect(edit_duration, &QLineEdit::editingFinished, this, &TimerRowBase::_on_duration_committed);
-    connect(edit_alert, &QLineEdit::editingFinished, this, &TimerRowBase::_on_alert_committed);
+        connect(edit_name, &QLineEdit::editingFinished, this, &TimerRowBase::on_name_committed);
+    connect(edit_duration, &QLineEdit::editingFinished, this, &TimerRowBase::on_duration_committed);
+    connect(edit_alert, &QLineEdit::editingFinished, this, &TimerRowBase::on_alert_committed);
     edit_duration->installEventFilter(new _MinuteSecondPopupFilter(
-        edit_duration, [this] { _on_duration_committed(); }, QStringLiteral("유지 시간")));
+        edit_duration, [this] { on_duration_committed(); }, QStringLiteral("유지 시간")));
     edit_alert->installEventFilter(new _MinuteSecondPopupFilter(
-        edit_alert, [this] { _on_alert_committed(); }, QStringLiteral("알림 시간")));
-    connect(btn_sound, &QPushButton::clicked, this, &TimerRowBase::_on_sound_clicked);
-    connect(btn_repeat, &QPushButton::clicked, this, &TimerRowBase::_on_repeat_clicked);
+        edit_alert, [this] { on_alert_committed(); }, QStringLiteral("알림 시간")));
+    connect(btn_sound, &QPushButton::clicked, this, &TimerRowBase::on_sound_clicked);
+    connect(btn_repeat, &QPushButton::clicked, this, &TimerRowBase::on_repeat_clicked);
     connect(btn_icon, &QPushButton::clicked, this, [this] {
-        QMenu* menu = _build_icon_menu();
+        QMenu* menu = build_icon_menu();
         menu->exec(btn_icon->mapToGlobal(btn_icon->rect().bottomLeft()));
         menu->deleteLater();
     });
@@ -96,10 +96,10 @@ void TimerRowBase::fill_from_record() {
     edit_name->setText(t ? t->name : defaults_.missing_name);
     edit_duration->setText(fmt_ms(t ? t->duration : defaults_.duration));
     edit_alert->setText(fmt_ms(t ? t->alert_sec : defaults_.alert_sec));
-    _refresh_sound_buttons();
+    refresh_sound_buttons();
 }
 
-void TimerRowBase::_on_name_committed() {
+void TimerRowBase::on_name_committed() {
     if (!_timer()) return;
     if (config().rename_timer(_timer_ref(), edit_name->text())) _after_edit(Field::Name);
 }
@@ -120,21 +120,21 @@ void TimerRowBase::commit_time(QLineEdit* edit, Field field) {
     if (changed) _after_edit(field);
 }
 
-void TimerRowBase::_on_duration_committed() { commit_time(edit_duration, Field::Duration); }
+void TimerRowBase::on_duration_committed() { commit_time(edit_duration, Field::Duration); }
 
-void TimerRowBase::_on_alert_committed() { commit_time(edit_alert, Field::Alert); }
+void TimerRowBase::on_alert_committed() { commit_time(edit_alert, Field::Alert); }
 
-void TimerRowBase::_refresh_sound_buttons() {
+void TimerRowBase::refresh_sound_buttons() {
     const std::optional<TimerFields> t = _timer();
     const QString sound = t ? t->sound : QString();
-    btn_sound->setText(_sound_display_name(sound, 1 << 20));
+    btn_sound->setText(sound_display_name(sound, 1 << 20));
     btn_sound->setToolTip(sound);
-    const bool speech = _is_tts_sound(sound);
+    const bool speech = is_tts_sound(sound);
     btn_repeat->setText(t && t->repeat && !speech ? QStringLiteral("반복") : QStringLiteral("1회"));
     btn_repeat->setEnabled(!speech);
 }
 
-void TimerRowBase::_on_sound_clicked() {
+void TimerRowBase::on_sound_clicked() {
     const std::optional<TimerFields> t = _timer();
     if (!t || !dialogs_ || !dialogs_->pick_sound) return;
     const int vol = t->vol > 0 ? t->vol : 100;
@@ -143,44 +143,44 @@ void TimerRowBase::_on_sound_clicked() {
     // and then the edit finds nothing.
     if (!choice) return;
     const bool changed =
-        config().set_timer_sound(_timer_ref(), choice->sound, choice->vol, _is_tts_sound(choice->sound));
-    _refresh_sound_buttons();
+        config().set_timer_sound(_timer_ref(), choice->sound, choice->vol, is_tts_sound(choice->sound));
+    refresh_sound_buttons();
     if (changed) _after_edit(Field::Sound);
 }
 
-void TimerRowBase::_on_repeat_clicked() {
+void TimerRowBase::on_repeat_clicked() {
     const std::optional<TimerFields> t = _timer();
     if (!t) return;
     // A speech sound never repeats: the button puts a hand-set repeat right.
-    const bool on = !_is_tts_sound(t->sound) && !t->repeat;
+    const bool on = !is_tts_sound(t->sound) && !t->repeat;
     const bool changed = config().set_timer_repeat(_timer_ref(), on);
-    _refresh_sound_buttons();
+    refresh_sound_buttons();
     if (changed) _after_edit(Field::Repeat);
 }
 
-void TimerRowBase::_on_icon_find() {
+void TimerRowBase::on_icon_find() {
     if (!_timer() || !dialogs_ || !dialogs_->pick_icon_file) return;
     const QString chosen = dialogs_->pick_icon_file(window(), _icon_dialog_title(), paths().ICON_DIR);
     if (chosen.isEmpty()) return;
-    if (config().set_timer_icon(_timer_ref(), _store_path_relative_if_under(paths().ICON_DIR, chosen)))
+    if (config().set_timer_icon(_timer_ref(), store_path_relative_if_under(paths().ICON_DIR, chosen)))
         _after_edit(Field::Icon);
 }
 
-void TimerRowBase::_on_icon_clear() {
+void TimerRowBase::on_icon_clear() {
     if (config().set_timer_icon(_timer_ref(), QString())) _after_edit(Field::Icon);
 }
 
-QMenu* TimerRowBase::_build_icon_menu() {
+QMenu* TimerRowBase::build_icon_menu() {
     auto* menu = new QMenu(this);
     menu->setStyleSheet(MENU_STYLE);
     connect(menu->addAction(QStringLiteral("찾기")), &QAction::triggered, this,
-            &TimerRowBase::_on_icon_find);
+            &TimerRowBase::on_icon_find);
     connect(menu->addAction(QStringLiteral("지우기")), &QAction::triggered, this,
-            &TimerRowBase::_on_icon_clear);
+            &TimerRowBase::on_icon_clear);
     return menu;
 }
 
-QMenu* TimerRowBase::_build_context_menu() {
+QMenu* TimerRowBase::build_context_menu() {
     auto* menu = new QMenu(this);
     menu->setStyleSheet(MENU_STYLE);
     const std::optional<TimerFields> t = _timer();
@@ -197,7 +197,7 @@ QMenu* TimerRowBase::_build_context_menu() {
 void TimerRowBase::install_context_menu(QWidget* w) {
     w->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(w, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
-        QMenu* menu = _build_context_menu();
+        QMenu* menu = build_context_menu();
         menu->exec(QCursor::pos());
         menu->deleteLater();
     });

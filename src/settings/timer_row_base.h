@@ -41,18 +41,18 @@ class TimerRowBase : public QWidget {
     QPushButton* btn_icon = nullptr;
 
     // Handlers of the row's widgets.
-    void _on_name_committed();
-    void _on_duration_committed();
-    void _on_alert_committed();
-    void _on_sound_clicked();
-    void _on_repeat_clicked();
-    void _on_icon_find();
-    void _on_icon_clear();
-    void _refresh_sound_buttons();
+    void on_name_committed();
+    void on_duration_committed();
+    void on_alert_committed();
+    void on_sound_clicked();
+    void on_repeat_clicked();
+    void on_icon_find();
+    void on_icon_clear();
+    void refresh_sound_buttons();
 
     // The delete menu ("버프 삭제: name") and the icon menu ("찾기", "지우기").
-    QMenu* _build_context_menu();
-    QMenu* _build_icon_menu();
+    QMenu* build_context_menu();
+    QMenu* build_icon_menu();
 
   protected:
     enum class Field { Name, Duration, Alert, Sound, Repeat, Icon };

@@ -91,7 +91,7 @@ ToolsTab::ToolsTab(QObject* parent, Overlay* overlay, RagexeOptimizerController*
                    HudMagnifierController* magnifier)
     : QObject(parent), overlay_(overlay), optimizer_(optimizer), magnifier_(magnifier) {}
 
-void ToolsTab::_build_tools(QWidget* page) {
+void ToolsTab::build_tools(QWidget* page) {
     page->setStyleSheet(tools_tab_style_sheet());
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -136,7 +136,7 @@ QWidget* ToolsTab::build_cursor_card(QWidget* page) {
     cursor_preview->setAttribute(Qt::WA_TranslucentBackground);
     cursor_preview->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     btn_cursor_settings = make_button(QStringLiteral("⚙  커서 강조 설정 열기"), QStringLiteral("ToolPrimaryBlue"), card);
-    connect(btn_cursor_settings, &QPushButton::clicked, this, &ToolsTab::_open_cursor_settings);
+    connect(btn_cursor_settings, &QPushButton::clicked, this, &ToolsTab::open_cursor_settings);
     lay_out_head_and_buttons(card, cursor_preview, {btn_cursor_settings});
     return card;
 }
@@ -147,8 +147,8 @@ QWidget* ToolsTab::build_optimizer_card(QWidget* page) {
     optimizer_icon = make_tool_icon(QStringLiteral("🚀"), QStringLiteral("ToolIconOrange"), card);
     btn_optimizer_on = make_button(QStringLiteral("🚀  최적화 ON"), QStringLiteral("ToolPrimaryOrange"), card);
     btn_optimizer_off = make_button(QStringLiteral("■  최적화 OFF"), QStringLiteral("ToolSecondary"), card);
-    connect(btn_optimizer_on, &QPushButton::clicked, this, &ToolsTab::_tools_optimizer_on);
-    connect(btn_optimizer_off, &QPushButton::clicked, this, &ToolsTab::_tools_optimizer_off);
+    connect(btn_optimizer_on, &QPushButton::clicked, this, &ToolsTab::tools_optimizer_on);
+    connect(btn_optimizer_off, &QPushButton::clicked, this, &ToolsTab::tools_optimizer_off);
     lay_out_head_and_buttons(card, optimizer_icon, {btn_optimizer_on, btn_optimizer_off});
     return card;
 }
@@ -159,8 +159,8 @@ QWidget* ToolsTab::build_magnifier_card(QWidget* page) {
     magnifier_icon = make_tool_icon(QStringLiteral("⌕"), QStringLiteral("ToolIconCyan"), card);
     btn_magnifier_toggle = make_button(QStringLiteral("돋보기 켜기"), QStringLiteral("ToolPrimaryBlue"), card);
     btn_magnifier_select = make_button(QStringLiteral("영역 설정"), QStringLiteral("ToolSecondary"), card);
-    connect(btn_magnifier_toggle, &QPushButton::clicked, this, &ToolsTab::_tools_magnifier_toggle);
-    connect(btn_magnifier_select, &QPushButton::clicked, this, &ToolsTab::_tools_magnifier_select);
+    connect(btn_magnifier_toggle, &QPushButton::clicked, this, &ToolsTab::tools_magnifier_toggle);
+    connect(btn_magnifier_select, &QPushButton::clicked, this, &ToolsTab::tools_magnifier_select);
     magnifier_notice = new QLabel(
         QStringLiteral("안내: Alt 또는 Ctrl 키를 누른 채로 돋보기를 드래그하면 위치를 이동할 수 있고,\n"
                        "같은 키를 누른 채 우측 하단 모서리를 드래그하면 창 크기를 조절할 수 있습니다"),
@@ -189,41 +189,41 @@ QWidget* ToolsTab::build_magnifier_card(QWidget* page) {
     return card;
 }
 
-void ToolsTab::_open_cursor_settings() {
+void ToolsTab::open_cursor_settings() {
     step("cursor settings", [&] {
         if (!overlay_) return;
         overlay_->open_cursor_settings();
         CursorSettingsDialog* dialog = overlay_->cursor_settings_dialog;
         if (dialog && !dialog->property(CONNECTED_PROPERTY).toBool()) {
-            connect(dialog, &CursorSettingsDialog::settingsChanged, this, &ToolsTab::_refresh_tools_tab);
-            connect(dialog, &QDialog::finished, this, &ToolsTab::_refresh_tools_tab);
+            connect(dialog, &CursorSettingsDialog::settingsChanged, this, &ToolsTab::refresh_tools_tab);
+            connect(dialog, &QDialog::finished, this, &ToolsTab::refresh_tools_tab);
             dialog->setProperty(CONNECTED_PROPERTY, true);
         }
     });
-    _refresh_tools_tab();
+    refresh_tools_tab();
 }
 
-void ToolsTab::_tools_optimizer_on() {
+void ToolsTab::tools_optimizer_on() {
     step("optimizer on", [&] {
         config().set_optimizer_start_enabled(true);
         if (optimizer_) optimizer_->start();
     });
-    _refresh_tools_tab();
+    refresh_tools_tab();
 }
 
-void ToolsTab::_tools_optimizer_off() {
+void ToolsTab::tools_optimizer_off() {
     step("optimizer off", [&] {
         if (optimizer_) optimizer_->stop();
         config().set_optimizer_start_enabled(false);
     });
-    _refresh_tools_tab();
+    refresh_tools_tab();
 }
 
 bool ToolsTab::magnifier_running() const {
     return magnifier_ && magnifier_->snapshot().value(QStringLiteral("enabled")).toBool();
 }
 
-void ToolsTab::_tools_magnifier_toggle() {
+void ToolsTab::tools_magnifier_toggle() {
     step("magnifier switch", [&] {
         const bool running = magnifier_running();
         config().set_magnifier_start_enabled(!running);
@@ -233,10 +233,10 @@ void ToolsTab::_tools_magnifier_toggle() {
         else
             magnifier_->start();
     });
-    _refresh_tools_tab();
+    refresh_tools_tab();
 }
 
-void ToolsTab::_tools_magnifier_select() {
+void ToolsTab::tools_magnifier_select() {
     step("magnifier area", [&] {
         if (magnifier_running()) {
             magnifier_->request_selection();
@@ -253,10 +253,10 @@ void ToolsTab::_tools_magnifier_select() {
             });
         });
     });
-    _refresh_tools_tab();
+    refresh_tools_tab();
 }
 
-void ToolsTab::_refresh_tools_tab() {
+void ToolsTab::refresh_tools_tab() {
     step("cursor card", [&] { refresh_cursor(); });
     step("optimizer card", [&] { refresh_optimizer(); });
     step("magnifier card", [&] { refresh_magnifier(); });

@@ -38,14 +38,14 @@ class ToolsTab : public QObject {
              HudMagnifierController* magnifier);
 
     // Fills `page`; called once.
-    void _build_tools(QWidget* page);
+    void build_tools(QWidget* page);
 
-    void _open_cursor_settings();
-    void _tools_optimizer_on();
-    void _tools_optimizer_off();
-    void _tools_magnifier_toggle();
-    void _tools_magnifier_select();
-    void _refresh_tools_tab();
+    void open_cursor_settings();
+    void tools_optimizer_on();
+    void tools_optimizer_off();
+    void tools_magnifier_toggle();
+    void tools_magnifier_select();
+    void refresh_tools_tab();
 
     static constexpr int SELECTION_REQUEST_DELAY_MS = 650;
 

@@ -175,7 +175,7 @@ void AutoUpdater::show_prompt(const QString& version, const QString& changelog) 
     o.public_key = public_key_;
     delete installer_;
     installer_ = new UpdateInstaller(http_, ui_.get(), o, this);
-    installer_->_download_and_apply(parent_, version, update_candidates(base_url_, base_urls_),
+    installer_->download_and_apply(parent_, version, update_candidates(base_url_, base_urls_),
                                     [this](const QString& server) {
                                         if (!server.isEmpty()) base_url_ = server;
                                         end();

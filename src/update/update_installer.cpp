@@ -30,7 +30,7 @@ constexpr qint64 MAX_SIGNATURE_BYTES = 1024;
 UpdateInstaller::UpdateInstaller(UpdateHttp* http, UpdateUi* ui, Options options, QObject* parent)
     : QObject(parent), http_(http), ui_(ui), options_(std::move(options)) {}
 
-void UpdateInstaller::_download_and_apply(QWidget* parent, const QString& version,
+void UpdateInstaller::download_and_apply(QWidget* parent, const QString& version,
                                           const QStringList& candidates,
                                           std::function<void(const QString&)> done) {
     parent_ = parent;

@@ -36,7 +36,7 @@ public:
 
     // `candidates` in the order to try; `done(base_url)` gets the server that
     // delivered the archive, or an empty text when nothing was installed.
-    void _download_and_apply(QWidget* parent, const QString& version, const QStringList& candidates,
+    void download_and_apply(QWidget* parent, const QString& version, const QStringList& candidates,
                              std::function<void(const QString&)> done);
 
 

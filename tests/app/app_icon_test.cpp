@@ -77,7 +77,7 @@ void AppIconTest::shipped_icon_loads() {
 
 void AppIconTest::indicator_images_are_drawn() {
     TempDataDir dir;
-    const auto [unchecked, checked] = _ensure_checkbox_indicator_assets();
+    const auto [unchecked, checked] = ensure_checkbox_indicator_assets();
     QCOMPARE(unchecked, dir.paths().DATA_CACHE_DIR + "/_chk_unchecked.png");
     QCOMPARE(checked, dir.paths().DATA_CACHE_DIR + "/_chk_checked.png");
 
@@ -96,17 +96,17 @@ void AppIconTest::indicator_images_are_drawn() {
 
 void AppIconTest::only_missing_images_are_drawn_again() {
     TempDataDir dir;
-    const auto first = _ensure_checkbox_indicator_assets();
+    const auto first = ensure_checkbox_indicator_assets();
     QFile::remove(first.second);
     dir.write_file(rel_to_root(dir, first.first), "mine");
-    const auto second = _ensure_checkbox_indicator_assets();
+    const auto second = ensure_checkbox_indicator_assets();
     QCOMPARE(second, first);
     QCOMPARE(dir.read_file(first.first), QByteArray("mine"));
     QCOMPARE(QImage(first.second).size(), QSize(14, 14));
 
     // An unwritable folder: no images, the paths all the same.
     const QString blocked = dir.write_file("blocked", "a file, not a folder");
-    const auto third = _ensure_checkbox_indicator_assets(blocked + "/sub");
+    const auto third = ensure_checkbox_indicator_assets(blocked + "/sub");
     QCOMPARE(third.first, blocked + "/sub/_chk_unchecked.png");
     QVERIFY(!QFileInfo::exists(third.first));
 }

@@ -163,18 +163,18 @@ void TrayTest::guard_keeps_view_visibility() {
 
     emit tray.menu->aboutToShow();
     f.overlay->reset_view_visible_by_fg();
-    f.overlay->_apply_view_visibility_by_foreground();
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
 
     emit tray.menu->aboutToHide();
     s.run_all();  // the tray is free again, but the guard still holds
     QVERIFY(!TRAY_INTERACTING);
     f.clock->advance(1100);
-    f.overlay->_apply_view_visibility_by_foreground();
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
 
     f.clock->advance(200);  // past the guard: the rule applies again
-    f.overlay->_apply_view_visibility_by_foreground();
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(!f.overlay->isVisible());
 }
 

@@ -60,7 +60,7 @@ void TrayX11Test::right_click_opens_the_menu_and_holds_the_view() {
 
     // The tray now takes the foreground; its own use keeps the view up.
     f.overlay->reset_view_visible_by_fg();
-    f.overlay->_apply_view_visibility_by_foreground();
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
 
     QTest::qWait(300);

@@ -154,10 +154,10 @@ class SoundPlayerTest : public QObject {
         QVERIFY(make_tone(sound(d, "short.mp3"), 0.6));
         SoundSystem system;
         QVERIFY(SFX);
-        QCOMPARE(_play_selected_sound("short.mp3", 100, "t"), 1000);
+        QCOMPARE(play_selected_sound("short.mp3", 100, "t"), 1000);
         QCOMPARE(SFX->_active.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(SFX->_dur_cache_ms.contains(SoundPlayer::resolve("short.mp3")), 15000);
-        const int length = _play_selected_sound(" short.mp3 ", 100, "t");
+        const int length = play_selected_sound(" short.mp3 ", 100, "t");
         QVERIFY2(length >= 550 && length <= 750, qPrintable(QString::number(length)));
         QCOMPARE(sound_duration_ms("short.mp3"), length);
         // Each player is dropped when its media ends.
@@ -167,8 +167,8 @@ class SoundPlayerTest : public QObject {
     void missing_or_empty_values_play_nothing() {
         TempDataDir d;
         SoundSystem system;
-        QCOMPARE(_play_selected_sound("nope.wav", 100, "t"), 1000);
-        QCOMPARE(_play_selected_sound("   ", 100, "t"), 0);
+        QCOMPARE(play_selected_sound("nope.wav", 100, "t"), 1000);
+        QCOMPARE(play_selected_sound("   ", 100, "t"), 0);
         QCOMPARE(SFX->_active.size(), 0);
         QCOMPARE(sound_duration_ms(""), 1000);
     }
@@ -180,7 +180,7 @@ class SoundPlayerTest : public QObject {
         SoundBackend* previous = set_sound_backend(&backend);
         SoundPlayer* saved = SFX;
         SFX = nullptr;
-        QCOMPARE(_play_selected_sound("a.wav"), 0);
+        QCOMPARE(play_selected_sound("a.wav"), 0);
         stop_sound_tag("t");  // harmless
         SFX = saved;
         set_sound_backend(previous);

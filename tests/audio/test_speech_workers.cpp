@@ -34,7 +34,7 @@ class SpeechWorkersTest : public QObject {
         server.mode = FakeSpeechServer::Mode::Silent;
         QVERIFY(server.listen());
         set_stored("tts_service", {{"url", ss(server.url())}});
-        TTSPlayer* engine = _get_tts_engine();
+        TTSPlayer* engine = get_tts_engine();
         QVERIFY(engine);
         QVERIFY(engine->speak("tts:ko-KR-SunHiNeural", QStringLiteral("첫 번째 알림")) > 0);
         QVERIFY(engine->speak("tts:ko-KR-InJoonNeural", QStringLiteral("두 번째 알림")) > 0);

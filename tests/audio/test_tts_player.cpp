@@ -94,7 +94,7 @@ class TtsPlayerTest : public QObject {
         set_stored("tts_service", {{"url", ss(server.url())}});
         SoundSystem system;
         QSignalSpy started(SFX, &SoundPlayer::started);
-        QCOMPARE(_play_selected_sound("tts:ko-KR-SunHiNeural", 100, "t", "a"), 1200);
+        QCOMPARE(play_selected_sound("tts:ko-KR-SunHiNeural", 100, "t", "a"), 1200);
         QTRY_COMPARE_WITH_TIMEOUT(server.text_frames.size(), 1, 5000);
         QTRY_COMPARE(server.text_frames[0].size(), 2);
         QTest::qWait(200);  // the worker gives up right after turn.end

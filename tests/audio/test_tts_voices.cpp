@@ -16,11 +16,11 @@ class TtsVoicesTest : public QObject {
     Q_OBJECT
   private slots:
     void estimate() {
-        QCOMPARE(_estimate_tts_duration_ms(QString::fromUtf8("버프, 10초 후 종료됩니다.")), 3620);
-        QCOMPARE(_estimate_tts_duration_ms(QString::fromUtf8("버프, 종료되었습니다.")), 2940);
-        QCOMPARE(_estimate_tts_duration_ms("a"), 1200);
-        QCOMPARE(_estimate_tts_duration_ms("   "), 1000);
-        QCOMPARE(_estimate_tts_duration_ms(""), 1000);
+        QCOMPARE(estimate_tts_duration_ms(QString::fromUtf8("버프, 10초 후 종료됩니다.")), 3620);
+        QCOMPARE(estimate_tts_duration_ms(QString::fromUtf8("버프, 종료되었습니다.")), 2940);
+        QCOMPARE(estimate_tts_duration_ms("a"), 1200);
+        QCOMPARE(estimate_tts_duration_ms("   "), 1000);
+        QCOMPARE(estimate_tts_duration_ms(""), 1000);
     }
 
     void spoken_texts() {
@@ -32,12 +32,12 @@ class TtsVoicesTest : public QObject {
     }
 
     void voice_values() {
-        QVERIFY(_is_tts_sound("  tts:ko-KR-SunHiNeural"));
-        QVERIFY(!_is_tts_sound("ding.wav"));
-        QCOMPARE(_get_tts_voice(" tts: ko-KR-InJoonNeural "), QString("ko-KR-InJoonNeural"));
-        QCOMPARE(_get_tts_voice("ding.wav"), QString());
-        QCOMPARE(_tts_sound_value(" ko-KR-SunHiNeural "), QString("tts:ko-KR-SunHiNeural"));
-        QCOMPARE(_tts_sound_value("  "), QString());
+        QVERIFY(is_tts_sound("  tts:ko-KR-SunHiNeural"));
+        QVERIFY(!is_tts_sound("ding.wav"));
+        QCOMPARE(get_tts_voice(" tts: ko-KR-InJoonNeural "), QString("ko-KR-InJoonNeural"));
+        QCOMPARE(get_tts_voice("ding.wav"), QString());
+        QCOMPARE(tts_sound_value(" ko-KR-SunHiNeural "), QString("tts:ko-KR-SunHiNeural"));
+        QCOMPARE(tts_sound_value("  "), QString());
         QCOMPARE(TTS_VOICE_OPTIONS.size(), 2);
         QCOMPARE(TTS_RATE, QString("+20%"));
     }
@@ -77,14 +77,14 @@ class TtsVoicesTest : public QObject {
         QFETCH(int, limit);
         QFETCH(QString, label);
         QFETCH(QString, display);
-        QCOMPARE(_sound_display_name(value, limit), display);
-        if (_is_tts_sound(value)) QCOMPARE(_tts_voice_label(value), label);
+        QCOMPARE(sound_display_name(value, limit), display);
+        if (is_tts_sound(value)) QCOMPARE(tts_voice_label(value), label);
     }
 
     void file_names_are_unique_and_timed() {
         velmora::testing::FakeClock clock(0, 1'767'225'600'123);
-        const QString a = _tts_cache_file_name();
-        const QString b = _tts_cache_file_name();
+        const QString a = tts_cache_file_name();
+        const QString b = tts_cache_file_name();
         QVERIFY(a != b);
         QVERIFY(QRegularExpression("^tts_1767225600123_[0-9a-f]{32}\\.mp3$").match(a).hasMatch());
     }
@@ -104,7 +104,7 @@ class TtsVoicesTest : public QObject {
         make("OLD_UPPER.MP3", 500);  // counts, but is newer than the oldest
         make("notes.txt", -100);     // never touched, however old
         make("ancient.wav", -100);
-        _trim_tts_cache(tmp.path(), 100);
+        trim_tts_cache(tmp.path(), 100);
         const QStringList left = QDir(tmp.path()).entryList(QDir::Files);
         QCOMPARE(left.size(), 100 + 2);
         QVERIFY(!left.contains("tts_1000.mp3"));
@@ -113,9 +113,9 @@ class TtsVoicesTest : public QObject {
         QVERIFY(left.contains("ancient.wav"));
         QVERIFY(left.contains("OLD_UPPER.MP3"));
 
-        _trim_tts_cache(tmp.path(), 100);  // at the limit: nothing more goes
+        trim_tts_cache(tmp.path(), 100);  // at the limit: nothing more goes
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 102);
-        _trim_tts_cache(tmp.filePath("missing"), 100);  // not a folder: nothing happens
+        trim_tts_cache(tmp.filePath("missing"), 100);  // not a folder: nothing happens
     }
 
     void trimming_exactly_one_over() {
@@ -126,7 +126,7 @@ class TtsVoicesTest : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.setFileTime(base.addSecs(200 - i), QFileDevice::FileModificationTime);
         }
-        _trim_tts_cache(tmp.path());
+        trim_tts_cache(tmp.path());
         const QStringList left = QDir(tmp.path()).entryList(QDir::Files);
         QCOMPARE(left.size(), 100);
         QVERIFY(!left.contains("tts_100.mp3"));  // oldest by time, not by name
@@ -140,8 +140,8 @@ class TtsVoicesTest : public QObject {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime);
         }
-        std::thread a([&] { _trim_tts_cache(tmp.path()); });
-        std::thread b([&] { _trim_tts_cache(tmp.path()); });
+        std::thread a([&] { trim_tts_cache(tmp.path()); });
+        std::thread b([&] { trim_tts_cache(tmp.path()); });
         a.join();
         b.join();
         const QStringList left = QDir(tmp.path()).entryList(QDir::Files);

@@ -40,7 +40,7 @@ private slots:
 
 void DataLayoutTest::first_start_creates_layout_and_defaults() {
     TempDataDir tmp;
-    _prepare_data_layout();
+    prepare_data_layout();
     CFG = load_cfg();
     for (const QString& d : {tmp.paths().DATA_DIR, tmp.paths().DATA_DEBUG_DIR,
                              tmp.paths().DATA_CACHE_DIR, tmp.paths().DATA_BACKUP_DIR,
@@ -59,7 +59,7 @@ void DataLayoutTest::old_layout_is_migrated() {
     tmp.write_file("base/data/config.json.bak", "{}");
     tmp.write_file("base/data/status_config - 복사본.json", "{}");
     tmp.write_file("base/data/_chk_checked.png", "e");
-    _prepare_data_layout();
+    prepare_data_layout();
     QCOMPARE(bytes_of(tmp.paths().TTS_CACHE_DIR + "/tts_1.mp3"), QByteArray("a"));
     QCOMPARE(bytes_of(tmp.paths().DATA_DEBUG_DIR + "/identity/x/dump.png"), QByteArray("b"));
     QCOMPARE(bytes_of(tmp.paths().DATA_DEBUG_DIR + "/crash.log"), QByteArray("c"));
@@ -79,18 +79,18 @@ void DataLayoutTest::time_stamped_names_with_counter() {
     const QString backup = tmp.paths().DATA_BACKUP_DIR;
     tmp.write_file("base/data/backup/config.json.bak", "old");
     tmp.write_file("base/data/config.json.bak", "first");
-    _prepare_data_layout();
+    prepare_data_layout();
     QCOMPARE(bytes_of(backup + "/config.json.bak"), QByteArray("old"));
     QCOMPARE(bytes_of(backup + "/config.json_" + stamp + ".bak"), QByteArray("first"));
     tmp.write_file("base/data/config.json.bak", "second");  // same second
-    _prepare_data_layout();
+    prepare_data_layout();
     QCOMPARE(bytes_of(backup + "/config.json_" + stamp + "_2.bak"), QByteArray("second"));
     tmp.write_file("base/data/config.json.bak", "third");
-    _prepare_data_layout();
+    prepare_data_layout();
     QCOMPARE(bytes_of(backup + "/config.json_" + stamp + "_3.bak"), QByteArray("third"));
     // A name without an extension gets the stamp at its end.
     tmp.write_file("base/data/backup/plain", "x");
-    QCOMPARE(_unique_dest_path(backup + "/plain"), backup + "/plain_" + stamp);
+    QCOMPARE(unique_dest_path(backup + "/plain"), backup + "/plain_" + stamp);
 }
 
 void DataLayoutTest::merge_keeps_both_and_leaves_unmovable_entries() {
@@ -102,14 +102,14 @@ void DataLayoutTest::merge_keeps_both_and_leaves_unmovable_entries() {
     tmp.write_file("legacy/sub/b.txt", "b");
     tmp.write_file("dest/a.txt", "existing");
     QVERIFY(QFile::link(tmp.root() + "/nowhere", src + "/dangling"));
-    _merge_dir_if_exists(src, dst);
+    merge_dir_if_exists(src, dst);
     QCOMPARE(bytes_of(dst + "/a.txt"), QByteArray("existing"));
     QCOMPARE(bytes_of(dst + "/a_" + stamp_at(clock.wall()) + ".txt"), QByteArray("new"));
     QCOMPARE(bytes_of(dst + "/sub/b.txt"), QByteArray("b"));
     QVERIFY(QFileInfo(src).isDir());  // the link could not be moved: the folder stays
     QVERIFY(QFileInfo(src + "/dangling").isSymLink());
     QVERIFY(!QFileInfo::exists(src + "/sub"));
-    _move_file_if_exists(src + "/missing.txt", dst);  // nothing to move: no error
+    move_file_if_exists(src + "/missing.txt", dst);  // nothing to move: no error
 }
 
 void DataLayoutTest::unwritable_data_folder_falls_back() {
@@ -120,10 +120,10 @@ void DataLayoutTest::unwritable_data_folder_falls_back() {
     tmp.write_file("prog/data", "in the way");
     const QString xdg = tmp.root() + "/xdg";
     qputenv("XDG_DATA_HOME", xdg.toUtf8());
-    const QString picked = _pick_data_dir(base);
+    const QString picked = pick_data_dir(base);
     qunsetenv("XDG_DATA_HOME");
     QCOMPARE(picked, xdg + "/Velmora/data");
-    QCOMPARE(_user_base_for(base, picked), xdg + "/Velmora");
+    QCOMPARE(user_base_for(base, picked), xdg + "/Velmora");
     QVERIFY(QFileInfo(picked).isDir());
     QVERIFY(!QFileInfo::exists(picked + "/.__write_test__"));
 }
@@ -132,8 +132,8 @@ void DataLayoutTest::user_data_root_prefers_xdg_over_home() {
     TempDataDir tmp;
     const QString base = tmp.root() + "/prog";
     QDir().mkpath(base);
-    QCOMPARE(_pick_data_dir(base), base + "/data");
-    QCOMPARE(_user_base_for(base, base + "/data"), base);
+    QCOMPARE(pick_data_dir(base), base + "/data");
+    QCOMPARE(user_base_for(base, base + "/data"), base);
     QVERIFY(!QFileInfo::exists(base + "/data/.__write_test__"));
 
     const QByteArray old_home = qgetenv("HOME");
@@ -141,12 +141,12 @@ void DataLayoutTest::user_data_root_prefers_xdg_over_home() {
     // Unset, empty and relative values all fall back to ~/.local/share.
     for (const char* xdg : {"", "relative/share"}) {
         qputenv("XDG_DATA_HOME", xdg);
-        QCOMPARE(_user_data_root(), tmp.root() + "/home/.local/share");
+        QCOMPARE(user_data_root(), tmp.root() + "/home/.local/share");
     }
     qunsetenv("XDG_DATA_HOME");
-    QCOMPARE(_user_data_root(), tmp.root() + "/home/.local/share");
+    QCOMPARE(user_data_root(), tmp.root() + "/home/.local/share");
     qputenv("XDG_DATA_HOME", (tmp.root() + "/xdg").toUtf8());
-    QCOMPARE(_user_data_root(), tmp.root() + "/xdg");
+    QCOMPARE(user_data_root(), tmp.root() + "/xdg");
     qunsetenv("XDG_DATA_HOME");
     qputenv("HOME", old_home);
 }
@@ -162,9 +162,9 @@ void DataLayoutTest::read_only_program_folder_uses_the_user_folder() {
     const QString inst = tmp.root() + "/inst";
     const QString user = tmp.root() + "/xdg/Velmora";
     qputenv("XDG_DATA_HOME", (tmp.root() + "/xdg").toUtf8());
-    const QString data = _pick_data_dir(inst);
+    const QString data = pick_data_dir(inst);
     qunsetenv("XDG_DATA_HOME");
-    set_paths(make_app_paths(inst, inst + "/resources", true, data, _user_base_for(inst, data)));
+    set_paths(make_app_paths(inst, inst + "/resources", true, data, user_base_for(inst, data)));
     tmp.write_file("xdg/Velmora/icons/mine.png", "mine");
     ensure_dirs();
 

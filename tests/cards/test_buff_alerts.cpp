@@ -46,7 +46,7 @@ std::unique_ptr<DynamicBuff> hotkey_card(int duration, int alert_sec, const QStr
 // One second of the card's life: the clock moves, then the tick runs.
 void second(FakeClock& clock, BuffWidget& card) {
     clock.advance(1000);
-    card._tick();
+    card.tick();
 }
 
 void fire(QTimer* t) {
@@ -208,13 +208,13 @@ class TestBuffAlerts : public QObject {
         // Silencing ends the chain and stops the card's sounds.
         for (int i = 0; i < 20; ++i) second(*clock_, *card);
         QVERIFY(card->_alert_timer);
-        card->_silence();
+        card->silence();
         QCOMPARE(card->_alert_timer, nullptr);
         QCOMPARE(sound_->stops.last(), card->_sound_tag);
 
         // A stale generation step does nothing.
         const int plays = sound_->plays.size();
-        card->_alert_repeat_step(card->_alert_gen - 1, 70);
+        card->alert_repeat_step(card->_alert_gen - 1, 70);
         QCOMPARE(sound_->plays.size(), plays);
         card->timer->stop();
     }
@@ -252,7 +252,7 @@ class TestBuffAlerts : public QObject {
         Json r = record(2, 0, QString());
         r["id"] = 7;
         FixedBuff card(ClickTimer::from_json(r));
-        card._click_restart();
+        card.click_restart();
         second(*clock_, card);
         second(*clock_, card);
         QCOMPARE(sound_->plays.size(), 1);
@@ -277,11 +277,11 @@ class TestBuffAlerts : public QObject {
         second(*clock_, card);
         QCOMPARE(sound_->plays.size(), 1);  // already dealt with in this run
         // A restart begins a new run with a new end sound.
-        card._click_restart();
+        card.click_restart();
         second(*clock_, card);
         second(*clock_, card);
         QCOMPARE(card.remaining, 0);
-        QCOMPARE(BuffWidget::_fmt(card.remaining), QStringLiteral("0:00"));
+        QCOMPARE(BuffWidget::fmt(card.remaining), QStringLiteral("0:00"));
         QCOMPARE(sound_->plays.size(), 2);
     }
 
@@ -292,7 +292,7 @@ class TestBuffAlerts : public QObject {
         rec["repeat"] = true;
         set_stored("fixed_buffs", Json::array({rec}));
         FixedBuff card(ClickTimer::from_json(rec));
-        card._click_restart();
+        card.click_restart();
         for (int i = 0; i < 15; ++i) second(*clock_, card);
         QVERIFY(card._alert_timer && card._alert_timer->isActive());
         // A record that is gone counts as no repeat.
@@ -319,7 +319,7 @@ class TestBuffAlerts : public QObject {
         QVERIFY(!guard->isVisible());
         QCOMPARE(guard->parentWidget(), nullptr);
         QVERIFY(guard->_finished_emitted);
-        guard->_tick();
+        guard->tick();
         QCOMPARE(spy.count(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(guard.isNull());

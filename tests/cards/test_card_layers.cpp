@@ -139,7 +139,7 @@ class TestCardLayers : public QObject {
         DynamicBuff paused(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")), &host);
         running.move(80, 0);
         paused.move(160, 0);
-        click._click_restart();
+        click.click_restart();
         paused.pause_toggle();
         host.resize(240, 80);
         host.show();
@@ -184,7 +184,7 @@ class TestCardLayers : public QObject {
             card = std::make_unique<FixedBuff>(ClickTimer::from_json(rec("블레싱", 120, 10, "")), &host);
         else
             card = std::make_unique<DynamicBuff>(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")), &host);
-        card->_click_restart();
+        card->click_restart();
         card->timer->stop();
         host.resize(100, 100);
         host.show();
@@ -194,7 +194,7 @@ class TestCardLayers : public QObject {
         PaintCounter paints;
         card->installEventFilter(&paints);
         const int before = card->remaining;
-        card->_tick();
+        card->tick();
         QCOMPARE(card->remaining, before - 1);
         QTest::qWait(100);
         QCOMPARE(paints.paints > 0, repaints);

@@ -28,7 +28,7 @@ class TestCardMath : public QObject {
         QFETCH(qint64, t);
         QFETCH(qint64, period);
         QFETCH(int, expected);
-        QCOMPARE(_pulse_wave(t, period, 120, 255), expected);
+        QCOMPARE(velmora::pulse_wave(t, period, 120, 255), expected);
     }
 
     void vget_scales_with_ties_to_even_data() {
@@ -58,11 +58,11 @@ class TestCardMath : public QObject {
     }
 
     void fmt_table() {
-        QCOMPARE(BuffWidget::_fmt(0), QStringLiteral("0:00"));
-        QCOMPARE(BuffWidget::_fmt(75), QStringLiteral("1:15"));
-        QCOMPARE(BuffWidget::_fmt(1800), QStringLiteral("30:00"));
-        QCOMPARE(BuffWidget::_fmt(3600), QStringLiteral("60:00"));
-        QCOMPARE(BuffWidget::_fmt(-3), QStringLiteral("0:00"));
+        QCOMPARE(BuffWidget::fmt(0), QStringLiteral("0:00"));
+        QCOMPARE(BuffWidget::fmt(75), QStringLiteral("1:15"));
+        QCOMPARE(BuffWidget::fmt(1800), QStringLiteral("30:00"));
+        QCOMPARE(BuffWidget::fmt(3600), QStringLiteral("60:00"));
+        QCOMPARE(BuffWidget::fmt(-3), QStringLiteral("0:00"));
     }
 
     void colour_table() {

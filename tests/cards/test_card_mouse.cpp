@@ -82,16 +82,16 @@ class TestCardMouse : public QObject {
         QVERIFY(card.running);
         QVERIFY(card.timer->isActive());
         QVERIFY(card._drag_block);  // a click timer never clears it
-        for (int i = 0; i < 5; ++i) card._tick();
+        for (int i = 0; i < 5; ++i) card.tick();
         QCOMPARE(card.remaining, 55);
         click(&card);  // counting: back to the full duration at once
         QCOMPARE(card.remaining, 60);
         card.pause_toggle();
-        card._tick();
+        card.tick();
         QCOMPARE(card.remaining, 60);
         click(&card);  // paused: restarts and resumes
         QVERIFY(card.running);
-        card._tick();
+        card.tick();
         QCOMPARE(card.remaining, 59);
         // Its left presses and left drags are swallowed.
         QVERIFY(send_left(&card, QEvent::MouseButtonPress));
@@ -100,7 +100,7 @@ class TestCardMouse : public QObject {
 
     void hotkey_first_click_only_clears_drag_block() {
         DynamicBuff card(HotkeyTimer::from_json(record(30, 10)));
-        for (int i = 0; i < 3; ++i) card._tick();
+        for (int i = 0; i < 3; ++i) card.tick();
         QVERIFY(card._drag_block);
         click(&card);
         QCOMPARE(card.remaining, 27);
@@ -154,30 +154,30 @@ class TestCardMouse : public QObject {
         FixedBuff card(ClickTimer::from_json(record(600, 10)));
         // 0:00 leaves it idle and plays nothing.
         answer_remaining_dialog(0, 0);
-        card._change_remaining();
+        card.change_remaining();
         QVERIFY(!card.running);
         QVERIFY(!card.timer->isActive());
-        card._tick();
+        card.tick();
         QVERIFY(sound_->plays.isEmpty());
 
         // 0:30 counts from 30, duration unchanged, the alert fires again.
         answer_remaining_dialog(0, 30);
-        card._change_remaining();
+        card.change_remaining();
         QCOMPARE(card.remaining, 30);
         QCOMPARE(card.duration, 600);
         QVERIFY(card.running);
         QVERIFY(card.timer->isActive());
-        for (int i = 0; i < 20; ++i) card._tick();
+        for (int i = 0; i < 20; ++i) card.tick();
         QCOMPARE(sound_->plays.size(), 1);
         answer_remaining_dialog(0, 15);
-        card._change_remaining();
+        card.change_remaining();
         QVERIFY(!card.alerted);
-        for (int i = 0; i < 5; ++i) card._tick();
+        for (int i = 0; i < 5; ++i) card.tick();
         QCOMPARE(sound_->plays.size(), 2);
 
         // Cancel changes nothing.
         answer_remaining_dialog(9, 9, false);
-        card._change_remaining();
+        card.change_remaining();
         QCOMPARE(card.remaining, 10);
         // The next click restarts at the full duration.
         click(&card);
@@ -187,14 +187,14 @@ class TestCardMouse : public QObject {
     void change_remaining_keeps_end_sound_flags() {
         set_stored("fixed_end_sound", "end.wav");
         FixedBuff card(ClickTimer::from_json(record(2, 0)));
-        card._click_restart();
-        card._tick();
-        card._tick();
+        card.click_restart();
+        card.tick();
+        card.tick();
         QCOMPARE(sound_->plays.size(), 1);
-        card._apply_remaining_text(QStringLiteral("0:01"));
-        card._tick();
+        card.apply_remaining_text(QStringLiteral("0:01"));
+        card.tick();
         QCOMPARE(sound_->plays.size(), 1);  // already played in this run
-        card._apply_remaining_text(QStringLiteral("oops"));
+        card.apply_remaining_text(QStringLiteral("oops"));
         QCOMPARE(card.remaining, 0);
     }
 
@@ -205,17 +205,17 @@ class TestCardMouse : public QObject {
         set_stored("fixed_buffs", Json::array({r}));
         set_stored("fixed_end_sound", "end.wav");
         FixedBuff card(ClickTimer::from_json(r));
-        card._click_restart();
-        for (int i = 0; i < 15; ++i) card._tick();
+        card.click_restart();
+        for (int i = 0; i < 15; ++i) card.tick();
         QVERIFY(card._alert_timer);
-        card._deactivate();
+        card.deactivate();
         QCOMPARE(card.remaining, 0);
         QVERIFY(!card.running);
         QVERIFY(!card.alerted);
         QVERIFY(!card.timer->isActive());
         QCOMPARE(card._alert_timer, nullptr);
         QCOMPARE(sound_->stops.last(), card._sound_tag);
-        card._tick();
+        card.tick();
         QCOMPARE(sound_->plays.size(), 1);  // the alert only; no end sound
     }
 

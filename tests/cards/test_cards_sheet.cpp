@@ -86,11 +86,11 @@ QList<Cell> render_states() {
     FixedBuff idle(ClickTimer::from_json(rec("블레싱", 1800, 10, "npc.png")));
     add("click idle", &idle);
     FixedBuff running(ClickTimer::from_json(rec("블레싱", 1800, 10, "npc.png")));
-    running._click_restart();
+    running.click_restart();
     running.remaining = 1234;
     add("click running", &running);
     FixedBuff hover(ClickTimer::from_json(rec("블레싱", 1800, 10, "npc.png")));
-    hover._click_restart();
+    hover.click_restart();
     hover.remaining = 1199;
     hover._hover = true;
     add("click hover", &hover);

@@ -43,7 +43,7 @@ class TestFrameWidgets : public QObject {
         QCOMPARE(border._pulse_timer->interval(), 40);
         QList<int> alphas;
         for (int i = 0; i < 18; ++i) {
-            border._pulse_step();
+            border.pulse_step();
             alphas << border._pulse_alpha;
         }
         QCOMPARE(alphas.mid(0, 3), QList<int>({72, 84, 96}));
@@ -66,7 +66,7 @@ class TestFrameWidgets : public QObject {
         // Bottom of the wave turns upwards again.
         border._pulse_alpha = 63;
         border._pulse_dir = -1;
-        border._pulse_step();
+        border.pulse_step();
         QCOMPARE(border._pulse_alpha, 60);
         QCOMPARE(border._pulse_dir, 1);
     }
@@ -102,7 +102,7 @@ class TestFrameWidgets : public QObject {
         } painted;
         QApplication::processEvents();
         border.installEventFilter(&painted);
-        border._pulse_step();
+        border.pulse_step();
         QTRY_VERIFY(!painted.regions.isEmpty());
         for (const QRegion& r : painted.regions) {
             QVERIFY(!r.contains(QPoint(210, 65)));

@@ -45,7 +45,7 @@ class TestStopwatch : public QObject {
         QVERIFY(sw.running);
         QCOMPARE(sw.timer->interval(), 200);
         clock_->advance(10'900);
-        sw._tick();
+        sw.tick();
         QCOMPARE(sw.elapsed, 10);
         left_press(&sw);  // stops, dropping the fraction
         QVERIFY(!sw.running);
@@ -54,22 +54,22 @@ class TestStopwatch : public QObject {
         QVERIFY(!sw._clock.isValid());
         QVERIFY(!sw.timer->isActive());
         clock_->advance(5'000);
-        sw._tick();
+        sw.tick();
         QCOMPARE(sw.elapsed, 10);
         left_press(&sw);  // continues from 10
         clock_->advance(55'000);
-        sw._tick();
+        sw.tick();
         QCOMPARE(sw.elapsed, 65);
-        QCOMPARE(Stopwatch::_fmt_elapsed(sw.elapsed), QStringLiteral("0:01:05"));
-        QCOMPARE(Stopwatch::_fmt_elapsed(3600), QStringLiteral("1:00:00"));
-        QCOMPARE(Stopwatch::_fmt_elapsed(-1), QStringLiteral("0:00:00"));
+        QCOMPARE(Stopwatch::fmt_elapsed(sw.elapsed), QStringLiteral("0:01:05"));
+        QCOMPARE(Stopwatch::fmt_elapsed(3600), QStringLiteral("1:00:00"));
+        QCOMPARE(Stopwatch::fmt_elapsed(-1), QStringLiteral("0:00:00"));
     }
 
     void reset_while_running() {
         Stopwatch sw;
-        sw._start_run();
+        sw.start_run();
         clock_->advance(3'000);
-        sw._tick();
+        sw.tick();
         sw.reset();
         QCOMPARE(sw.elapsed, 0);
         QCOMPARE(sw._base_elapsed, 0);
@@ -95,7 +95,7 @@ class TestStopwatch : public QObject {
         QFETCH(int, expected);
         Stopwatch sw;
         sw.elapsed = sw._base_elapsed = 42;
-        const bool ok = sw._apply_elapsed_text(text);
+        const bool ok = sw.apply_elapsed_text(text);
         QCOMPARE(ok, expected >= 0);
         QCOMPARE(sw.elapsed, expected >= 0 ? expected : 42);
         QCOMPARE(sw._base_elapsed, sw.elapsed);
@@ -115,7 +115,7 @@ class TestStopwatch : public QObject {
 
     void change_elapsed_through_dialog() {
         Stopwatch sw;
-        sw._start_run();
+        sw.start_run();
         clock_->advance(12'700);
         // Accepted while running: runs on from the new value.
         QTimer::singleShot(0, [this] {
@@ -129,11 +129,11 @@ class TestStopwatch : public QObject {
             dlg->seconds_spin()->setValue(3);
             dlg->accept();
         });
-        sw._change_elapsed();
+        sw.change_elapsed();
         QVERIFY(sw.running);
         QCOMPARE(sw.elapsed, 3723);
         clock_->advance(2'000);
-        sw._tick();
+        sw.tick();
         QCOMPARE(sw.elapsed, 3725);
 
         // Cancelled: resumes from the value shown, nothing else changes.
@@ -142,7 +142,7 @@ class TestStopwatch : public QObject {
             QVERIFY(dlg);
             dlg->reject();
         });
-        sw._change_elapsed();
+        sw.change_elapsed();
         QVERIFY(sw.running);
         QCOMPARE(sw.elapsed, 3725);
     }

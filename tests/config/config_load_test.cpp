@@ -50,7 +50,7 @@ private slots:
 void ConfigLoadTest::fresh_file_is_defaults_then_presets() {
     TempDataDir tmp;
     CFG = load_cfg();
-    const Json written = _read_json_file(tmp.paths().CFG_PATH);
+    const Json written = read_json_file(tmp.paths().CFG_PATH);
     Json expected = DEFAULT_CFG();
     expected["dynamic_presets"] = parse(R"({"preset1": {"name": "프리셋 1", "buffs": {}}})");
     expected["dynamic_preset_current"] = "preset1";
@@ -188,7 +188,7 @@ void ConfigLoadTest::malformed_file_uses_backup_and_writes_it_back() {
     write_bytes(tmp.paths().CFG_PATH, "{ not json");
     const Json cfg = load_cfg();
     QCOMPARE(cfg["bg_alpha"].get<int>(), 33);
-    QCOMPARE(_read_json_file(tmp.paths().CFG_PATH)["bg_alpha"].get<int>(), 33);
+    QCOMPARE(read_json_file(tmp.paths().CFG_PATH)["bg_alpha"].get<int>(), 33);
 }
 
 void ConfigLoadTest::malformed_file_without_backup_gives_defaults() {
@@ -196,7 +196,7 @@ void ConfigLoadTest::malformed_file_without_backup_gives_defaults() {
     write_bytes(tmp.paths().CFG_PATH, "\xff\xfe garbage");
     const Json cfg = load_cfg();
     QCOMPARE(cfg["bg_alpha"].get<int>(), 120);
-    QVERIFY(_read_json_file(tmp.paths().CFG_PATH).is_object());
+    QVERIFY(read_json_file(tmp.paths().CFG_PATH).is_object());
 }
 
 void ConfigLoadTest::unusable_file_is_kept_aside_before_defaults_data() {
@@ -217,7 +217,7 @@ void ConfigLoadTest::unusable_file_is_kept_aside_before_defaults() {
     write_bytes(tmp.paths().CFG_PATH, content);
     const Json cfg = load_cfg();
     QCOMPARE(cfg["bg_alpha"].get<int>(), 120);
-    QVERIFY(_read_json_file(tmp.paths().CFG_PATH).is_object());
+    QVERIFY(read_json_file(tmp.paths().CFG_PATH).is_object());
     const QStringList kept = QDir(tmp.paths().DATA_BACKUP_DIR)
                                  .entryList({"config_unreadable_*.json"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
@@ -237,7 +237,7 @@ void ConfigLoadTest::unknown_keys_survive_saves() {
     save_cfg(CFG);
     CFG = load_cfg();
     save_cfg(CFG);
-    const Json written = _read_json_file(tmp.paths().CFG_PATH);
+    const Json written = read_json_file(tmp.paths().CFG_PATH);
     QCOMPARE(written["my_own"].dump(), std::string(R"({"x":[1,2]})"));
     QCOMPARE(written["volume"].get<int>(), 40);
 }
@@ -251,7 +251,7 @@ void ConfigLoadTest::repairs_reach_file_only_with_next_save() {
     CFG = load_cfg();
     QCOMPARE(file_bytes(tmp.paths().CFG_PATH), before);  // nothing was filled in: not written
     save_cfg(CFG);
-    QCOMPARE(_read_json_file(tmp.paths().CFG_PATH)["global_paused"].get<bool>(), false);
+    QCOMPARE(read_json_file(tmp.paths().CFG_PATH)["global_paused"].get<bool>(), false);
 }
 
 void ConfigLoadTest::legacy_voice_is_repaired_and_saved() {
@@ -262,8 +262,8 @@ void ConfigLoadTest::legacy_voice_is_repaired_and_saved() {
         "dynamic_buffs": {"F1": {"sound": "tts:ko-KR-JiMinNeural", "repeat": true}},
         "dynamic_end_sound": "tts:ko-KR-JiMinNeural"})");
     CFG = load_cfg();
-    _normalize_legacy_tts_voices();
-    const Json written = _read_json_file(tmp.paths().CFG_PATH);
+    normalize_legacy_tts_voices();
+    const Json written = read_json_file(tmp.paths().CFG_PATH);
     for (const Json* c : {static_cast<const Json*>(&CFG), &written}) {
         QCOMPARE((*c)["fixed_buffs"][0]["sound"].get<std::string>(), std::string("tts:ko-KR-SunHiNeural"));
         QCOMPARE((*c)["fixed_buffs"][0]["repeat"].get<bool>(), false);
@@ -284,8 +284,8 @@ void ConfigLoadTest::legacy_voice_is_repaired_in_every_preset() {
                                                "F3": {"sound": "bell.mp3", "repeat": true}}}},
         "dynamic_buffs": {"F1": {"sound": "tts:ko-KR-JiMinNeural", "repeat": true}}})");
     CFG = load_cfg();
-    _normalize_legacy_tts_voices();
-    const Json written = _read_json_file(tmp.paths().CFG_PATH);
+    normalize_legacy_tts_voices();
+    const Json written = read_json_file(tmp.paths().CFG_PATH);
     const std::string fixed_voice = "tts:ko-KR-SunHiNeural";
     for (const Json* c : {static_cast<const Json*>(&CFG), &written}) {
         const Json& presets = (*c)["dynamic_presets"];
@@ -295,7 +295,7 @@ void ConfigLoadTest::legacy_voice_is_repaired_in_every_preset() {
         QCOMPARE(presets["preset2"]["buffs"]["F3"]["repeat"].get<bool>(), true);
     }
     // Switching to the other preset brings the repaired record, not the retired voice.
-    QVERIFY(_load_dynamic_preset_into_active(CFG, "preset2"));
+    QVERIFY(load_dynamic_preset_into_active(CFG, "preset2"));
     QCOMPARE(CFG["dynamic_buffs"]["F2"]["sound"].get<std::string>(), fixed_voice);
 }
 

@@ -37,24 +37,24 @@ private slots:
 void JsonStoreTest::backup_holds_previous_valid_content() {
     TempDataDir tmp;
     const QString path = tmp.paths().DATA_DIR + "/x.json";
-    _write_json_atomic(path, Json{{"v", 1}});
-    _write_json_atomic(path, Json{{"v", 2}});
-    _write_json_atomic(path, Json{{"v", 3}});
-    QCOMPARE(_read_json_file(path)["v"].get<int>(), 3);
-    QCOMPARE(_read_json_file(_data_backup_path_for(path))["v"].get<int>(), 2);
-    QCOMPARE(_data_backup_path_for(path), tmp.paths().DATA_BACKUP_DIR + "/x.json.bak");
+    write_json_atomic(path, Json{{"v", 1}});
+    write_json_atomic(path, Json{{"v", 2}});
+    write_json_atomic(path, Json{{"v", 3}});
+    QCOMPARE(read_json_file(path)["v"].get<int>(), 3);
+    QCOMPARE(read_json_file(data_backup_path_for(path))["v"].get<int>(), 2);
+    QCOMPARE(data_backup_path_for(path), tmp.paths().DATA_BACKUP_DIR + "/x.json.bak");
     QVERIFY(!QFileInfo::exists(path + ".tmp"));
 }
 
 void JsonStoreTest::broken_file_never_replaces_good_backup() {
     TempDataDir tmp;
     const QString path = tmp.paths().DATA_DIR + "/x.json";
-    _write_json_atomic(path, Json{{"v", 1}});
-    _write_json_atomic(path, Json{{"v", 2}});  // backup: v=1
+    write_json_atomic(path, Json{{"v", 1}});
+    write_json_atomic(path, Json{{"v", 2}});  // backup: v=1
     put(path, "{broken");
-    _write_json_atomic(path, Json{{"v", 3}});
-    QCOMPARE(_read_json_file(_data_backup_path_for(path))["v"].get<int>(), 1);
-    QCOMPARE(_read_json_file(path)["v"].get<int>(), 3);
+    write_json_atomic(path, Json{{"v", 3}});
+    QCOMPARE(read_json_file(data_backup_path_for(path))["v"].get<int>(), 1);
+    QCOMPARE(read_json_file(path)["v"].get<int>(), 3);
 }
 
 void JsonStoreTest::failing_write_keeps_old_file_and_removes_temp() {
@@ -62,17 +62,17 @@ void JsonStoreTest::failing_write_keeps_old_file_and_removes_temp() {
     const QString dir = tmp.paths().DATA_DIR + "/ro";
     QDir().mkpath(dir);
     const QString path = dir + "/x.json";
-    _write_json_atomic(path, Json{{"v", 1}}, false);
+    write_json_atomic(path, Json{{"v", 1}}, false);
     // A folder squatting on the temp name makes the temp write fail.
     QDir().mkpath(path + ".tmp");
-    QVERIFY_THROWS_EXCEPTION(JsonFileError, _write_json_atomic(path, Json{{"v", 2}}, false));
-    QCOMPARE(_read_json_file(path)["v"].get<int>(), 1);
+    QVERIFY_THROWS_EXCEPTION(JsonFileError, write_json_atomic(path, Json{{"v", 2}}, false));
+    QCOMPARE(read_json_file(path)["v"].get<int>(), 1);
     QDir(path + ".tmp").removeRecursively();
 
     // The destination cannot be replaced (it is a non-empty folder): temp is cleaned up.
     const QString blocked = dir + "/blocked.json";
     QDir().mkpath(blocked + "/inner");
-    QVERIFY_THROWS_EXCEPTION(JsonFileError, _write_json_atomic(blocked, Json{{"v", 2}}, false));
+    QVERIFY_THROWS_EXCEPTION(JsonFileError, write_json_atomic(blocked, Json{{"v", 2}}, false));
     QVERIFY(!QFileInfo::exists(blocked + ".tmp"));
     QVERIFY(QFileInfo(blocked).isDir());
 }
@@ -88,7 +88,7 @@ void JsonStoreTest::save_failure_reaches_caller_and_keeps_memory() {
     QCOMPARE(CFG["volume"].get<int>(), 7);
     QCOMPARE(bytes_of(tmp.paths().CFG_PATH), before);
     // The backup now holds the (unchanged) current file: still the last valid content.
-    QCOMPARE(_read_json_file(tmp.paths().DATA_BACKUP_DIR + "/config.json.bak")["volume"].get<int>(),
+    QCOMPARE(read_json_file(tmp.paths().DATA_BACKUP_DIR + "/config.json.bak")["volume"].get<int>(),
              100);
     Q_UNUSED(backup_before);
 }
@@ -98,16 +98,16 @@ void JsonStoreTest::legacy_backup_beside_file_is_used() {
     const QString path = tmp.paths().DATA_DIR + "/y.json";
     put(path, "nope");
     put(path + ".bak", R"({"legacy": true})");
-    const Json v = _load_json_with_backup(path);
+    const Json v = load_json_with_backup(path);
     QCOMPARE(v["legacy"].get<bool>(), true);
-    QCOMPARE(_read_json_file(path)["legacy"].get<bool>(), true);
+    QCOMPARE(read_json_file(path)["legacy"].get<bool>(), true);
 }
 
 void JsonStoreTest::neither_file_nor_backup_fails() {
     TempDataDir tmp;
     const QString path = tmp.paths().DATA_DIR + "/z.json";
     put(path, "nope");
-    QVERIFY_THROWS_EXCEPTION(JsonFileError, _load_json_with_backup(path));
+    QVERIFY_THROWS_EXCEPTION(JsonFileError, load_json_with_backup(path));
     QCOMPARE(bytes_of(path), QByteArray("nope"));
 }
 
@@ -117,7 +117,7 @@ void JsonStoreTest::backup_path_falls_back_beside_file() {
     QDir(tmp.paths().DATA_BACKUP_DIR).removeRecursively();
     put(tmp.paths().DATA_BACKUP_DIR, "file");
     const QString path = tmp.paths().DATA_DIR + "/w.json";
-    QCOMPARE(_data_backup_path_for(path), path + ".bak");
+    QCOMPARE(data_backup_path_for(path), path + ".bak");
 }
 
 QTEST_GUILESS_MAIN(JsonStoreTest)

@@ -166,7 +166,7 @@ void JsonWriterTest::failed_queued_config_save_is_reported() {
     // Once the disk takes writes again, the next save carries the change.
     QDir(tmp.paths().CFG_PATH + ".tmp").removeRecursively();
     save_cfg_logged(CFG);
-    QCOMPARE(_read_json_file(tmp.paths().CFG_PATH)["volume"].get<int>(), 7);
+    QCOMPARE(read_json_file(tmp.paths().CFG_PATH)["volume"].get<int>(), 7);
 }
 
 void JsonWriterTest::readers_see_newest_content_and_backup() {
@@ -177,11 +177,11 @@ void JsonWriterTest::readers_see_newest_content_and_backup() {
         save_cfg_logged(CFG);
     }
     // No explicit wait: reading the file back waits for the queued writes.
-    QCOMPARE(_read_json_file(tmp.paths().CFG_PATH)["volume"].get<int>(), 30);
+    QCOMPARE(read_json_file(tmp.paths().CFG_PATH)["volume"].get<int>(), 30);
     const int backed_up =
-        _read_json_file(_data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>();
+        read_json_file(data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>();
     QVERIFY2(backed_up != 30, qPrintable(QString::number(backed_up)));  // an older content
-    QCOMPARE(_load_json_with_backup(tmp.paths().CFG_PATH)["volume"].get<int>(), 30);
+    QCOMPARE(load_json_with_backup(tmp.paths().CFG_PATH)["volume"].get<int>(), 30);
 }
 
 void JsonWriterTest::sync_save_after_queued_saves_keeps_order() {
@@ -196,7 +196,7 @@ void JsonWriterTest::sync_save_after_queued_saves_keeps_order() {
     QCOMPARE(bytes_of(tmp.paths().CFG_PATH).contains("\"volume\": 12"), true);
     // The queued 11 was either written first or replaced while it waited.
     const int backed_up =
-        _read_json_file(_data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>();
+        read_json_file(data_backup_path_for(tmp.paths().CFG_PATH))["volume"].get<int>();
     QVERIFY2(backed_up == 11 || backed_up == 100, qPrintable(QString::number(backed_up)));
 }
 

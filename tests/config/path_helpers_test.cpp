@@ -19,28 +19,28 @@ void PathHelpersTest::resolves_stored_values() {
     TempDataDir tmp(true);
     const AppPaths& p = tmp.paths();
     const QString sounds = p.SOUND_DIR;
-    QCOMPARE(_resolve_under_dir(sounds, ""), QString());
-    QCOMPARE(_resolve_under_dir(sounds, "  "), QString());
-    QCOMPARE(_resolve_under_dir(sounds, "\\"), QString());
-    QCOMPARE(_resolve_under_dir(sounds, "/abs/bell.mp3"), QStringLiteral("/abs/bell.mp3"));
-    QCOMPARE(_resolve_under_dir(sounds, "sub\\bell.mp3"), sounds + "/sub/bell.mp3");
-    QCOMPARE(_resolve_under_dir(sounds, "\\\\bell.mp3\\\\"), sounds + "/bell.mp3");
-    QCOMPARE(_resolve_under_dir(p.ICON_DIR, "icons/item/501.png"), p.RES_BASE + "/icons/item/501.png");
-    QCOMPARE(_resolve_under_dir(p.ICON_DIR, "icons/skill/28.png"), p.RES_BASE + "/icons/skill/28.png");
-    QCOMPARE(_resolve_under_dir(p.ICON_DIR, "icons/mine/a.png"), p.ICON_DIR + "/mine/a.png");
-    QCOMPARE(_resolve_under_dir(p.ICON_DIR, "icons/"), p.ICON_DIR);
-    QCOMPARE(_resolve_under_dir(p.ICON_DIR, "npc.png"), p.ICON_DIR + "/npc.png");
+    QCOMPARE(resolve_under_dir(sounds, ""), QString());
+    QCOMPARE(resolve_under_dir(sounds, "  "), QString());
+    QCOMPARE(resolve_under_dir(sounds, "\\"), QString());
+    QCOMPARE(resolve_under_dir(sounds, "/abs/bell.mp3"), QStringLiteral("/abs/bell.mp3"));
+    QCOMPARE(resolve_under_dir(sounds, "sub\\bell.mp3"), sounds + "/sub/bell.mp3");
+    QCOMPARE(resolve_under_dir(sounds, "\\\\bell.mp3\\\\"), sounds + "/bell.mp3");
+    QCOMPARE(resolve_under_dir(p.ICON_DIR, "icons/item/501.png"), p.RES_BASE + "/icons/item/501.png");
+    QCOMPARE(resolve_under_dir(p.ICON_DIR, "icons/skill/28.png"), p.RES_BASE + "/icons/skill/28.png");
+    QCOMPARE(resolve_under_dir(p.ICON_DIR, "icons/mine/a.png"), p.ICON_DIR + "/mine/a.png");
+    QCOMPARE(resolve_under_dir(p.ICON_DIR, "icons/"), p.ICON_DIR);
+    QCOMPARE(resolve_under_dir(p.ICON_DIR, "npc.png"), p.ICON_DIR + "/npc.png");
 }
 
 void PathHelpersTest::stores_relative_only_inside_base() {
     TempDataDir tmp;
     const QString base = tmp.paths().SOUND_DIR;
-    QCOMPARE(_store_path_relative_if_under(base, base + "/sub/x.mp3"), QStringLiteral("sub/x.mp3"));
-    QCOMPARE(_store_path_relative_if_under(base, base + "/x.mp3"), QStringLiteral("x.mp3"));
+    QCOMPARE(store_path_relative_if_under(base, base + "/sub/x.mp3"), QStringLiteral("sub/x.mp3"));
+    QCOMPARE(store_path_relative_if_under(base, base + "/x.mp3"), QStringLiteral("x.mp3"));
     const QString outside = tmp.root() + "/elsewhere/x.mp3";
-    QCOMPARE(_store_path_relative_if_under(base, outside), outside);
+    QCOMPARE(store_path_relative_if_under(base, outside), outside);
     const QString sibling = tmp.paths().BASE + "/soundsX/x.mp3";  // shares a prefix, not inside
-    QCOMPARE(_store_path_relative_if_under(base, sibling), sibling);
+    QCOMPARE(store_path_relative_if_under(base, sibling), sibling);
 }
 
 void PathHelpersTest::safe_pixmap_never_fails() {

@@ -99,7 +99,7 @@ private slots:
         QVERIFY(layer.isVisible());
         QCOMPARE(layer.geometry(), QRect(0, 0, 1, 1));
         QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
-        layer._tick();
+        layer.tick();
         QVERIFY(layer.isVisible());
         QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
     }
@@ -109,7 +109,7 @@ private slots:
         CursorHighlightOverlay layer;
         layer.set_style(40, 4, QColor(255, 0, 0, 255), 200, false);
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
         QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
         QVERIFY(layer.last_client_rect());
@@ -146,7 +146,7 @@ private slots:
         CursorHighlightOverlay layer;
         layer.set_enabled(true);
         s.fake->set_cursor(pointer.x(), pointer.y());
-        layer._tick();
+        layer.tick();
         QVERIFY(layer.isVisible());  // shown either way: capture software keeps it
         QCOMPARE(layer.timer_interval(),
                  inside ? CURSOR_ACTIVE_INTERVAL_MS : CURSOR_IDLE_INTERVAL_MS);
@@ -158,10 +158,10 @@ private slots:
         Scene s;
         CursorHighlightOverlay layer;
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
         s.fake->set_foreground(OTHER);
-        layer._tick();
+        layer.tick();
         QVERIFY(layer.isVisible());
         QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
         QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
@@ -171,11 +171,11 @@ private slots:
         // Failing queries are just "nothing to draw".
         s.fake->set_foreground(GAME);
         s.fake->clear_cursor();
-        layer._tick();
+        layer.tick();
         QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
         s.fake->set_cursor(500, 350);
         s.fake->set_client_rect(GAME, {300, 200, 0, 0});  // minimised
-        layer._tick();
+        layer.tick();
         QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
         QVERIFY(layer.isVisible());
     }
@@ -184,14 +184,14 @@ private slots:
         Scene s;
         CursorHighlightOverlay layer;
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         QVERIFY(layer.isVisible());
         layer.set_enabled(false);
         QVERIFY(!layer.isVisible());
         QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
         QVERIFY(!layer.last_client_rect());
         QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
-        layer._tick();
+        layer.tick();
         QVERIFY(!layer.isVisible());
     }
 
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(snap["color"].value<QColor>(), QColor(120, 255, 80, 255));  // invalid: kept
         // A huge ring never makes the layer larger than the client area.
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
     }
 
@@ -216,7 +216,7 @@ private slots:
         CursorHighlightOverlay layer;
         layer.set_enabled(true);
         QVERIFY(!s.fake->pointer_watched());  // not while idle
-        layer._tick();
+        layer.tick();
         QCOMPARE(layer.timer_interval(), CURSOR_ACTIVE_INTERVAL_MS);
         QVERIFY(layer.pointer_watched());
         QVERIFY(s.fake->pointer_watched());
@@ -231,25 +231,25 @@ private slots:
         // timer may rightly ask for the rectangle.)
         s.fake->set_cursor(512, 362);
         const int rect_queries = s.fake->client_rect_queries;
-        layer._tick(true);
+        layer.tick(true);
         QCOMPARE(layer.cursor_position(), QPoint(212, 162));
         QCOMPARE(s.fake->client_rect_queries, rect_queries);
         // The timer's recheck asks for the game window's place again.
         s.fake->set_client_rect(GAME, {310, 200, 400, 300});
-        layer._tick();
+        layer.tick();
         QCOMPARE(s.fake->client_rect_queries, rect_queries + 1);
         QCOMPARE(layer.cursor_position(), QPoint(202, 162));
 
         // Leaving the client area stops the watch and goes back to the idle poll.
         s.fake->set_cursor(100, 100);
-        layer._tick();
+        layer.tick();
         QVERIFY(!s.fake->pointer_watched());
         QCOMPARE(layer.poll_interval(), CURSOR_IDLE_INTERVAL_MS);
 
         // Without a watch the 4 ms timer does the work.
         s.fake->set_pointer_watch(false);
         s.fake->set_cursor(500, 350);
-        layer._tick();
+        layer.tick();
         QVERIFY(!layer.pointer_watched());
         QCOMPARE(layer.poll_interval(), CURSOR_ACTIVE_INTERVAL_MS);
     }
@@ -287,7 +287,7 @@ private slots:
         // Still watching, at the idle pace, with nothing remembered to draw.
         QVERIFY(layer.polling());
         QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
-        layer._tick();
+        layer.tick();
         QVERIFY(!layer.isVisible());
         QCOMPARE(layer.cursor_position(), CURSOR_NO_POINTER);
         QVERIFY(!layer.last_client_rect());
@@ -296,11 +296,11 @@ private slots:
         s.fake->set_compositor(true);
         const int asked = s.fake->compositor_queries;
         s.clock.advance(CURSOR_COMPOSITOR_RECHECK_MS - 1);
-        layer._tick();
+        layer.tick();
         QVERIFY(!layer.isVisible());
         QCOMPARE(s.fake->compositor_queries, asked);
         s.clock.advance(1);
-        layer._tick();
+        layer.tick();
         QVERIFY(layer.isVisible());
         QCOMPARE(layer.geometry(), QRect(300, 200, 400, 300));
         QCOMPARE(layer.cursor_position(), QPoint(200, 150));
@@ -310,7 +310,7 @@ private slots:
         // It stops while drawing: the layer goes at the next look.
         s.fake->set_compositor(false);
         s.clock.advance(CURSOR_COMPOSITOR_RECHECK_MS);
-        layer._tick();
+        layer.tick();
         QVERIFY(!layer.isVisible());
         QCOMPARE(layer.timer_interval(), CURSOR_IDLE_INTERVAL_MS);
         QCOMPARE(changes.count(), 3);
@@ -342,12 +342,12 @@ private slots:
         CursorHighlightOverlay layer;
         layer.set_style(40, 4, QColor(255, 0, 0, 255), 200, arrow);
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         PaintRegions paints(&layer);
         paints.take();  // the first paint of the shown layer is whole
         const QRect old_box = layer.highlight_box(QPoint(200, 150));
         s.fake->set_cursor(600, 450);
-        layer._tick();
+        layer.tick();
         const QRect new_box = layer.highlight_box(QPoint(300, 250));
         QCOMPARE(layer.cursor_position(), QPoint(300, 250));
         QRegion painted;
@@ -356,14 +356,14 @@ private slots:
         QCOMPARE(painted, QRegion(old_box) + QRegion(new_box));
 
         // A still pointer and the empty layer's idle ticks paint nothing.
-        layer._tick();
+        layer.tick();
         QVERIFY(paints.take().isEmpty());
         s.fake->set_foreground(OTHER);
-        layer._tick();  // the highlight goes: only its box is cleared
+        layer.tick();  // the highlight goes: only its box is cleared
         QRegion cleared;
         for (const QRegion& r : paints.take()) cleared += r;
         QCOMPARE(cleared, QRegion(new_box));
-        for (int i = 0; i < 3; ++i) layer._tick();
+        for (int i = 0; i < 3; ++i) layer.tick();
         QVERIFY(paints.take().isEmpty());
         QVERIFY(layer.isVisible());
         QVERIFY(fully_transparent(render(layer)));
@@ -394,7 +394,7 @@ private slots:
         const CursorStyle style{size, thickness, QColor(30, 140, 250, 200), 70, arrow};
         layer.set_style(style.ring_size, style.pen_width, style.color, style.fill_alpha, arrow);
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         const QPoint at = pointer - QPoint(CLIENT.x, CLIENT.y);
         QCOMPARE(layer.cursor_position(), at);
 
@@ -413,9 +413,9 @@ private slots:
         QCOMPARE(render(layer), expected.convertToFormat(QImage::Format_ARGB32));
         // A second paint (the cached image) is the same again.
         s.fake->set_cursor(pointer.x() - 7, pointer.y() - 3);
-        layer._tick();
+        layer.tick();
         s.fake->set_cursor(pointer.x(), pointer.y());
-        layer._tick();
+        layer.tick();
         QCOMPARE(render(layer), expected.convertToFormat(QImage::Format_ARGB32));
     }
 
@@ -423,10 +423,10 @@ private slots:
         Scene s;
         CursorHighlightOverlay layer;
         layer.set_enabled(true);
-        layer._tick();
+        layer.tick();
         layer.close();
         QVERIFY(!layer.isVisible());
-        layer._tick();
+        layer.tick();
         QVERIFY(!layer.isVisible());
     }
 };

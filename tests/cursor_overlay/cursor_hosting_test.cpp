@@ -123,10 +123,10 @@ private slots:
         // Closing the view leaves both; program exit closes them.
         f.overlay->close();
         QVERIFY(dialog->isVisible());
-        f.overlay->_shutdown_at_quit();
+        f.overlay->shutdown_at_quit();
         QVERIFY(!dialog->isVisible());
         QVERIFY(!layer->isVisible());
-        layer->_tick();
+        layer->tick();
         QVERIFY(!layer->isVisible());
     }
 };

@@ -44,7 +44,7 @@ private slots:
 
     void tinted_pixels() {
         // Alpha 100 on the colour: the arrow's body ignores it.
-        const QImage image = _make_tinted_cursor_image(QColor(120, 255, 80, 100));
+        const QImage image = make_tinted_cursor_image(QColor(120, 255, 80, 100));
         QCOMPARE(image.size(), QSize(25, 35));
         // Outline and its one-pixel halo are opaque black; far cells stay clear.
         QCOMPARE(px(image, 0, 0), qRgba(0, 0, 0, 255));
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(px(image, 16, 20), qRgba(105, 224, 70, 255));
         QVERIFY(qAbs(cursor_body_brightness(16, 20) - 0.879310) < 1e-5);
         // A dark colour is lifted by the stripe only.
-        const QImage dark = _make_tinted_cursor_image(QColor(10, 20, 30));
+        const QImage dark = make_tinted_cursor_image(QColor(10, 20, 30));
         QCOMPARE(px(dark, 1, 20), qRgba(245, 245, 245, 255));
         QCOMPARE(px(dark, 5, 10), qRgba(11, 22, 33, 255));
     }

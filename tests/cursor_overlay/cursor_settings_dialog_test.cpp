@@ -145,7 +145,7 @@ private slots:
 
         r.fake->set_compositor(true);
         r.clock.advance(CURSOR_COMPOSITOR_RECHECK_MS);
-        r.layer._tick();
+        r.layer.tick();
         QVERIFY(r.layer.isVisible());
         QVERIFY(!dialog.compositor_note->isVisible());
     }

@@ -9,14 +9,14 @@ class TestRoDbMatcher : public QObject {
     Q_OBJECT
   private slots:
     void initials_replace_syllables_only() {
-        QCOMPARE(_initial_consonants(QStringLiteral(" 블레싱 Abc ")), QStringLiteral("ㅂㄹㅅAbc"));
-        QCOMPARE(_initial_consonants(QStringLiteral("가힣")), QStringLiteral("ㄱㅎ"));
-        QCOMPARE(_initial_consonants(QStringLiteral("까 빠")), QStringLiteral("ㄲㅃ"));
-        QCOMPARE(_normalize_search_text(QStringLiteral(" Ab\tC 디 ")), QStringLiteral("abc디"));
+        QCOMPARE(initial_consonants(QStringLiteral(" 블레싱 Abc ")), QStringLiteral("ㅂㄹㅅAbc"));
+        QCOMPARE(initial_consonants(QStringLiteral("가힣")), QStringLiteral("ㄱㅎ"));
+        QCOMPARE(initial_consonants(QStringLiteral("까 빠")), QStringLiteral("ㄲㅃ"));
+        QCOMPARE(normalize_search_text(QStringLiteral(" Ab\tC 디 ")), QStringLiteral("abc디"));
         // Letters the 2-set input method joins become the consonants typed.
-        QCOMPARE(_initial_consonants(QStringLiteral("ㄳㄵㄶㄺㄻㄼㄽㄾㄿㅀㅄ")),
+        QCOMPARE(initial_consonants(QStringLiteral("ㄳㄵㄶㄺㄻㄼㄽㄾㄿㅀㅄ")),
                  QStringLiteral("ㄱㅅㄴㅈㄴㅎㄹㄱㄹㅁㄹㅂㄹㅅㄹㅌㄹㅍㄹㅎㅂㅅ"));
-        QCOMPARE(_initial_consonants(QStringLiteral("블ㄽ ㄲㅆ")), QStringLiteral("ㅂㄹㅅㄲㅆ"));
+        QCOMPARE(initial_consonants(QStringLiteral("블ㄽ ㄲㅆ")), QStringLiteral("ㅂㄹㅅㄲㅆ"));
     }
 
     void tiers_data() {
@@ -102,9 +102,9 @@ class TestRoDbMatcher : public QObject {
         QFETCH(QString, keyword);
         QFETCH(int, tier);
         QFETCH(QString, english);
-        const auto score = _match_score(name, keyword, english);
+        const auto score = match_score(name, keyword, english);
         QCOMPARE(score ? score->tier : -1, tier);
-        if (score) QCOMPARE(score->name, _normalize_search_text(name));
+        if (score) QCOMPARE(score->name, normalize_search_text(name));
     }
 
     void ranking_orders_by_tier_then_length_then_name() {

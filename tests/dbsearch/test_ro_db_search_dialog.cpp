@@ -68,16 +68,16 @@ class TestRoDbSearchDialog : public QObject {
     }
 
     void finds_the_database_data_folder_first() {
-        QCOMPARE(_find_ro_db_path(), QString());
+        QCOMPARE(find_ro_db_path(), QString());
         const QString res = tmp_->paths().RES_BASE + "/ro_data.db";
         const QString base = tmp_->paths().BASE + "/ro_data.db";
         const QString data = tmp_->paths().DATA_DIR + "/ro_data.db";
         QVERIFY(make_ro_db(res, {}));
-        QCOMPARE(_find_ro_db_path(), res);
+        QCOMPARE(find_ro_db_path(), res);
         QVERIFY(make_ro_db(base, {}));
-        QCOMPARE(_find_ro_db_path(), base);
+        QCOMPARE(find_ro_db_path(), base);
         QVERIFY(make_ro_db(data, {}));
-        QCOMPARE(_find_ro_db_path(), data);
+        QCOMPARE(find_ro_db_path(), data);
     }
 
     void lists_matches_in_order_with_icons() {

@@ -278,30 +278,30 @@ class TestKeyCaptureDialog : public QObject {
     }
 
     void wheel_combinations_from_the_raw_hook() {
-        QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));
+        QVERIFY(!wheel_capture_notify("Alt+WheelUp"));
         {
             KeyCaptureDialog dialog(nullptr, "F5");
-            QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));  // not shown yet
-            dialog._capture_wheel_combo("Alt+WheelUp");
+            QVERIFY(!wheel_capture_notify("Alt+WheelUp"));  // not shown yet
+            dialog.capture_wheel_combo("Alt+WheelUp");
             QCOMPARE(dialog.value(), QString("F5"));  // hidden: ignored
             dialog.show();
             QCOMPARE(_WHEEL_CAPTURE_DIALOG.data(), &dialog);
-            QVERIFY(_wheel_capture_notify("shift + wheelup"));
+            QVERIFY(wheel_capture_notify("shift + wheelup"));
             QCOMPARE(dialog.value(), QString("F5"));  // queued, not yet run
             QCoreApplication::processEvents();
             QCOMPARE(dialog.value(), QString("Shift+WheelUp"));
-            QVERIFY(_wheel_capture_notify(""));
+            QVERIFY(wheel_capture_notify(""));
             QCoreApplication::processEvents();
             QCOMPARE(dialog.value(), QString("Shift+WheelUp"));
             dialog.close();
             QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull());
-            QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));
+            QVERIFY(!wheel_capture_notify("Alt+WheelUp"));
             dialog.show();
-            QVERIFY(_wheel_capture_notify("WheelDown"));
+            QVERIFY(wheel_capture_notify("WheelDown"));
         }
         // Destroyed while registered: nothing dangles.
         QVERIFY(_WHEEL_CAPTURE_DIALOG.isNull());
-        QVERIFY(!_wheel_capture_notify("Alt+WheelUp"));
+        QVERIFY(!wheel_capture_notify("Alt+WheelUp"));
         QCoreApplication::processEvents();
     }
 
@@ -312,7 +312,7 @@ class TestKeyCaptureDialog : public QObject {
         const QString dir = QStringLiteral(VELMORA_SCREENSHOT_DIR);
         QDir().mkpath(dir);
         QVERIFY(dialog.grab().save(dir + "/key_capture_dialog.png"));
-        dialog._set_value("");
+        dialog.set_value("");
         QVERIFY(dialog.grab().save(dir + "/key_capture_dialog_unset.png"));
         dialog.reject();
     }

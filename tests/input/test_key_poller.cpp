@@ -90,7 +90,7 @@ class TestKeyPoller : public QObject {
         KeyPoller poller(&host_);
         poller.start();
         QVERIFY(keys_->watched());
-        poller._tick();
+        poller.tick();
         QVERIFY(poller.is_active());
         QVERIFY(!poller.is_polling());
 
@@ -98,7 +98,7 @@ class TestKeyPoller : public QObject {
         keys_->change({VK_J});
         QVERIFY(poller.is_polling());
         QTRY_COMPARE(host_.calls, QStringList{"spawn:J"});
-        poller._tick();
+        poller.tick();
         QVERIFY(poller.is_polling());
         QCOMPARE(host_.take(), QStringList{"spawn:J"});
 
@@ -119,10 +119,10 @@ class TestKeyPoller : public QObject {
         KeyPoller poller(&host_);
         poller.start();
         QVERIFY(!keys_->watched());
-        poller._tick();
+        poller.tick();
         QVERIFY(poller.is_polling());
         keys_->hold({VK_J});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:J"});
     }
 
@@ -130,12 +130,12 @@ class TestKeyPoller : public QObject {
         set_buffs({"J"});
         KeyPoller poller(&host_);
         keys_->hold({VK_J});
-        for (int i = 0; i < 5; ++i) poller._tick();
+        for (int i = 0; i < 5; ++i) poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:J"});
         keys_->release_all();
-        poller._tick();
+        poller.tick();
         keys_->hold({VK_J});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:J"});
     }
 
@@ -159,9 +159,9 @@ class TestKeyPoller : public QObject {
         QFETCH(QStringList, expected);
         set_buffs({"J", "Alt+J", "Ctrl+Alt+J"});
         KeyPoller poller(&host_);
-        poller._tick();
+        poller.tick();
         keys_->hold(held);  // all keys of the row go down in the same tick
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), expected);
     }
 
@@ -169,9 +169,9 @@ class TestKeyPoller : public QObject {
         set_buffs({"J", "Alt+J"});
         KeyPoller poller(&host_);
         keys_->hold({VK_J});
-        poller._tick();
+        poller.tick();
         keys_->hold({VK_J, VK_ALT});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), (QStringList{"spawn:J", "spawn:Alt+J"}));
     }
 
@@ -191,7 +191,7 @@ class TestKeyPoller : public QObject {
         set_buffs({"Alt+B", "Alt+A"});
         KeyPoller poller(&host_);
         keys_->hold({VK_ALT, VK_B, VK_A});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), (QStringList{"spawn:Alt+A", "spawn:Alt+B"}));
     }
 
@@ -201,14 +201,14 @@ class TestKeyPoller : public QObject {
         set_enabled("B", true);
         KeyPoller poller(&host_);
         keys_->hold({VK_A});
-        poller._tick();
+        poller.tick();
         keys_->hold({VK_B});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:B"});
         // Enabling it later works without a rebuild: the flag is read at the press.
         set_enabled("A", true);
         keys_->hold({VK_A});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:A"});
     }
 
@@ -220,7 +220,7 @@ class TestKeyPoller : public QObject {
             poller.rebuild();
         };
         keys_->hold({VK_ALT, VK_A, VK_B});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take().first(), QString("spawn:Alt+A"));
         QCOMPARE(poller.bindings().size(), 1);
     }
@@ -228,20 +228,20 @@ class TestKeyPoller : public QObject {
     void pause_toggle_is_debounced_by_a_quarter_second() {
         KeyPoller poller(&host_);
         keys_->hold({VK_PAUSE});
-        poller._tick();
-        poller._tick();  // held: no second toggle
+        poller.tick();
+        poller.tick();  // held: no second toggle
         QCOMPARE(host_.take(), QStringList{"pause"});
         keys_->release_all();
-        poller._tick();
+        poller.tick();
         clock_->advance(100);
         keys_->hold({VK_PAUSE});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{});  // within 0.25 s
         keys_->release_all();
-        poller._tick();
+        poller.tick();
         clock_->advance(150);
         keys_->hold({VK_PAUSE});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"pause"});  // exactly 0.25 s after the last one
     }
 
@@ -249,12 +249,12 @@ class TestKeyPoller : public QObject {
         set_stored("hotkeys_toggle_key", "ctrl+pause");
         KeyPoller poller(&host_);
         keys_->hold({VK_PAUSE});
-        poller._tick();
+        poller.tick();
         keys_->hold({VK_CTRL, VK_SHIFT, VK_PAUSE});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{});
         keys_->hold({VK_CTRL, VK_PAUSE});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"pause"});
     }
 
@@ -282,12 +282,12 @@ class TestKeyPoller : public QObject {
     void enter_notifies_chat_whatever_the_modifiers() {
         KeyPoller poller(&host_);
         keys_->hold({VK_SHIFT, VK_ENTER});
-        poller._tick();
-        poller._tick();
+        poller.tick();
+        poller.tick();
         keys_->release_all();
-        poller._tick();
+        poller.tick();
         keys_->hold({VK_ENTER});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), (QStringList{"enter", "enter"}));
     }
 
@@ -296,15 +296,15 @@ class TestKeyPoller : public QObject {
         host_.throw_on_enter = true;
         KeyPoller poller(&host_);
         keys_->hold({VK_ENTER, VK_J});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), (QStringList{"enter", "spawn:J"}));
     }
 
     void status_track_key_defaults_to_capslock() {
         KeyPoller poller(&host_);
         keys_->hold({VK_CAPS});
-        poller._tick();
-        poller._tick();
+        poller.tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"status"});
     }
 
@@ -318,9 +318,9 @@ class TestKeyPoller : public QObject {
         KeyPoller poller(&host_);
         auto press = [&](const QList<int>& vks) {
             keys_->release_all();
-            poller._tick();
+            poller.tick();
             keys_->hold(vks);
-            poller._tick();
+            poller.tick();
             return host_.take();
         };
         write(R"({"other": 1, "track_toggle_key": "f8"})");
@@ -336,7 +336,7 @@ class TestKeyPoller : public QObject {
         write(R"({"track_toggle_key": ""})");
         QCOMPARE(press({VK_CAPS}), QStringList{"status"});
         write("{not json");
-        QCOMPARE(_get_status_track_toggle_key(), QString("CapsLock"));
+        QCOMPARE(get_status_track_toggle_key(), QString("CapsLock"));
         QCOMPARE(press({VK_CAPS}), QStringList{"status"});
         QFile::remove(path);
         QCOMPARE(press({VK_CAPS}), QStringList{"status"});
@@ -355,7 +355,7 @@ class TestKeyPoller : public QObject {
         QCOMPARE(poller.toggle_binding()->vk, VK_PAUSE);
         // Alt+J now only starts its timer.
         keys_->hold({VK_ALT, VK_J});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:Alt+J"});
     }
 
@@ -368,7 +368,7 @@ class TestKeyPoller : public QObject {
         QCOMPARE(qs(CFG["hotkeys_toggle_key"].get<std::string>()), QString("Pause"));
         QCOMPARE(poller.toggle_binding()->vk, VK_PAUSE);
         keys_->hold({VK_F8});
-        poller._tick();
+        poller.tick();
         QCOMPARE(host_.take(), QStringList{"spawn:F8"});
     }
 
@@ -386,8 +386,8 @@ class TestKeyPoller : public QObject {
         QFETCH(QString, after);
         set_buffs({"Ctrl+Num+", "J"});
         set_stored("hotkeys_toggle_key", ss(toggle));
-        QCOMPARE(_has_toggle_conflict(toggle), conflict);
-        QCOMPARE(_ensure_no_toggle_conflict(), !conflict);
+        QCOMPARE(has_toggle_conflict(toggle), conflict);
+        QCOMPARE(ensure_no_toggle_conflict(), !conflict);
         QCOMPARE(qs(CFG["hotkeys_toggle_key"].get<std::string>()), after);
     }
 

@@ -81,10 +81,10 @@ void RawInputWheelHookTest::capture_dialog_takes_everything() {
     KeyCaptureDialog dlg(nullptr, "F1");
     dlg.show();
     desk->hold_key(0x11);
-    hook._dispatch("Ctrl+WheelUp");
+    hook.dispatch("Ctrl+WheelUp");
     desk->release_all_keys();
     QTRY_COMPARE(dlg.value(), QStringLiteral("Ctrl+WheelUp"));
-    hook._dispatch("WheelUp");
+    hook.dispatch("WheelUp");
     QTest::qWait(10);
     QVERIFY(host.calls.isEmpty());
     dlg.reject();

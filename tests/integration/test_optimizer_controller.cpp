@@ -114,7 +114,7 @@ private slots:
         QVERIFY(c.child());
         ::kill(pid_t(c.child()->processId()), SIGKILL);
         QSignalSpy changed(&c, &RagexeOptimizerController::stateChanged);
-        QTRY_VERIFY_WITH_TIMEOUT((c._watch_tick(), !enabled(c)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((c.watch_tick(), !enabled(c)), 10000);
         QVERIFY(!c.is_enabled());
         QVERIFY(!c.child());
         QVERIFY(changed.count() >= 1);
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(finished.at(0).at(0).toInt(), 0);
         QCOMPARE(finished.at(0).at(1).value<QProcess::ExitStatus>(), QProcess::NormalExit);
         QVERIFY(!QFile::exists(c.stop_file_path()));  // the child removed it
-        c._cleanup();
+        c.cleanup();
         QVERIFY(running_copies(program).isEmpty());
     }
 

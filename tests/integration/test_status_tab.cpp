@@ -173,7 +173,7 @@ class StatusTabTest : public QObject {
 
         tab.hide_view_for_minimize();
         QVERIFY(!view->is_visible());
-        tab.component()->_apply_view_visibility();  // suspended: stays hidden
+        tab.component()->apply_view_visibility();  // suspended: stays hidden
         QVERIFY(!view->is_visible());
         tab.restore_view_after_minimize();
         QVERIFY(view->is_visible());

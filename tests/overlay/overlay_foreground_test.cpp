@@ -77,7 +77,7 @@ void OverlayForegroundTest::visibility_rule() {
     desk->add_window(own, 1, "velmora", "");
     desk->set_foreground(front == 1 ? own : front);
     TRAY_INTERACTING = tray;
-    const bool shown = f.overlay->visibility()._should_show_view_by_foreground();
+    const bool shown = f.overlay->visibility().should_show_view_by_foreground();
     TRAY_INTERACTING = false;
     QCOMPARE(shown, expected);
 }
@@ -89,24 +89,24 @@ void OverlayForegroundTest::applies_only_on_change_and_respects_guards() {
     f.start();
     Overlay& o = *f.overlay;
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
     o.hide();  // "뷰창 종료": stays hidden while the outcome does not change
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
     desk->set_foreground(BROWSER);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
 
     // Tray guard time: the rule is not applied.
     o.set_tray_guard_until_ms(f.clock->wall() + 500);
     desk->set_foreground(BROWSER);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
     f.clock->advance(600);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
 
     // An open context menu anywhere keeps the visibility.
@@ -115,10 +115,10 @@ void OverlayForegroundTest::applies_only_on_change_and_respects_guards() {
     menu.addAction("x");
     menu.popup(QPoint(10, 10));
     QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
     menu.close();
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
 }
 
@@ -142,11 +142,11 @@ void OverlayForegroundTest::a_closed_view_stays_closed_until_the_outcome_changes
     f.start();
     Overlay& o = *f.overlay;
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
     if (before_close == "nothing in front") {
         desk->set_foreground(0);
-        o._apply_view_visibility_by_foreground();
+        o.apply_view_visibility_by_foreground();
         desk->set_foreground(GAME);
     } else {
         o.hide();
@@ -156,14 +156,14 @@ void OverlayForegroundTest::a_closed_view_stays_closed_until_the_outcome_changes
 
     QVERIFY(o.close());
     QVERIFY(!o.isVisible());
-    o.visibility()._decide_after_show();
-    o._apply_view_visibility_by_foreground();
+    o.visibility().decide_after_show();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
 
     desk->set_foreground(BROWSER);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
 }
 
@@ -181,7 +181,7 @@ void OverlayForegroundTest::hotkeys_need_the_game_itself() {
     const platform::WindowId own = f.overlay->visibility().native_handle();
     desk->add_window(own, 1, "velmora", "");
     desk->set_foreground(own);
-    QVERIFY(f.overlay->visibility()._should_show_view_by_foreground());
+    QVERIFY(f.overlay->visibility().should_show_view_by_foreground());
     f.overlay->spawn_dynamic_slot("F1");
     QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
     desk->set_foreground(CHILD);
@@ -194,9 +194,9 @@ void OverlayForegroundTest::process_name_cache_is_bounded() {
     FakeClock clock;
     ForegroundTracker t;
     for (int i = 1; i <= 25; ++i) desk->add_window(1000 + i, 5000 + i, "p.exe", "");
-    for (int i = 1; i <= 24; ++i) t._cached_process_image_name(1000 + i);
+    for (int i = 1; i <= 24; ++i) t.cached_process_image_name(1000 + i);
     QCOMPARE(t.cache_size(), 24);
-    t._cached_process_image_name(1025);
+    t.cached_process_image_name(1025);
     QCOMPARE(t.cache_size(), 13);
     QVERIFY(!t.cache_contains(1001) && !t.cache_contains(1012));
     QVERIFY(t.cache_contains(1013) && t.cache_contains(1025));
@@ -205,19 +205,19 @@ void OverlayForegroundTest::process_name_cache_is_bounded() {
     const int asked = desk->image_name_queries;
     for (int i = 0; i < 20; ++i) {
         clock.advance(200);
-        QCOMPARE(t._cached_process_image_name(1025), QStringLiteral("p.exe"));
+        QCOMPARE(t.cached_process_image_name(1025), QStringLiteral("p.exe"));
     }
     QCOMPARE(desk->image_name_queries, asked);
     desk->add_window(1025, 6025, "ragexe.exe", "");
-    QCOMPARE(t._cached_process_image_name(1025), QStringLiteral("ragexe.exe"));
+    QCOMPARE(t.cached_process_image_name(1025), QStringLiteral("ragexe.exe"));
     QCOMPARE(desk->image_name_queries, asked + 1);
 }
 
 void OverlayForegroundTest::game_process_names() {
     for (const char* yes : {"ragexe.exe", "RAGEXE.EXE", "ragexe", "ragexe.bin", "C:\\x\\Sakexe.exe", "/opt/LaTale.exe"})
-        QVERIFY2(ForegroundTracker::_is_game_process_name(yes), yes);
+        QVERIFY2(ForegroundTracker::is_game_process_name(yes), yes);
     for (const char* no : {"", "ragexe.exe.bak", "notragexe.exe", "obs64.exe", ".ragexe"})
-        QVERIFY2(!ForegroundTracker::_is_game_process_name(no), no);
+        QVERIFY2(!ForegroundTracker::is_game_process_name(no), no);
 }
 
 void OverlayForegroundTest::show_view_attaches_owner() {
@@ -242,18 +242,18 @@ void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
     MainTab* tab = settings_window_of(o)->main_tab;
     QCheckBox* boxes[] = {tab->chk_show_stopwatch, tab->chk_show_fixed, tab->chk_show_dynamic};
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
 
     for (QCheckBox* b : boxes) b->setChecked(false);
     QVERIFY(!o.isVisible());
     // A foreground round trip must not bring back an empty window.
     desk->set_foreground(BROWSER);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(!o.isVisible());
-    QVERIFY(!o.visibility()._should_show_view_by_foreground());
+    QVERIFY(!o.visibility().should_show_view_by_foreground());
 
     // One group back on with the game in front: the window returns at once,
     // holding that group only.
@@ -268,11 +268,11 @@ void OverlayForegroundTest::display_groups_and_foreground_decide_together() {
     // With another program in front a ticked box shows nothing.
     for (QCheckBox* b : boxes) b->setChecked(false);
     desk->set_foreground(BROWSER);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     tab->chk_show_stopwatch->setChecked(true);
     QVERIFY(!o.isVisible());
     desk->set_foreground(GAME);
-    o._apply_view_visibility_by_foreground();
+    o.apply_view_visibility_by_foreground();
     QVERIFY(o.isVisible());
     QVERIFY(o.cards().stopwatch()->isVisible());
 }
@@ -307,14 +307,14 @@ void OverlayForegroundTest::every_window_of_the_program_counts_as_own() {
     const platform::WindowId id = static_cast<platform::WindowId>(dialog->winId());
     desk->add_window(id, 1, "velmora", "");
     desk->set_foreground(GAME);
-    f.overlay->_apply_view_visibility_by_foreground();
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
     desk->set_foreground(id);
-    QVERIFY(f.overlay->visibility()._is_own_window(id));
-    f.overlay->_apply_view_visibility_by_foreground();
+    QVERIFY(f.overlay->visibility().is_own_window(id));
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(f.overlay->isVisible());
     desk->set_foreground(BROWSER);
-    f.overlay->_apply_view_visibility_by_foreground();
+    f.overlay->apply_view_visibility_by_foreground();
     QVERIFY(!f.overlay->isVisible());
     dialog->hide();
 }

@@ -63,7 +63,7 @@ void OverlayLayoutTest::cards_are_ordered_by_time_left() {
                                      {"F3", hotkey_record("짧은2", 10)}});
     f.start();
     for (const char* k : {"F1", "F2", "F3"}) f.overlay->spawn_dynamic_slot(k);
-    f.overlay->cards()._recalc();
+    f.overlay->cards().recalc();
     QList<QWidget*> shown;
     for (QWidget* w : f.overlay->cards().cards_in_layout_order())
         if (w->isVisibleTo(f.overlay.get())) shown << w;
@@ -88,7 +88,7 @@ void OverlayLayoutTest::restart_keeps_name_and_volume() {
     f.overlay->spawn_dynamic_slot("F2");
     DynamicBuff* card = f.overlay->cards().dynamic_card("Alt+J");
     QVERIFY(card);
-    for (int i = 0; i < 25; ++i) card->_tick();
+    for (int i = 0; i < 25; ++i) card->tick();
     QCOMPARE(card->remaining, 5);
     Json buffs = CFG["dynamic_buffs"];
     buffs["Alt+J"]["name"] = "바뀐이름";
@@ -131,9 +131,9 @@ void OverlayLayoutTest::click_timer_duration_edit() {
     set_stored("fixed_buffs", Json::array({click_record("a", "npc", 300)}));
     f.start();
     FixedBuff* card = f.overlay->cards().fixed_card("a");
-    card->_click_restart();
+    card->click_restart();
     QVERIFY(card->running);
-    card->_tick();
+    card->tick();
     QCOMPARE(card->remaining, 299);
     f.overlay->update_fixed_runtime("a");  // same duration: nothing changes
     QCOMPARE(card->remaining, 299);
@@ -170,12 +170,12 @@ void OverlayLayoutTest::finished_hotkey_card_is_removed() {
     f.start();
     f.overlay->spawn_dynamic_slot("F1");
     QPointer<DynamicBuff> card = f.overlay->cards().dynamic_card("F1");
-    card->_tick();
-    card->_tick();
+    card->tick();
+    card->tick();
     QVERIFY(!f.overlay->cards().has_dynamic("F1"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(card.isNull());
-    f.overlay->cards()._gc_tick();  // nothing left to clean
+    f.overlay->cards().gc_tick();  // nothing left to clean
     QVERIFY(f.overlay->cards().dynamic_keys().isEmpty());
 }
 
@@ -228,7 +228,7 @@ void OverlayLayoutTest::removed_cards_stop_at_once() {
     QPointer<BuffWidget> card;
     if (fixed) {
         card = f.overlay->cards().fixed_card("npc1");
-        card->_click_restart();
+        card->click_restart();
     } else {
         f.overlay->cards().spawn_dynamic("F1");
         card = f.overlay->cards().dynamic_card("F1");
@@ -264,7 +264,7 @@ void OverlayLayoutTest::card_reaching_zero_under_its_open_menu() {
     QTimer::singleShot(0, [&] {
         menu_was_open = card && QApplication::activePopupWidget() == card->menu;
         card->remaining = 1;
-        card->_tick();  // reaches zero with the menu still running
+        card->tick();  // reaches zero with the menu still running
     });
     QTimer::singleShot(3000, [] {  // only if the menu stayed open
         if (auto* m = QApplication::activePopupWidget()) m->close();

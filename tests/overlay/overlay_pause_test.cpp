@@ -95,13 +95,13 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     set_stored("fixed_end_sound", "end.mp3");
     f.start();
     Stopwatch* sw = f.overlay->cards().stopwatch();
-    sw->_start_run();
+    sw->start_run();
     f.clock->advance(12700);
-    sw->_tick();
+    sw->tick();
     FixedBuff* run = f.overlay->cards().fixed_card("run");
     FixedBuff* idle = f.overlay->cards().fixed_card("idle");
-    run->_click_restart();
-    for (int i = 0; i < 5; ++i) run->_tick();
+    run->click_restart();
+    for (int i = 0; i < 5; ++i) run->tick();
     QCOMPARE(run->remaining, 305);
     QVERIFY(run->_alert_timer || run->_alert_retry_timer);  // the repeat chain is going
 
@@ -120,15 +120,15 @@ void OverlayPauseTest::pause_freezes_and_resumes_what_ran() {
     QVERIFY(run->timer->isActive());
     QCOMPARE(run->remaining, 305);
     f.clock->advance(1000);
-    sw->_tick();
+    sw->tick();
     QCOMPARE(sw->elapsed, 13);  // went on from 12, not 12.7
 
     const int plays_before = int(f.sound.plays.size());
-    for (int i = 0; i < 304; ++i) run->_tick();
+    for (int i = 0; i < 304; ++i) run->tick();
     QCOMPARE(run->remaining, 1);
     for (int i = plays_before; i < f.sound.plays.size(); ++i)
         QVERIFY(f.sound.plays[i].value != "bell.mp3");  // the repetition does not come back
-    run->_tick();
+    run->tick();
     if (run->_end_sound_timer) QMetaObject::invokeMethod(run->_end_sound_timer, "timeout");
     bool end_played = false;
     for (const auto& p : f.sound.plays) end_played |= p.value == "end.mp3";
@@ -139,7 +139,7 @@ void OverlayPauseTest::second_pause_keeps_snapshot() {
     OverlayFixture f;
     set_stored("fixed_buffs", Json::array({click_record("a", "a", 100)}));
     f.start();
-    f.overlay->cards().fixed_card("a")->_click_restart();
+    f.overlay->cards().fixed_card("a")->click_restart();
     f.overlay->pause_control().set_global_pause(true);
     f.overlay->pause_control().set_global_pause(true);  // must not re-snapshot the frozen card as stopped
     QCOMPARE(f.overlay->pause_control().pause_snapshot().fixed.value("a"), true);
@@ -208,22 +208,22 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
     BuffWidget* buff = nullptr;
     if (card == "fixed") {
         buff = o.cards().fixed_card("npc1");
-        if (before != "idle") buff->_click_restart();
+        if (before != "idle") buff->click_restart();
     } else if (card == "dynamic") {
         o.cards().spawn_dynamic("F1");
         buff = o.cards().dynamic_card("F1");
         QVERIFY(buff);
     }
     if (buff && before != "idle") {
-        for (int i = 0; i < 5; ++i) buff->_tick();
+        for (int i = 0; i < 5; ++i) buff->tick();
         if (before == "held") buff->pause_toggle();
         QCOMPARE(buff->running, before == "running");
     }
     if (!buff) {
-        sw->_start_run();
+        sw->start_run();
         f.clock->advance(12'400);
-        sw->_tick();
-        if (before == "held") sw->_stop_run();
+        sw->tick();
+        if (before == "held") sw->stop_run();
         QCOMPARE(sw->elapsed, 12);
     }
 
@@ -232,7 +232,7 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
         if (card == "fixed")
             QTest::mouseClick(buff, Qt::LeftButton);
         else if (buff)
-            buff->_click_restart();  // a hotkey card's first click only ends the drag guard
+            buff->click_restart();  // a hotkey card's first click only ends the drag guard
         else
             QTest::mousePress(sw, Qt::LeftButton);
     } else if (action == "toggle") {
@@ -241,13 +241,13 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
         buff->pause_toggle();
         buff->pause_toggle();
     } else if (action.startsWith("remaining ")) {
-        static_cast<FixedBuff*>(buff)->_apply_remaining_text(action.mid(10));
+        static_cast<FixedBuff*>(buff)->apply_remaining_text(action.mid(10));
     } else if (action == "deactivate") {
-        static_cast<FixedBuff*>(buff)->_deactivate();
+        static_cast<FixedBuff*>(buff)->deactivate();
     } else if (action == "reset") {
         sw->reset();
     } else if (action.startsWith("time ")) {
-        QVERIFY(sw->_apply_elapsed_text(action.mid(5)));
+        QVERIFY(sw->apply_elapsed_text(action.mid(5)));
     }
 
     // Frozen: nothing counts while the pause lasts, whatever was done.
@@ -255,14 +255,14 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
         QVERIFY(!buff->running);
         QVERIFY(!buff->timer->isActive());
         const int held = buff->remaining;
-        for (int i = 0; i < 3; ++i) buff->_tick();
+        for (int i = 0; i < 3; ++i) buff->tick();
         QCOMPARE(buff->remaining, held);
     } else {
         QVERIFY(!sw->running);
         QVERIFY(!sw->timer->isActive());
         const int held = sw->elapsed;
         f.clock->advance(5'000);
-        sw->_tick();
+        sw->tick();
         QCOMPARE(sw->elapsed, held);
     }
 
@@ -271,13 +271,13 @@ void OverlayPauseTest::card_actions_during_pause_take_effect_at_resume() {
         QCOMPARE(buff->running, runs_after);
         QCOMPARE(buff->timer->isActive(), runs_after);
         QCOMPARE(buff->remaining, value_after);
-        buff->_tick();
+        buff->tick();
         QCOMPARE(buff->remaining, runs_after ? std::max(0, value_after - 1) : value_after);
     } else {
         QCOMPARE(sw->running, runs_after);
         QCOMPARE(sw->elapsed, value_after);
         f.clock->advance(2'000);
-        sw->_tick();
+        sw->tick();
         QCOMPARE(sw->elapsed, runs_after ? value_after + 2 : value_after);
     }
 }
@@ -289,9 +289,9 @@ void OverlayPauseTest::pause_begun_while_time_dialog_is_open() {
     f.start();
     Overlay& o = *f.overlay;
     Stopwatch* sw = o.cards().stopwatch();
-    sw->_start_run();
+    sw->start_run();
     f.clock->advance(3'000);
-    sw->_tick();
+    sw->tick();
     bool dialog_seen = false;
     QTimer::singleShot(0, &o, [&] {
         auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -299,16 +299,16 @@ void OverlayPauseTest::pause_begun_while_time_dialog_is_open() {
         o.pause_control().set_global_pause(true);
         if (dlg) dlg->reject();
     });
-    sw->_change_elapsed();
+    sw->change_elapsed();
     QVERIFY(dialog_seen);
     QVERIFY(!sw->running);
     f.clock->advance(4'000);
-    sw->_tick();
+    sw->tick();
     QCOMPARE(sw->elapsed, 3);
     o.pause_control().set_global_pause(false);
     QVERIFY(sw->running);
     f.clock->advance(1'000);
-    sw->_tick();
+    sw->tick();
     QCOMPARE(sw->elapsed, 4);
 }
 
@@ -334,15 +334,15 @@ void OverlayPauseTest::toast_sits_above_first_card() {
     f.start();
     f.overlay->show();
     f.overlay->move(400, 300);
-    f.overlay->pause_control()._show_mode_toast("⏸ 일시정지", "pause", true);
+    f.overlay->pause_control().show_mode_toast("⏸ 일시정지", "pause", true);
     PauseToastPopup* toast = f.overlay->pause_control().toast();
     const QPoint card = f.overlay->cards().stopwatch()->mapToGlobal(QPoint(0, 0));
     const int expected_x = card.x() + floor_div(f.overlay->cards().stopwatch()->width() - toast->width(), 2);
     QCOMPARE(toast->pos(), QPoint(expected_x, card.y() - toast->height() - 6));
     QVERIFY(toast->width() > f.overlay->cards().stopwatch()->width());  // a negative half-difference
-    f.overlay->pause_control()._clear_mode_toast({"chat"});
+    f.overlay->pause_control().clear_mode_toast({"chat"});
     QVERIFY(f.overlay->pause_control().toast());
-    f.overlay->pause_control()._clear_mode_toast({"pause"});
+    f.overlay->pause_control().clear_mode_toast({"pause"});
     QVERIFY(!f.overlay->pause_control().toast());
 }
 
@@ -376,11 +376,11 @@ void OverlayPauseTest::chat_mode_through_status_tab() {
 void OverlayPauseTest::status_track_key_guard() {
     OverlayFixture f;
     f.start();
-    QCOMPARE(f.overlay->pause_control()._get_status_track_toggle_key(), QStringLiteral("CapsLock"));
+    QCOMPARE(f.overlay->pause_control().get_status_track_toggle_key(), QStringLiteral("CapsLock"));
     f.dir.write_file("base/data/status_config.json", R"({"track_toggle_key": "f8"})");
-    QCOMPARE(f.overlay->pause_control()._get_status_track_toggle_key(), QStringLiteral("F8"));
+    QCOMPARE(f.overlay->pause_control().get_status_track_toggle_key(), QStringLiteral("F8"));
     f.dir.write_file("base/data/status_config.json", "{broken");
-    QCOMPARE(f.overlay->pause_control()._get_status_track_toggle_key(), QStringLiteral("CapsLock"));
+    QCOMPARE(f.overlay->pause_control().get_status_track_toggle_key(), QStringLiteral("CapsLock"));
     f.overlay->toggle_status_fixed_target();
     f.clock->advance(100);
     f.overlay->toggle_status_fixed_target();  // within 0.25 s: ignored
@@ -394,10 +394,10 @@ void OverlayPauseTest::toggle_conflict_rule() {
     set_stored("dynamic_buffs", Json{{"F5", hotkey_record("x", 30)}});
     f.start();
     set_stored("hotkeys_toggle_key", "f5");
-    QVERIFY(f.overlay->pause_control()._has_toggle_conflict("F5"));
-    QVERIFY(!f.overlay->pause_control()._ensure_no_toggle_conflict());
+    QVERIFY(f.overlay->pause_control().has_toggle_conflict("F5"));
+    QVERIFY(!f.overlay->pause_control().ensure_no_toggle_conflict());
     QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Pause"));
-    QVERIFY(f.overlay->pause_control()._ensure_no_toggle_conflict());
+    QVERIFY(f.overlay->pause_control().ensure_no_toggle_conflict());
 }
 
 void OverlayPauseTest::auto_pause_state_machine() {

@@ -74,7 +74,7 @@ private slots:
         f.overlay->placement().set_last_screen_state(QList<double>{1280, 0, 2560, 1440, 1.0});  // ...then the monitor changed
         f.overlay->placement().check_screen_state();
         QVERIFY(qAbs(f.overlay->geometry().center().x() - 2240) <= 1);
-        const Json saved = _read_json_file(f.dir.paths().CFG_PATH);
+        const Json saved = read_json_file(f.dir.paths().CFG_PATH);
         QCOMPARE(saved["pos"][0].get<int>(), f.overlay->x());
     }
 };

@@ -30,7 +30,7 @@ inline SettingsWindow* settings_window_of(Overlay& overlay) {
     return dynamic_cast<SettingsWindow*>(overlay.settings_panel());
 }
 inline SettingsWindow* ensure_settings_window(Overlay& overlay) {
-    return dynamic_cast<SettingsWindow*>(overlay._ensure_settings_window());
+    return dynamic_cast<SettingsWindow*>(overlay.ensure_settings_window());
 }
 
 // A view window over a temporary data folder, with a stand-in status tab.

@@ -41,13 +41,13 @@ private slots:
 
 void StatusSignatureTest::scores() {
     const QVariantMap a = glyph(4, 2);
-    QCOMPARE(_status_auto_pause_sig_score(a, a), 1.0);
-    QCOMPARE(_status_auto_pause_sig_score(a, glyph(6, 4)), 1.0);  // shifted by 2: found
-    QVERIFY(_status_auto_pause_sig_score(a, glyph(7, 2)) < 1.0);   // shifted by 3: lower
+    QCOMPARE(status_auto_pause_sig_score(a, a), 1.0);
+    QCOMPARE(status_auto_pause_sig_score(a, glyph(6, 4)), 1.0);  // shifted by 2: found
+    QVERIFY(status_auto_pause_sig_score(a, glyph(7, 2)) < 1.0);   // shifted by 3: lower
     const QVariantMap top = sig({"111", "000", "000", "000", "000", "000"});
-    QCOMPARE(_status_auto_pause_sig_score(top, sig({"000000", "000000", "000000", "000000", "000000", "000111"})), 0.0);
-    QCOMPARE(_status_auto_pause_sig_score(a, QVariantMap{}), 0.0);  // not ready
-    QCOMPARE(_status_auto_pause_sig_score(sig({"11", "00"}), sig({"11", "00"})), 0.0);  // ink < 3
+    QCOMPARE(status_auto_pause_sig_score(top, sig({"000000", "000000", "000000", "000000", "000000", "000111"})), 0.0);
+    QCOMPARE(status_auto_pause_sig_score(a, QVariantMap{}), 0.0);  // not ready
+    QCOMPARE(status_auto_pause_sig_score(sig({"11", "00"}), sig({"11", "00"})), 0.0);  // ink < 3
 }
 
 void StatusSignatureTest::readiness() {
@@ -78,12 +78,12 @@ void StatusSignatureTest::readiness() {
 
 void StatusSignatureTest::identity_match_thresholds() {
     const QVariantMap ref = status_identity(snapshot(glyph(2, 2), glyph(2, 2)));
-    QVERIFY(_status_auto_pause_matches_resume_snapshot(snapshot(glyph(4, 0), glyph(0, 4)), ref));
+    QVERIFY(status_auto_pause_matches_resume_snapshot(snapshot(glyph(4, 0), glyph(0, 4)), ref));
     // Another character: the job text differs a lot.
-    QVERIFY(!_status_auto_pause_matches_resume_snapshot(
+    QVERIFY(!status_auto_pause_matches_resume_snapshot(
         snapshot(glyph(2, 2), sig({"111111111111", "111111111111"})), ref));
-    QVERIFY(!_status_auto_pause_matches_resume_snapshot(snapshot(glyph(2, 2), glyph(2, 2)), {}));
-    QVERIFY(!_status_auto_pause_matches_resume_snapshot(QVariant(5), ref));
+    QVERIFY(!status_auto_pause_matches_resume_snapshot(snapshot(glyph(2, 2), glyph(2, 2)), {}));
+    QVERIFY(!status_auto_pause_matches_resume_snapshot(QVariant(5), ref));
 }
 
 QTEST_APPLESS_MAIN(StatusSignatureTest)

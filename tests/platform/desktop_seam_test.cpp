@@ -76,14 +76,14 @@ class DesktopSeamTest : public QObject {
 
     void key_state_reads_through_the_seam() {
         ScopedFakeDesktop fake;
-        QVERIFY(!velmora::_is_down('J'));
+        QVERIFY(!velmora::is_down('J'));
         fake->hold_key('J');
         fake->hold_key(0xA3);  // right Ctrl
         fake->hold_key(0x5C);  // right Win
-        QVERIFY(velmora::_is_down('J'));
-        QCOMPARE(velmora::_mods_now(), (QStringList{"Ctrl", "Win"}));
+        QVERIFY(velmora::is_down('J'));
+        QCOMPARE(velmora::mods_now(), (QStringList{"Ctrl", "Win"}));
         fake->release_all_keys();
-        QVERIFY(velmora::_mods_now().isEmpty());
+        QVERIFY(velmora::mods_now().isEmpty());
     }
 
     void relaunch_arguments_are_quoted_for_windows() {

@@ -177,15 +177,15 @@ void DynamicTimerTabTest::next_free_key() {
 void DynamicTimerTabTest::added_timers_take_f1_then_f2_then_q() {
     Tab t(Json{{"preset1", Json{{"name", "빈"}, {"buffs", Json::object()}}}});
     t.next_entry = QVariantMap{{"name", "블레싱"}, {"duration_sec", 240}};
-    t.tab->_add_dynamic_buff();
-    t.tab->_add_dynamic_buff();
+    t.tab->add_dynamic_buff();
+    t.tab->add_dynamic_buff();
     QCOMPARE(keys_of(saved_cfg()["dynamic_buffs"]), (QStringList{"F1", "F2"}));
     QCOMPARE(t.row(0)->btn_key->text(), QStringLiteral("F1"));
     QCOMPARE(t.row(1)->btn_key->text(), QStringLiteral("F2"));
     // The saved current preset holds the same timers.
     QCOMPARE(keys_of(saved_cfg()["dynamic_presets"]["preset1"]["buffs"]), (QStringList{"F1", "F2"}));
-    for (int i = 0; i < 10; ++i) t.tab->_add_dynamic_buff();
-    t.tab->_add_dynamic_buff();
+    for (int i = 0; i < 10; ++i) t.tab->add_dynamic_buff();
+    t.tab->add_dynamic_buff();
     QCOMPARE(keys_of(saved_cfg()["dynamic_buffs"]).last(), QStringLiteral("Q"));
     QCOMPARE(t.tab->rows().size(), 13);
     // The key works at once: the new binding starts a card.
@@ -196,7 +196,7 @@ void DynamicTimerTabTest::added_timers_take_f1_then_f2_then_q() {
 void DynamicTimerTabTest::adding_with_every_key_taken_changes_nothing() {
     Tab t(Json{{"preset1", Json{{"name", "가득"}, {"buffs", buffs_with_keys(first_candidates(37))}}}});
     const QByteArray before = t.f.dir.read_file(paths().CFG_PATH);
-    t.tab->_add_dynamic_buff();
+    t.tab->add_dynamic_buff();
     QCOMPARE(t.messages.size(), 1);
     QVERIFY(t.messages[0].startsWith("info|타이머 추가|"));
     QCOMPARE(t.f.dir.read_file(paths().CFG_PATH), before);
@@ -223,7 +223,7 @@ void DynamicTimerTabTest::entry_rules_for_hotkey_timers() {
     QFETCH(QString, name);
     Tab t(Json{{"preset1", Json{{"name", "빈"}, {"buffs", Json::object()}}}});
     t.next_entry = entry;
-    t.tab->_add_dynamic_buff();
+    t.tab->add_dynamic_buff();
     QCOMPARE(t.row(0)->edit_duration->text(), duration);
     QCOMPARE(t.row(0)->edit_alert->text(), alert);
     QCOMPARE(t.row(0)->edit_name->text(), name);
@@ -258,7 +258,7 @@ void DynamicTimerTabTest::rebind_refusals_in_order() {
     save_cfg(CFG);
     const QByteArray before = t.f.dir.read_file(paths().CFG_PATH);
     t.next_key = typed;
-    t.row("F1")->_on_key_clicked();
+    t.row("F1")->on_key_clicked();
     QCOMPARE(t.messages, QStringList{message});
     QCOMPARE(t.f.dir.read_file(paths().CFG_PATH), before);
     QCOMPARE(t.row(0)->key(), QStringLiteral("F1"));
@@ -268,7 +268,7 @@ void DynamicTimerTabTest::rebind_refusals_in_order() {
     t.messages.clear();
     for (const std::optional<QString>& k : {std::optional<QString>(), std::optional<QString>(" + ")}) {
         t.next_key = k;
-        t.row("F1")->_on_key_clicked();
+        t.row("F1")->on_key_clicked();
     }
     QVERIFY(t.messages.isEmpty());
     QCOMPARE(t.f.dir.read_file(paths().CFG_PATH), before);
@@ -281,7 +281,7 @@ void DynamicTimerTabTest::rebind_moves_the_record_and_keeps_the_others() {
     const Json before = saved_cfg();
     t.next_key = QStringLiteral("shift+f6");
     DynamicRowCompact* row = t.row("F1");
-    row->_on_key_clicked();
+    row->on_key_clicked();
     QCOMPARE(t.messages, QStringList{"info|키 변경됨|F1 → Shift+F6"});
     const Json after = saved_cfg();
     QCOMPARE(keys_of(after["dynamic_buffs"]), (QStringList{"F2", "Shift+F6"}));
@@ -310,7 +310,7 @@ void DynamicTimerTabTest::rebind_to_its_own_key_goes_through() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
     t.next_key = QStringLiteral("f1");
-    t.row("F1")->_on_key_clicked();
+    t.row("F1")->on_key_clicked();
     QCOMPARE(t.messages, QStringList{"info|키 변경됨|F1 → F1"});
     QCOMPARE(keys_of(saved_cfg()["dynamic_buffs"]), (QStringList{"F2", "F1"}));
     QVERIFY(!t.overlay()->cards().has_dynamic("F1"));
@@ -321,7 +321,7 @@ void DynamicTimerTabTest::row_edits_reach_a_live_card() {
     t.overlay()->spawn_dynamic_slot("F1");
     DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
     QVERIFY(card);
-    for (int i = 0; i < 50; ++i) card->_tick();
+    for (int i = 0; i < 50; ++i) card->tick();
     QCOMPARE(card->remaining, 190);
     DynamicRowCompact* row = t.row("F1");
 
@@ -343,10 +343,10 @@ void DynamicTimerTabTest::row_edits_reach_a_live_card() {
     QCOMPARE(card->remaining, 5400);
 
     t.next_sound = SoundChoice{QStringLiteral("bell.mp3"), 40};
-    row->_on_sound_clicked();
+    row->on_sound_clicked();
     QCOMPARE(card->sound, QStringLiteral("bell.mp3"));
     QCOMPARE(card->sound_vol, 40);
-    row->_on_repeat_clicked();
+    row->on_repeat_clicked();
     QCOMPARE(row->btn_repeat->text(), QStringLiteral("반복"));
     JEQ(saved_cfg()["dynamic_buffs"]["F1"]["repeat"], true);
 
@@ -368,7 +368,7 @@ void DynamicTimerTabTest::duration_edit_ends_a_repeating_alert() {
     t.overlay()->spawn_dynamic_slot("F1");
     DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
     QVERIFY(card);
-    for (int i = 0; i < 230; ++i) card->_tick();
+    for (int i = 0; i < 230; ++i) card->tick();
     QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
 
     DynamicRowCompact* row = t.row("F1");
@@ -378,7 +378,7 @@ void DynamicTimerTabTest::duration_edit_ends_a_repeating_alert() {
     QCOMPARE(card->_alert_timer, nullptr);
     const int plays = t.f.sound.plays.size();
     // The new run alerts again at its own alert second.
-    for (int i = 0; i < 290; ++i) card->_tick();
+    for (int i = 0; i < 290; ++i) card->tick();
     QVERIFY(card->alerted);
     QCOMPARE(t.f.sound.plays.size(), plays + 1);
 }
@@ -404,7 +404,7 @@ void DynamicTimerTabTest::unchanged_duration_leaves_a_live_card_alone() {
     t.overlay()->spawn_dynamic_slot("F1");
     DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
     QVERIFY(card);
-    for (int i = 0; i < 50; ++i) card->_tick();
+    for (int i = 0; i < 50; ++i) card->tick();
     QCOMPARE(card->remaining, 190);
     DynamicRowCompact* row = t.row("F1");
     QCOMPARE(row->edit_duration->text(), QStringLiteral("4:00"));
@@ -438,7 +438,7 @@ void DynamicTimerTabTest::on_box_keeps_the_card_but_stops_the_key() {
     Tab t;
     t.overlay()->spawn_dynamic_slot("F1");
     DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
-    card->_tick();
+    card->tick();
     const int left = card->remaining;
     t.row("F1")->chk->setChecked(false);
     JEQ(saved_cfg()["dynamic_buffs"]["F1"]["enabled"], false);
@@ -452,7 +452,7 @@ void DynamicTimerTabTest::delete_removes_row_card_and_record() {
     t.overlay()->spawn_dynamic_slot("F2");
     QVERIFY(t.overlay()->cards().dynamic_card("F2"));
     const Json before = saved_cfg();
-    QMenu* menu = t.row("F2")->_build_context_menu();
+    QMenu* menu = t.row("F2")->build_context_menu();
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("버프 삭제: 속도"));
     menu->actions()[0]->trigger();
     QVERIFY(t.messages.isEmpty() && t.asks.isEmpty());  // no question
@@ -508,12 +508,12 @@ void DynamicTimerTabTest::preset_delete_keeps_the_others_and_refuses_the_last() 
     const Json before = saved_cfg();
 
     t.answer_yes = false;
-    t.tab->_delete_preset();
+    t.tab->delete_preset();
     QCOMPARE(t.asks, QStringList{"프리셋 삭제|'보스' 프리셋을 삭제할까요?"});
     JEQ(saved_cfg(), before);
 
     t.answer_yes = true;
-    t.tab->_delete_preset();
+    t.tab->delete_preset();
     const Json after = saved_cfg();
     QCOMPARE(keys_of(after["dynamic_presets"]), (QStringList{"preset1", "preset3"}));
     JEQ(after["dynamic_presets"]["preset1"], before["dynamic_presets"]["preset1"]);
@@ -527,12 +527,12 @@ void DynamicTimerTabTest::preset_delete_keeps_the_others_and_refuses_the_last() 
     for (const char* id : {"preset1", "preset3"})
         QCOMPARE(after["dynamic_presets"][id].dump(2), before["dynamic_presets"][id].dump(2));
 
-    t.tab->_delete_preset();
-    t.tab->_delete_preset();
+    t.tab->delete_preset();
+    t.tab->delete_preset();
     QCOMPARE(keys_of(saved_cfg()["dynamic_presets"]), QStringList{"preset3"});
     t.messages.clear();
     const QByteArray last = t.f.dir.read_file(paths().CFG_PATH);
-    t.tab->_delete_preset();
+    t.tab->delete_preset();
     QCOMPARE(t.messages, QStringList{"info|프리셋 삭제|프리셋은 최소 1개는 있어야 합니다."});
     QCOMPARE(t.f.dir.read_file(paths().CFG_PATH), last);
 }
@@ -543,7 +543,7 @@ void DynamicTimerTabTest::preset_add_and_rename() {
     Tab t(presets);
     t.overlay()->spawn_dynamic_slot("F1");
     t.next_text = QStringLiteral("   ");  // blanks take the proposed name
-    t.tab->_add_preset();
+    t.tab->add_preset();
     QCOMPARE(t.asks, QStringList{"프리셋 추가|프리셋 이름|프리셋 2"});
     Json saved = saved_cfg();
     JEQ(saved["dynamic_preset_current"], "preset4");
@@ -555,16 +555,16 @@ void DynamicTimerTabTest::preset_add_and_rename() {
 
     t.asks.clear();
     t.next_text.reset();  // cancelled
-    t.tab->_add_preset();
+    t.tab->add_preset();
     QCOMPARE(keys_of(saved_cfg()["dynamic_presets"]).size(), 4);
 
     t.next_text = QStringLiteral("  야간 사냥 ");
-    t.tab->_rename_preset();
+    t.tab->rename_preset();
     QCOMPARE(t.asks.last(), QStringLiteral("프리셋 이름변경|프리셋 이름|프리셋 2"));
     JEQ(saved_cfg()["dynamic_presets"]["preset4"]["name"], "야간 사냥");
     QCOMPARE(t.tab->cmb_preset->currentText(), QStringLiteral("야간 사냥"));
     t.next_text = QStringLiteral("  ");
-    t.tab->_rename_preset();
+    t.tab->rename_preset();
     JEQ(saved_cfg()["dynamic_presets"]["preset4"]["name"], "야간 사냥");
 }
 
@@ -578,7 +578,7 @@ void DynamicTimerTabTest::hand_edited_record_shows_the_models_reading() {
     buffs["F2"]["duration"] = "두 시간";
     buffs["F2"].erase("name");
     set_stored("dynamic_buffs", buffs);
-    t.tab->_rebuild_dynamic_rows();
+    t.tab->rebuild_dynamic_rows();
     QCOMPARE(t.row("F1")->edit_name->text(), QStringLiteral("BUFF"));
     QCOMPARE(t.row("F1")->edit_duration->text(), QStringLiteral("0:30"));
     QCOMPARE(t.row("F1")->edit_alert->text(), QStringLiteral("0:10"));
@@ -663,10 +663,10 @@ void DynamicTimerTabTest::screenshot_of_the_page() {
     };
     for (const char* key : {"CapsLock", "F2", "Pause", "F7"}) {
         t.next_key = QString::fromLatin1(key);
-        t.row(0)->_on_key_clicked();
+        t.row(0)->on_key_clicked();
     }
     QCOMPARE(shot_no, 4);
-    QMenu* menu = t.row(1)->_build_context_menu();
+    QMenu* menu = t.row(1)->build_context_menu();
     menu->popup(t.row(1)->mapToGlobal(QPoint(60, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY(menu->grab().save(screenshot_path("hotkey_timer_row_menu.png")));

@@ -91,9 +91,9 @@ void FixedTimerTabTest::ids_stay_unique_within_one_millisecond() {
     Tab t;
     t.f.clock->set_wall(1'700'000'000'123);
     t.next_entry = QVariantMap{{"name", "블레싱"}, {"duration_sec", 240}};
-    t.tab->_add_fixed_buff();
-    t.tab->_add_fixed_buff();
-    t.tab->_add_fixed_buff();
+    t.tab->add_fixed_buff();
+    t.tab->add_fixed_buff();
+    t.tab->add_fixed_buff();
     const Json saved = saved_cfg()["fixed_buffs"];
     QCOMPARE(int(saved.size()), 3);
     JEQ(saved[0]["id"], "npc1700000000123");
@@ -130,7 +130,7 @@ void FixedTimerTabTest::entry_gives_duration_alert_name_and_icon() {
     QFETCH(QString, icon);
     Tab t;
     t.next_entry = entry;
-    t.tab->_add_fixed_buff();
+    t.tab->add_fixed_buff();
     const Json rec = saved_cfg()["fixed_buffs"][0];
     QCOMPARE(rec["duration"].get<int>(), duration);
     QCOMPARE(rec["alert_sec"].get<int>(), alert);
@@ -173,7 +173,7 @@ void FixedTimerTabTest::time_fields_accept_only_valid_times() {
     const char* key = alert_field ? "alert_sec" : "duration";
     QCOMPARE(CFG["fixed_buffs"][0][key].get<int>(), stored);
     if (!parse_ms(typed)) QCOMPARE(edit->text(), shown_after_rebuild);  // put back at once
-    t.tab->_rebuild_fixed_rows();
+    t.tab->rebuild_fixed_rows();
     QCOMPARE((alert_field ? t.row(0)->edit_alert : t.row(0)->edit_duration)->text(), shown_after_rebuild);
     if (!alert_field) QCOMPARE(t.overlay()->cards().fixed_card("a")->duration, stored);
 }
@@ -196,8 +196,8 @@ void FixedTimerTabTest::speech_sound_turns_repeat_off() {
     FixedRowCompact* row = t.row(0);
     QCOMPARE(row->btn_repeat->text(), QStringLiteral("반복"));
     QCOMPARE(row->btn_sound->text(), QStringLiteral("bell"));
-    t.next_sound = SoundChoice{_tts_sound_value("ko-KR-SunHiNeural"), 70};
-    row->_on_sound_clicked();
+    t.next_sound = SoundChoice{tts_sound_value("ko-KR-SunHiNeural"), 70};
+    row->on_sound_clicked();
     QCOMPARE(t.sound_asks, QStringList{"클릭타이머 사운드 선택|bell.mp3|100"});  // zero opens as 100
     const Json saved = saved_cfg()["fixed_buffs"][0];
     JEQ(saved["sound"], "tts:ko-KR-SunHiNeural");
@@ -213,11 +213,11 @@ void FixedTimerTabTest::speech_sound_turns_repeat_off() {
     Json list = CFG["fixed_buffs"];
     list[0]["repeat"] = true;
     set_stored("fixed_buffs", list);
-    row->_on_repeat_clicked();
+    row->on_repeat_clicked();
     JEQ(saved_cfg()["fixed_buffs"][0]["repeat"], false);
     // A cancelled dialog changes nothing.
     t.next_sound.reset();
-    row->_on_sound_clicked();
+    row->on_sound_clicked();
     JEQ(saved_cfg()["fixed_buffs"][0]["sound"], "tts:ko-KR-SunHiNeural");
 }
 
@@ -228,12 +228,12 @@ void FixedTimerTabTest::repeat_off_silences_a_running_repetition() {
     rec["repeat"] = true;
     Tab t(Json::array({rec}));
     FixedBuff* card = t.overlay()->cards().fixed_card("run");
-    card->_click_restart();
-    for (int i = 0; i < 5; ++i) card->_tick();
+    card->click_restart();
+    for (int i = 0; i < 5; ++i) card->tick();
     QVERIFY(card->_alert_timer || card->_alert_retry_timer);
     t.f.sound.stops.clear();
 
-    t.row(0)->_on_repeat_clicked();
+    t.row(0)->on_repeat_clicked();
     JEQ(saved_cfg()["fixed_buffs"][0]["repeat"], false);
     QCOMPARE(t.row(0)->btn_repeat->text(), QStringLiteral("1회"));
     QVERIFY(!card->_alert_timer);
@@ -241,7 +241,7 @@ void FixedTimerTabTest::repeat_off_silences_a_running_repetition() {
 
     // Switching it back on silences nothing.
     t.f.sound.stops.clear();
-    t.row(0)->_on_repeat_clicked();
+    t.row(0)->on_repeat_clicked();
     QCOMPARE(t.row(0)->btn_repeat->text(), QStringLiteral("반복"));
     QVERIFY(t.f.sound.stops.isEmpty());
 }
@@ -255,8 +255,8 @@ void FixedTimerTabTest::duration_edit_ends_a_repeating_alert() {
     Tab t(Json::array({rec}));
     t.f.sound.known_durations[QStringLiteral("loop.wav")] = 400;
     FixedBuff* card = t.overlay()->cards().fixed_card("run");
-    card->_click_restart();
-    for (int i = 0; i < 5; ++i) card->_tick();
+    card->click_restart();
+    for (int i = 0; i < 5; ++i) card->tick();
     QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
 
     type_and_commit(t.row(0)->edit_duration, QStringLiteral("20:00"));
@@ -272,11 +272,11 @@ void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
     CFG["fixed_buffs"].push_back(click_record("dup", "  중복  ", 60));
     CFG["fixed_buffs"].push_back(click_record("dup", "중복2", 60));
     save_cfg(CFG);
-    t.tab->_rebuild_fixed_rows();
+    t.tab->rebuild_fixed_rows();
     t.overlay()->rebuild_fixed_widgets();
     QVERIFY(t.overlay()->cards().fixed_card("dup"));
 
-    QMenu* menu = t.row(1)->_build_context_menu();
+    QMenu* menu = t.row(1)->build_context_menu();
     QCOMPARE(menu->actions().size(), 1);
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("버프 삭제: 중복"));
     menu->actions()[0]->trigger();
@@ -293,7 +293,7 @@ void FixedTimerTabTest::context_menu_deletes_every_record_with_the_id() {
     Json list = CFG["fixed_buffs"];
     list[0]["name"] = "  ";
     set_stored("fixed_buffs", list);
-    QCOMPARE(t.row(0)->_build_context_menu()->actions()[0]->text(), QStringLiteral("버프 삭제"));
+    QCOMPARE(t.row(0)->build_context_menu()->actions()[0]->text(), QStringLiteral("버프 삭제"));
     // Every widget of the row opens the menu on a right click.
     for (QWidget* w : QList<QWidget*>{t.row(0), t.row(0)->chk, t.row(0)->edit_name, t.row(0)->edit_alert,
                                       t.row(0)->btn_sound, t.row(0)->btn_repeat, t.row(0)->btn_icon})
@@ -317,20 +317,20 @@ void FixedTimerTabTest::icon_inside_the_icons_folder_is_relative_outside_absolut
     Tab t(Json::array({click_record("a", "가", 60)}));
     const QString inside = QDir(paths().ICON_DIR).filePath("buffs/a.png");
     t.next_icon = inside;
-    t.row(0)->_on_icon_find();
+    t.row(0)->on_icon_find();
     QCOMPARE(t.icon_titles, QStringList{"NPC버프 아이콘 선택"});
     JEQ(saved_cfg()["fixed_buffs"][0]["icon"], "buffs/a.png");
 
     const QString outside = QDir(t.f.dir.root()).filePath("elsewhere/b.png");
     t.next_icon = outside;
-    t.row(0)->_on_icon_find();
+    t.row(0)->on_icon_find();
     QCOMPARE(QString::fromStdString(saved_cfg()["fixed_buffs"][0]["icon"]), outside);
 
     t.next_icon.clear();  // cancelled
-    t.row(0)->_on_icon_find();
+    t.row(0)->on_icon_find();
     QCOMPARE(QString::fromStdString(saved_cfg()["fixed_buffs"][0]["icon"]), outside);
 
-    t.row(0)->_on_icon_clear();
+    t.row(0)->on_icon_clear();
     JEQ(saved_cfg()["fixed_buffs"][0]["icon"], "");
     QCOMPARE(t.overlay()->cards().fixed_card("a")->icon_name, QString());
 }
@@ -349,7 +349,7 @@ void FixedTimerTabTest::hand_edited_record_shows_the_models_reading() {
     list[1]["name"] = 7;
     list[1]["duration"] = "600";
     set_stored("fixed_buffs", list);
-    t.tab->_rebuild_fixed_rows();
+    t.tab->rebuild_fixed_rows();
     t.overlay()->rebuild_fixed_widgets();
     QCOMPARE(t.row(0)->edit_name->text(), QStringLiteral("NPC 버프"));
     QCOMPARE(t.row(0)->edit_duration->text(), QStringLiteral("30:00"));
@@ -407,7 +407,7 @@ void FixedTimerTabTest::screenshot_of_the_page() {
     win->show();
     QVERIFY(QTest::qWaitForWindowExposed(win));
     QVERIFY(win->grab().save(screenshot_path("click_timer_tab.png")));
-    QMenu* menu = t.row(0)->_build_context_menu();
+    QMenu* menu = t.row(0)->build_context_menu();
     menu->popup(t.row(0)->mapToGlobal(QPoint(40, 10)));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY(menu->grab().save(screenshot_path("click_timer_row_menu.png")));

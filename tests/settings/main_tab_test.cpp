@@ -198,7 +198,7 @@ void MainTabTest::pause_key_change() {
         if (cancelled) return std::nullopt;
         return captured;
     };
-    t.tab->_on_change_toggle_key();
+    t.tab->on_change_toggle_key();
     QCOMPARE(seen_initial, QStringLiteral("Pause"));
     QCOMPARE(t.messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(qs(saved_cfg()["hotkeys_toggle_key"].get<std::string>()), stored);
@@ -214,14 +214,14 @@ void MainTabTest::pause_block_follows_configuration() {
     QCOMPARE(t.tab->edit_toggle_key->text(), QStringLiteral("Pause"));  // empty reads as Pause
     QVERIFY(!t.tab->chk_auto_pause->isChecked());
     QCOMPARE(t.tab->btn_pause->text(), QStringLiteral("일시정지 ON"));
-    QCOMPARE(t.tab->btn_pause->styleSheet(), MainTab::_input_control_button_style("pause"));
+    QCOMPARE(t.tab->btn_pause->styleSheet(), MainTab::input_control_button_style("pause"));
 
     t.tab->chk_auto_pause->setChecked(true);
     QCOMPARE(saved_cfg()["auto_status_pause_enabled"].get<bool>(), true);
 
     set_stored("global_paused", false);
     set_stored("auto_status_pause_enabled", false);
-    t.tab->_refresh_hotkeys_ui();
+    t.tab->refresh_hotkeys_ui();
     QCOMPARE(t.tab->btn_pause->text(), QStringLiteral("일시정지 OFF"));
     QVERIFY(!t.tab->chk_auto_pause->isChecked());
     // Refreshing the box writes nothing back.
@@ -229,17 +229,17 @@ void MainTabTest::pause_block_follows_configuration() {
 }
 
 void MainTabTest::button_styles_by_state_name() {
-    const QString pause = MainTab::_input_control_button_style("pause");
+    const QString pause = MainTab::input_control_button_style("pause");
     QVERIFY(pause.contains("color: #ffd79a") && pause.contains("background-color: #3b2412") &&
             pause.contains("border: 1px solid #ff9f1a") && pause.contains("#4a2d16") &&
             pause.contains("#2f1d0f") && pause.contains("padding: 4px 10px"));
-    QVERIFY(MainTab::_input_control_button_style("on").contains("border: 1px solid #d7a51b"));
-    QVERIFY(MainTab::_input_control_button_style("chat").contains("background-color: #12323d"));
-    QCOMPARE(MainTab::_input_control_button_style("  PAUSE "), pause);
-    const QString off = MainTab::_input_control_button_style("off");
+    QVERIFY(MainTab::input_control_button_style("on").contains("border: 1px solid #d7a51b"));
+    QVERIFY(MainTab::input_control_button_style("chat").contains("background-color: #12323d"));
+    QCOMPARE(MainTab::input_control_button_style("  PAUSE "), pause);
+    const QString off = MainTab::input_control_button_style("off");
     QVERIFY(off.contains("color: #f2f2f2") && off.contains("#333333"));
-    QCOMPARE(MainTab::_input_control_button_style(""), off);
-    QCOMPARE(MainTab::_input_control_button_style("blinking"), off);
+    QCOMPARE(MainTab::input_control_button_style(""), off);
+    QCOMPARE(MainTab::input_control_button_style("blinking"), off);
 }
 
 void MainTabTest::chat_button_states() {
@@ -252,17 +252,17 @@ void MainTabTest::chat_button_states() {
     QCOMPARE(tab._chat_refresh_timer->interval(), 200);
     QVERIFY(tab._chat_refresh_timer->isActive());
     QCOMPARE(tab.btn_chat_mode->text(), QStringLiteral("채팅모드 ON"));
-    QCOMPARE(tab.btn_chat_mode->styleSheet(), MainTab::_input_control_button_style("on"));
+    QCOMPARE(tab.btn_chat_mode->styleSheet(), MainTab::input_control_button_style("on"));
 
     f.status->chat = true;  // Enter pressed in the game
-    tab._refresh_chat_mode_ui();
+    tab.refresh_chat_mode_ui();
     QCOMPARE(tab.btn_chat_mode->text(), QStringLiteral("채팅 중"));
-    QCOMPARE(tab.btn_chat_mode->styleSheet(), MainTab::_input_control_button_style("chat"));
+    QCOMPARE(tab.btn_chat_mode->styleSheet(), MainTab::input_control_button_style("chat"));
 
     f.status->calls.clear();
     tab.btn_chat_mode->click();  // off while the game is in chat mode: reads OFF at once
     QCOMPARE(tab.btn_chat_mode->text(), QStringLiteral("채팅모드 OFF"));
-    QCOMPARE(tab.btn_chat_mode->styleSheet(), MainTab::_input_control_button_style("off"));
+    QCOMPARE(tab.btn_chat_mode->styleSheet(), MainTab::input_control_button_style("off"));
     QCOMPARE(f.status->calls, QStringList{"chat_enabled:0"});
     QCOMPARE(saved_cfg()["chat_mode_enabled"].get<bool>(), false);
 
@@ -287,7 +287,7 @@ void MainTabTest::view_box_and_display_boxes_drive_the_view() {
 
     // The sync follows the key and writes nothing back.
     set_stored("overlay_view_visible", true);
-    tab._sync_overlay_view_checkbox();
+    tab.sync_overlay_view_checkbox();
     QVERIFY(tab.chk_overlay_view->isChecked());
     QCOMPARE(saved_cfg()["overlay_view_visible"].get<bool>(), false);
 

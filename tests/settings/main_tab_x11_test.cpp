@@ -55,7 +55,7 @@ class MainTabX11Test : public QObject {
 void MainTabX11Test::settings_window_on_its_main_tab() {
     OverlayFixture f(false);
     qApp->setStyleSheet(APP_STYLE_SHEET +
-                        checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
+                        checkbox_indicator_style(ensure_checkbox_indicator_assets()));
     set_stored("bg_alpha", 120);
     set_stored("view_show_fixed", false);
     set_stored("pos", Json::array({900, 120}));  // the view window beside, not over, the settings
@@ -79,7 +79,7 @@ void MainTabX11Test::settings_window_on_its_main_tab() {
 void MainTabX11Test::pause_key_through_the_capture_dialog() {
     OverlayFixture f(false);
     qApp->setStyleSheet(APP_STYLE_SHEET +
-                        checkbox_indicator_style(_ensure_checkbox_indicator_assets()));
+                        checkbox_indicator_style(ensure_checkbox_indicator_assets()));
     set_stored("hotkeys_toggle_key", "Pause");
     f.start();
     SettingsWindow* win = settings_window_of(*f.overlay);

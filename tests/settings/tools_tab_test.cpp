@@ -148,7 +148,7 @@ private slots:
         const qint64 pid = w->magnifier_controller->child()->processId();
         QProcess::execute("kill", {"-9", QString::number(pid)});
         QTRY_COMPARE_WITH_TIMEOUT(
-            (t->_refresh_tools_tab(), t->btn_magnifier_toggle->text()), QStringLiteral("돋보기 켜기"), 5000);
+            (t->refresh_tools_tab(), t->btn_magnifier_toggle->text()), QStringLiteral("돋보기 켜기"), 5000);
 
         t->btn_magnifier_toggle->click();  // on again
         QVERIFY(w->magnifier_controller->child());

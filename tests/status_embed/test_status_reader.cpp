@@ -143,9 +143,9 @@ class StatusReaderTest : public QObject {
         QVERIFY(base.identity_ready() && moved.identity_ready() && other.identity_ready());
         QCOMPARE(moved.name_sig, base.name_sig);
         QCOMPARE(moved.job_sig, base.job_sig);
-        QCOMPARE(_status_auto_pause_sig_score(base.name_sig, moved.name_sig), 1.0);
-        QVERIFY(_status_auto_pause_sig_score(base.name_sig, other.name_sig) < 0.98);
-        QCOMPARE(_status_auto_pause_sig_score(base.job_sig, other.job_sig), 1.0);
+        QCOMPARE(status_auto_pause_sig_score(base.name_sig, moved.name_sig), 1.0);
+        QVERIFY(status_auto_pause_sig_score(base.name_sig, other.name_sig) < 0.98);
+        QCOMPARE(status_auto_pause_sig_score(base.job_sig, other.job_sig), 1.0);
 
         // A 4k window gives signatures in interface units: the same size class
         // as 2k, not twice as large.

@@ -23,7 +23,7 @@ void replace_stored(velmora::Json document) { config().replace(std::move(documen
 
 Json saved_config(const velmora::testing::TempDataDir& dir) {
     wait_for_cfg_writes();
-    return _read_json_file(dir.paths().CFG_PATH);
+    return read_json_file(dir.paths().CFG_PATH);
 }
 
 bool nothing_saved(const velmora::testing::TempDataDir& dir) {

@@ -77,7 +77,7 @@ private slots:
         const auto layer_id = platform::WindowId(layer->winId());
 
         // No compositor: switched on, yet nothing mapped over the game.
-        for (int i = 0; i < 3; ++i) layer->_tick();
+        for (int i = 0; i < 3; ++i) layer->tick();
         QVERIFY(layer->is_enabled());
         QVERIFY(!layer->isVisible());
         QVERIFY(!mapped(layer_id));

@@ -129,7 +129,7 @@ private slots:
         QTRY_VERIFY(f.overlay->isVisible());
 
         FixedBuff* npc = f.overlay->cards().fixed_card("npc1");
-        npc->_click_restart();
+        npc->click_restart();
         press("F1");
         QTRY_VERIFY_WITH_TIMEOUT(f.overlay->cards().has_dynamic("F1"), 2000);
         DynamicBuff* card = f.overlay->cards().dynamic_card("F1");

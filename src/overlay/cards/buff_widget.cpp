@@ -31,8 +31,8 @@ quint64 next_identity() {
 
 // End sounds play after the card may be gone: everything is captured by value.
 void play_end_sound(const QString& value, int vol, const QString& tag, const QString& name) {
-    const QString text = _is_tts_sound(value) ? tts_end_text(name) : QString();
-    _play_selected_sound(value, vol, tag, text);
+    const QString text = is_tts_sound(value) ? tts_end_text(name) : QString();
+    play_selected_sound(value, vol, tag, text);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ BuffWidget::BuffWidget(const QString& name_, const QString& icon_, int duration_
     timer = new QTimer(this);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, &BuffWidget::_tick);
+    connect(timer, &QTimer::timeout, this, &BuffWidget::tick);
 
     setFixedSize(tile, tile);
     timer->start();
@@ -77,11 +77,11 @@ void BuffWidget::set_icon(const QString& value) {
     update();
 }
 
-QString BuffWidget::_fmt(int seconds) { return fmt_ms(seconds); }
+QString BuffWidget::fmt(int seconds) { return fmt_ms(seconds); }
 
-void BuffWidget::_open_overlay_settings() { open_host_settings(this); }
+void BuffWidget::open_overlay_settings() { open_host_settings(this); }
 
-void BuffWidget::_stop_alert_timer() {
+void BuffWidget::stop_alert_timer() {
     if (!_alert_timer) return;
     _alert_timer->stop();
     _alert_timer->disconnect();
@@ -89,13 +89,13 @@ void BuffWidget::_stop_alert_timer() {
     _alert_timer = nullptr;
 }
 
-void BuffWidget::_silence() {
-    _stop_alert_timer();
+void BuffWidget::silence() {
+    stop_alert_timer();
     stop_sound_tag(_sound_tag);
 }
 
 void BuffWidget::start_over(std::optional<int> new_duration) {
-    _stop_alert_timer();
+    stop_alert_timer();
     _end_sound_pending = false;
     _end_sound_played = false;
     if (new_duration) duration = std::max(1, *new_duration);
@@ -117,7 +117,7 @@ void BuffWidget::set_running(bool on) {
     update();
 }
 
-void BuffWidget::_click_restart() {
+void BuffWidget::click_restart() {
     set_running(true);
     restart();
 }
@@ -126,7 +126,7 @@ void BuffWidget::pause_toggle() {
     set_running(!card_effective_running(this, running));
 }
 
-void BuffWidget::_tick() {
+void BuffWidget::tick() {
     if (!running) return;
     if (remaining > 0) {
         --remaining;
@@ -136,7 +136,7 @@ void BuffWidget::_tick() {
     }
     if (!alerted && alert_sec > 0 && remaining == alert_sec) fire_alert();
     if (remaining <= 0) {
-        _stop_alert_timer();
+        stop_alert_timer();
         queue_end_sound();
         finish();
     }
@@ -144,7 +144,7 @@ void BuffWidget::_tick() {
 
 int BuffWidget::play_counted(const QString& text, int vol) {
     _last_alert_started_ms = clock::wall_ms();
-    const int len = _play_selected_sound(sound, vol, _sound_tag, text);
+    const int len = play_selected_sound(sound, vol, _sound_tag, text);
     _last_alert_duration_ms = len > 0 ? len : 1000;
     return len;
 }
@@ -165,10 +165,10 @@ void BuffWidget::fire_alert() {
     alerted = true;
     if (sound.trimmed().isEmpty()) return;
     const int vol = sound_vol;
-    const bool spoken = _is_tts_sound(sound);
+    const bool spoken = is_tts_sound(sound);
     // Without a player nothing could be re-asked for its length; play once.
     const bool repeat = !spoken && sound_backend() != nullptr && repeat_enabled();
-    _stop_alert_timer();
+    stop_alert_timer();
     if (!repeat) {
         play_counted(spoken ? tts_alert_text(name, alert_sec) : QString(), vol);
         return;
@@ -178,13 +178,13 @@ void BuffWidget::fire_alert() {
     _alert_timer = new QTimer(this);
     _alert_timer->setSingleShot(true);
     _alert_timer->setTimerType(Qt::PreciseTimer);
-    _alert_schedule_step(gen, vol);
+    alert_schedule_step(gen, vol);
 }
 
-void BuffWidget::_alert_schedule_step(int gen, int vol) {
+void BuffWidget::alert_schedule_step(int gen, int vol) {
     if (gen != _alert_gen || !_alert_timer) return;
     if (remaining <= 0 || !running) {
-        _stop_alert_timer();
+        stop_alert_timer();
         return;
     }
     const int len = sound_duration_ms(sound, 0);
@@ -195,7 +195,7 @@ void BuffWidget::_alert_schedule_step(int gen, int vol) {
         retry->setSingleShot(true);
         connect(retry, &QTimer::timeout, this, [this, gen, vol, retry] {
             retry->deleteLater();
-            _alert_schedule_step(gen, vol);
+            alert_schedule_step(gen, vol);
         });
         _alert_retry_timer = retry;
         retry->start(200);
@@ -204,18 +204,18 @@ void BuffWidget::_alert_schedule_step(int gen, int vol) {
     const int gap = std::max(120, len + 80);
     _alert_timer->disconnect();
     connect(_alert_timer, &QTimer::timeout, this,
-            [this, gen, vol] { _alert_repeat_step(gen, vol); });
+            [this, gen, vol] { alert_repeat_step(gen, vol); });
     _alert_timer->start(gap);
 }
 
-void BuffWidget::_alert_repeat_step(int gen, int vol) {
+void BuffWidget::alert_repeat_step(int gen, int vol) {
     if (gen != _alert_gen) return;
     if (remaining <= 0 || !running) {
-        _stop_alert_timer();
+        stop_alert_timer();
         return;
     }
     play_counted(QString(), vol);
-    _alert_schedule_step(gen, vol);
+    alert_schedule_step(gen, vol);
 }
 
 void BuffWidget::queue_end_sound() {
@@ -280,7 +280,7 @@ void BuffWidget::dispose() {
     disposed_ = true;
     running = false;
     timer->stop();
-    _silence();
+    silence();
     // Deleting the card under its own running menu would pull the menu out
     // from under its event loop: close the menu and delete once it returned.
     if (menus_running_ > 0 && menu) menu->close();
@@ -336,7 +336,7 @@ void BuffWidget::mouseReleaseEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
-    _click_restart();
+    click_restart();
     e->ignore();
 }
 

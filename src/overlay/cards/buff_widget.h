@@ -24,7 +24,7 @@ class CardLayers;
 //  - implement CardHost (card_host.h) to give cards the shared effects clock and
 //    show_settings;
 //  - call update_geometry() on every layout rebuild;
-//  - to freeze a card for the global pause: running = false, timer->stop(), _silence().
+//  - to freeze a card for the global pause: running = false, timer->stop(), silence().
 class BuffWidget : public QWidget {
     Q_OBJECT
   public:
@@ -88,14 +88,14 @@ class BuffWidget : public QWidget {
     // alert, forgets the end sound and sets the time back to the full length.
     // Whatever starts a card's countdown over goes through here.
     void start_over(std::optional<int> new_duration = std::nullopt);
-    void _tick();
-    static QString _fmt(int seconds);
-    void _open_overlay_settings();
+    void tick();
+    static QString fmt(int seconds);
+    void open_overlay_settings();
     // Stops and discards the repeat timer, then stops this card's sounds.
-    void _silence();
+    void silence();
     // Stops and discards the repeat timer only (a playing sound runs on).
-    void _stop_alert_timer();
-    void _click_restart();
+    void stop_alert_timer();
+    void click_restart();
     // Starts or stops the countdown; under the global pause the card stays
     // still and runs (or not) from the resume on.
     void set_running(bool on);
@@ -109,8 +109,8 @@ class BuffWidget : public QWidget {
     void fx_update();
 
     // Steps of the repeating alert chain, bound to its generation and volume.
-    void _alert_schedule_step(int gen, int vol);
-    void _alert_repeat_step(int gen, int vol);
+    void alert_schedule_step(int gen, int vol);
+    void alert_repeat_step(int gen, int vol);
 
   signals:
     void removed(QWidget* card);

@@ -47,7 +47,7 @@ void BuffWidget::paintEvent(QPaintEvent*) {
     look.icon_opacity = blink ? std::max(0.28, std::min(1.0, pulse.a1 / 255.0)) : 1.0;
     look.title = name;
     look.title_color = colors.title;
-    look.time_text = _fmt(remaining);
+    look.time_text = fmt(remaining);
     look.time_color = colors.time;
     if (!layers_) layers_ = std::make_unique<CardLayers>();
     layers_->paint(p, look);

@@ -14,8 +14,8 @@
 namespace velmora {
 
 CardPulse card_pulse(qint64 t_ms) {
-    return {_pulse_wave(t_ms, 1100, 120, 255), _pulse_wave(t_ms, 1100, 40, 180),
-            _pulse_wave(t_ms, 1800, 100, 210)};
+    return {pulse_wave(t_ms, 1100, 120, 255), pulse_wave(t_ms, 1100, 40, 180),
+            pulse_wave(t_ms, 1800, 100, 210)};
 }
 
 CardColors card_colors(const CardState& s, const CardPulse& pulse) {

@@ -27,7 +27,7 @@ void DynamicBuff::_ensure_menu() {
             &BuffWidget::pause_toggle);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("설정창 열기")), &QAction::triggered, this,
-            &DynamicBuff::_open_overlay_settings);
+            &DynamicBuff::open_overlay_settings);
 }
 
 void DynamicBuff::mousePressEvent(QMouseEvent* e) {

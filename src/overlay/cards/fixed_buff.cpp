@@ -28,30 +28,30 @@ FixedBuff::FixedBuff(const ClickTimer& t, QWidget* parent)
     connect(menu->addAction(QStringLiteral("일시정지 / 재개")), &QAction::triggered, this,
             &BuffWidget::pause_toggle);
     connect(menu->addAction(QStringLiteral("남은 시간 변경")), &QAction::triggered, this,
-            &FixedBuff::_change_remaining);
+            &FixedBuff::change_remaining);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("버프 해제")), &QAction::triggered, this,
-            &FixedBuff::_deactivate);
+            &FixedBuff::deactivate);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("설정창 열기")), &QAction::triggered, this,
-            &FixedBuff::_open_overlay_settings);
+            &FixedBuff::open_overlay_settings);
 }
 
-void FixedBuff::_deactivate() {
+void FixedBuff::deactivate() {
     remaining = 0;
     alerted = false;
     set_running(false);
-    _silence();
+    silence();
     update();
 }
 
-void FixedBuff::_change_remaining() {
-    MinuteSecondDialog dlg(this, QStringLiteral("남은 시간 변경"), _fmt(remaining));
+void FixedBuff::change_remaining() {
+    MinuteSecondDialog dlg(this, QStringLiteral("남은 시간 변경"), fmt(remaining));
     if (dlg.exec() != QDialog::Accepted) return;
-    _apply_remaining_text(dlg.value_text());
+    apply_remaining_text(dlg.value_text());
 }
 
-void FixedBuff::_apply_remaining_text(const QString& text) {
+void FixedBuff::apply_remaining_text(const QString& text) {
     const std::optional<int> seconds = parse_ms(text);
     if (!seconds) return;
     remaining = std::max(0, *seconds);

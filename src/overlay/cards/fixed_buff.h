@@ -13,11 +13,11 @@ class FixedBuff : public BuffWidget {
     explicit FixedBuff(const ClickTimer& timer, QWidget* parent = nullptr);
 
     // "버프 해제": back to idle at once, silently.
-    void _deactivate();
+    void deactivate();
     // "남은 시간 변경": asks for a new remaining time (duration unchanged).
-    void _change_remaining();
-    // The part of _change_remaining after the dialog was accepted with `text`.
-    void _apply_remaining_text(const QString& text);
+    void change_remaining();
+    // The part of change_remaining after the dialog was accepted with `text`.
+    void apply_remaining_text(const QString& text);
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

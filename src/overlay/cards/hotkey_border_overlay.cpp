@@ -14,7 +14,7 @@ HotkeyBorderOverlay::HotkeyBorderOverlay(QWidget* overlay) : QWidget(overlay) {
     setAttribute(Qt::WA_TranslucentBackground);
     _pulse_timer = new QTimer(this);
     _pulse_timer->setInterval(40);
-    connect(_pulse_timer, &QTimer::timeout, this, &HotkeyBorderOverlay::_pulse_step);
+    connect(_pulse_timer, &QTimer::timeout, this, &HotkeyBorderOverlay::pulse_step);
     if (config().model().hotkeys.global_paused) set_mode(QStringLiteral("pause"));
 }
 
@@ -44,7 +44,7 @@ QRegion HotkeyBorderOverlay::border_band() const {
     return QRegion(r).subtracted(QRegion(r.adjusted(BAND, BAND, -BAND, -BAND)));
 }
 
-void HotkeyBorderOverlay::_pulse_step() {
+void HotkeyBorderOverlay::pulse_step() {
     _pulse_alpha += 12 * _pulse_dir;
     if (_pulse_alpha >= _pulse_alpha_max) {
         _pulse_alpha = _pulse_alpha_max;

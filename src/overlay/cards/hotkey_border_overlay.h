@@ -20,7 +20,7 @@ class HotkeyBorderOverlay : public QWidget {
     void set_mode(const QString& mode);
     QString mode() const { return _mode; }
     // One 40 ms pulse step.
-    void _pulse_step();
+    void pulse_step();
     // Where the border is drawn; a pulse step repaints only this.
     QRegion border_band() const;
 

@@ -24,17 +24,17 @@ Stopwatch::Stopwatch(QWidget* parent) : QWidget(parent) {
 
     timer = new QTimer(this);
     timer->setInterval(200);
-    connect(timer, &QTimer::timeout, this, &Stopwatch::_tick);
+    connect(timer, &QTimer::timeout, this, &Stopwatch::tick);
 
     menu = new QMenu(this);
     menu->setStyleSheet(MENU_STYLE);
     connect(menu->addAction(QStringLiteral("시간 변경")), &QAction::triggered, this,
-            &Stopwatch::_change_elapsed);
+            &Stopwatch::change_elapsed);
     connect(menu->addAction(QStringLiteral("초기화")), &QAction::triggered, this,
             &Stopwatch::reset);
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("설정창 열기")), &QAction::triggered, this,
-            &Stopwatch::_open_overlay_settings);
+            &Stopwatch::open_overlay_settings);
 }
 
 void Stopwatch::update_geometry() {
@@ -55,16 +55,16 @@ void Stopwatch::reset() {
 
 void Stopwatch::set_running(bool on) {
     if (card_request_run(this, on)) {
-        if (!running) _start_run();
+        if (!running) start_run();
     } else if (running) {
-        _stop_run();
+        stop_run();
     }
     update();
 }
 
-QString Stopwatch::_fmt_elapsed(int seconds) { return fmt_hms(seconds); }
+QString Stopwatch::fmt_elapsed(int seconds) { return fmt_hms(seconds); }
 
-void Stopwatch::_tick() {
+void Stopwatch::tick() {
     if (!running) return;
     const int sum = _base_elapsed + static_cast<int>(_clock.elapsed() / 1000);
     if (sum != elapsed) {
@@ -73,7 +73,7 @@ void Stopwatch::_tick() {
     }
 }
 
-void Stopwatch::_stop_run() {
+void Stopwatch::stop_run() {
     if (running) _base_elapsed += static_cast<int>(_clock.elapsed() / 1000);
     elapsed = _base_elapsed;
     _clock.invalidate();
@@ -82,7 +82,7 @@ void Stopwatch::_stop_run() {
     update();
 }
 
-void Stopwatch::_start_run() {
+void Stopwatch::start_run() {
     running = true;
     _base_elapsed = elapsed;
     _clock.start();
@@ -90,19 +90,19 @@ void Stopwatch::_start_run() {
     update();
 }
 
-void Stopwatch::_open_overlay_settings() { open_host_settings(this); }
+void Stopwatch::open_overlay_settings() { open_host_settings(this); }
 
-void Stopwatch::_change_elapsed() {
+void Stopwatch::change_elapsed() {
     const bool was_running = running;
-    if (was_running) _stop_run();
-    TimeEditDialog dlg(this, QStringLiteral("시간 변경"), _fmt_elapsed(elapsed));
-    if (dlg.exec() == QDialog::Accepted) _apply_elapsed_text(dlg.value_text());
+    if (was_running) stop_run();
+    TimeEditDialog dlg(this, QStringLiteral("시간 변경"), fmt_elapsed(elapsed));
+    if (dlg.exec() == QDialog::Accepted) apply_elapsed_text(dlg.value_text());
     // A pause that began while the dialog was open holds the run until the resume.
     if (was_running) set_running(true);
     update();
 }
 
-bool Stopwatch::_apply_elapsed_text(const QString& text) {
+bool Stopwatch::apply_elapsed_text(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     qint64 values[3] = {0, 0, 0};
     for (int i = 0; i < parts.size(); ++i) {

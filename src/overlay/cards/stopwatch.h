@@ -11,7 +11,7 @@ namespace velmora {
 
 // Counts whole seconds up; a left press starts or stops it. The view window
 // creates it once and keeps it across layout rebuilds; the global pause uses
-// _stop_run() / _start_run() (or the fields) to freeze and restore it.
+// stop_run() / start_run() (or the fields) to freeze and restore it.
 class Stopwatch : public QWidget {
     Q_OBJECT
   public:
@@ -29,18 +29,18 @@ class Stopwatch : public QWidget {
 
     void update_geometry();
     void reset();
-    static QString _fmt_elapsed(int seconds);
-    void _tick();
+    static QString fmt_elapsed(int seconds);
+    void tick();
     // "시간 변경": asks for a new time with the count held while the dialog is open.
-    void _change_elapsed();
+    void change_elapsed();
     // Applies an accepted dialog text; false when it is no time (nothing changes).
-    bool _apply_elapsed_text(const QString& text);
-    void _open_overlay_settings();
+    bool apply_elapsed_text(const QString& text);
+    void open_overlay_settings();
 
     // Stops a run, keeping the whole seconds measured (the fraction is dropped).
-    void _stop_run();
+    void stop_run();
     // Starts a run from the shown seconds.
-    void _start_run();
+    void start_run();
     // A player's start or stop; under the global pause it takes effect at the resume.
     void set_running(bool on);
 

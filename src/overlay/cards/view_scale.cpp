@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-double _view_scale_factor() {
+double view_scale_factor() {
     return std::clamp(config().model().view.view_scale / 100.0, 0.5, 2.0);
 }
 
@@ -18,10 +18,10 @@ int vget(const QString& key, double default_value) {
         size = view.tile;
     else if (key == QLatin1String("view_time_font"))
         size = view.time_font;
-    return round_half_even(size * _view_scale_factor());
+    return round_half_even(size * view_scale_factor());
 }
 
-int _pulse_wave(qint64 elapsed_ms, qint64 period_ms, int alpha_min, int alpha_max) {
+int pulse_wave(qint64 elapsed_ms, qint64 period_ms, int alpha_min, int alpha_max) {
     if (period_ms <= 0) return alpha_max;
     const double half = period_ms / 2.0;
     qint64 pos = elapsed_ms % period_ms;
