@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <functional>
+#include <utility>
 
 namespace velmora {
 
@@ -149,13 +149,13 @@ class Config {
     bool set_magnifier_start_enabled(bool enabled);
 
   private:
-    // Applies `edit` to the timer (one of the two is set) and stores its
-    // record; the timer rows' operations go through it.
-    bool edit_timer_fields(const TimerRef& timer,
-                           const std::function<bool(ClickTimer*, HotkeyTimer*)>& edit);
-    // Applies `edit` to the timer and stores it when the edit reports a change.
+    // Applies `edit` to the timer; when it reports a change, the timer's
+    // record is written back in place and saved.
     template <typename Edit>
     bool edit_timer(const TimerRef& timer, Edit edit);
+    // The model's timer and its stored record; both null when either is gone.
+    std::pair<ClickTimer*, Json*> click_timer_record(const QString& id);
+    std::pair<HotkeyTimer*, Json*> hotkey_timer_record(const QString& key);
     // Applies `edit` to a copy of one settings group; a copy that differs is
     // written into its keys and saved.
     template <typename Group, typename Edit>

@@ -1,7 +1,7 @@
 // The pause, the hotkeys, the main settings page and the tools' start flags.
 #include "config/config_owner.h"
 
-#include "config/config_owner_edit_group.h"
+#include "config/config_owner_edits.h"
 
 namespace velmora {
 

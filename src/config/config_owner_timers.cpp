@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "config/config.h"
+#include "config/config_owner_edits.h"
 
 #include <QSet>
 
@@ -10,19 +11,6 @@
 namespace velmora {
 
 namespace {
-
-// Runs a generic edit on whichever of the two timers is set.
-template <typename Edit>
-auto on_timer(Edit edit) {
-    return [edit](ClickTimer* click, HotkeyTimer* hotkey) { return click ? edit(*click) : edit(*hotkey); };
-}
-
-template <typename T, typename V>
-bool assign(T& field, const V& value) {
-    if (field == value) return false;
-    field = value;
-    return true;
-}
 
 // The stored member under `key` when it is of the given kind, else null.
 Json* stored_member(const char* key, bool array) {
@@ -35,55 +23,46 @@ Json* stored_member(const char* key, bool array) {
 
 // The model's click timers stand in the order of the stored list, one per
 // element, so a timer's record is the element at its index.
-bool Config::edit_timer_fields(const TimerRef& timer,
-                               const std::function<bool(ClickTimer*, HotkeyTimer*)>& edit) {
-    model();
-    Json* rec = nullptr;
-    bool changed = false;
-    if (timer.kind == TimerRef::Kind::Click) {
-        const auto it = std::find_if(model_.click_timers.begin(), model_.click_timers.end(),
-                                     [&](const ClickTimer& t) { return t.id == timer.id; });
-        Json* list = stored_member("fixed_buffs", true);
-        const auto index = std::size_t(it - model_.click_timers.begin());
-        if (it == model_.click_timers.end() || !list || index >= list->size()) return false;
-        rec = &(*list)[index];
-        if ((changed = edit(&*it, nullptr))) *rec = it->to_json();
-    } else {
-        HotkeyTimer* t = model_.hotkey_timer(timer.id);
-        Json* buffs = stored_member("dynamic_buffs", false);
-        if (!t || !buffs || !buffs->contains(ss(timer.id))) return false;
-        rec = &(*buffs)[ss(timer.id)];
-        if ((changed = edit(nullptr, t))) *rec = t->to_json();
-    }
-    if (changed) save_cfg_logged(CFG);
-    return changed;
+std::pair<ClickTimer*, Json*> Config::click_timer_record(const QString& id) {
+    auto& timers = model_.click_timers;
+    const auto it = std::find_if(timers.begin(), timers.end(), [&](const ClickTimer& t) { return t.id == id; });
+    Json* list = stored_member("fixed_buffs", true);
+    const auto index = std::size_t(it - timers.begin());
+    if (it == timers.end() || !list || index >= list->size()) return {nullptr, nullptr};
+    return {&*it, &(*list)[index]};
+}
+
+std::pair<HotkeyTimer*, Json*> Config::hotkey_timer_record(const QString& key) {
+    HotkeyTimer* t = model_.hotkey_timer(key);
+    Json* buffs = stored_member("dynamic_buffs", false);
+    if (!t || !buffs || !buffs->contains(ss(key))) return {nullptr, nullptr};
+    return {t, &(*buffs)[ss(key)]};
 }
 
 bool Config::set_timer_sound(const TimerRef& timer, const QString& sound, int vol, bool repeat_off) {
-    return edit_timer_fields(timer, on_timer([&](auto& t) {
+    return edit_timer(timer, [&](auto& t) {
         bool changed = assign(t.sound, sound);
         changed = assign(t.vol, vol) || changed;
         if (repeat_off) changed = assign(t.repeat, false) || changed;
         return changed;
-    }));
+    });
 }
 
 bool Config::set_timer_repeat(const TimerRef& timer, bool on) {
-    return edit_timer_fields(timer, on_timer([on](auto& t) { return assign(t.repeat, on); }));
+    return edit_timer(timer, [on](auto& t) { return assign(t.repeat, on); });
 }
 
 bool Config::set_timer_icon(const TimerRef& timer, const QString& icon) {
-    return edit_timer_fields(timer, on_timer([&icon](auto& t) { return assign(t.icon, icon); }));
+    return edit_timer(timer, [&icon](auto& t) { return assign(t.icon, icon); });
 }
 
 bool Config::set_click_timer_shown(const QString& id, bool shown) {
-    return edit_timer_fields(TimerRef::click(id),
-                             [shown](ClickTimer* t, HotkeyTimer*) { return t && assign(t->show, shown); });
+    return edit_timer(TimerRef::click(id), only_on<ClickTimer>([shown](ClickTimer& t) { return assign(t.show, shown); }));
 }
 
 bool Config::set_hotkey_timer_enabled(const QString& key, bool enabled) {
-    return edit_timer_fields(TimerRef::hotkey(key),
-                             [enabled](ClickTimer*, HotkeyTimer* t) { return t && assign(t->enabled, enabled); });
+    return edit_timer(TimerRef::hotkey(key),
+                      only_on<HotkeyTimer>([enabled](HotkeyTimer& t) { return assign(t.enabled, enabled); }));
 }
 
 bool Config::rebind_hotkey_timer(const QString& key, const QString& new_key) {

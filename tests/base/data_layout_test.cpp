@@ -2,6 +2,7 @@
 #include "base/data_layout.h"
 #include "config/config.h"
 #include "support/fake_clock.h"
+#include "support/stored_config.h"
 #include "support/temp_data_dir.h"
 
 #include <QDateTime>
@@ -41,7 +42,7 @@ private slots:
 void DataLayoutTest::first_start_creates_layout_and_defaults() {
     TempDataDir tmp;
     prepare_data_layout();
-    CFG = load_cfg();
+    replace_stored(load_cfg());
     for (const QString& d : {tmp.paths().DATA_DIR, tmp.paths().DATA_DEBUG_DIR,
                              tmp.paths().DATA_CACHE_DIR, tmp.paths().DATA_BACKUP_DIR,
                              tmp.paths().ICON_DIR, tmp.paths().SOUND_DIR})

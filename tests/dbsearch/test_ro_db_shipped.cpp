@@ -1,4 +1,5 @@
 #include "../overlay/overlay_test_fixture.h"
+#include "support/stored_config.h"
 #include "base/app_paths.h"
 #include "dbsearch/ime_search_line_edit.h"
 #include "dbsearch/ro_db_file.h"
@@ -290,8 +291,8 @@ class TestRoDbShipped : public QObject {
             rec["icon"] = ("icons/skill/" + stems[i] + ".png").toStdString();
             fixed.push_back(rec);
         }
-        CFG["fixed_buffs"] = fixed;
-        CFG["layout_mode"] = "horizontal";
+        set_stored("fixed_buffs", fixed);
+        set_stored("layout_mode", "horizontal");
         f.start();
         f.overlay->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.overlay.get()));

@@ -52,9 +52,9 @@ Json two_presets() {
 // from the fields below and every message is recorded.
 struct Tab {
     explicit Tab(Json presets = two_presets(), const char* current = "preset1") {
-        CFG["dynamic_presets"] = presets;
-        CFG["dynamic_preset_current"] = current;
-        CFG["dynamic_buffs"] = presets[current]["buffs"];
+        set_stored("dynamic_presets", presets);
+        set_stored("dynamic_preset_current", current);
+        set_stored("dynamic_buffs", presets[current]["buffs"]);
         save_cfg(CFG);
         f.start();
         tab = settings_window_of(*f.overlay)->dynamic_tab;
@@ -254,7 +254,7 @@ void DynamicTimerTabTest::rebind_refusals_in_order() {
     // A hand-edited binding on the reserved key makes it both reserved and taken.
     presets["preset1"]["buffs"]["CapsLock"] = hotkey_record("잠금", 30);
     Tab t(presets);
-    CFG["hotkeys_toggle_key"] = pause_key.toStdString();
+    set_stored("hotkeys_toggle_key", pause_key.toStdString());
     save_cfg(CFG);
     const QByteArray before = t.f.dir.read_file(paths().CFG_PATH);
     t.next_key = typed;

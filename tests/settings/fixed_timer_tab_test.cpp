@@ -34,7 +34,7 @@ Json saved_cfg() {
 // answer from the fields below instead of opening.
 struct Tab {
     explicit Tab(Json fixed = Json::array()) {
-        CFG["fixed_buffs"] = std::move(fixed);
+        set_stored("fixed_buffs", std::move(fixed));
         save_cfg(CFG);
         f.start();
         tab = settings_window_of(*f.overlay)->fixed_tab;

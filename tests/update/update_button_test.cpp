@@ -1,5 +1,6 @@
 // The settings window's "업데이트" button runs a check that reports its outcome.
 #include "../overlay/overlay_test_fixture.h"
+#include "support/stored_config.h"
 #include "local_http_server.h"
 
 #include <QMessageBox>
@@ -19,8 +20,8 @@ void UpdateButtonTest::button_check_reports_the_latest_version() {
     OverlayFixture f;
     LocalHttpServer server;
     server.answer("/update/version.txt", "2.2.0");
-    CFG["update_base_urls"] = Json::array({ss(server.base_url())});
-    CFG["update_base_url"] = ss(server.base_url());
+    set_stored("update_base_urls", Json::array({ss(server.base_url())}));
+    set_stored("update_base_url", ss(server.base_url()));
     f.start();
     SettingsWindow* w = settings_window_of(*f.overlay);
     w->show();

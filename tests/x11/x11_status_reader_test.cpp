@@ -3,6 +3,7 @@
 // automatic pause stops and resumes the timers as the status window closes
 // and reopens.
 #include "config/config.h"
+#include "support/stored_config.h"
 #include "../overlay/overlay_test_fixture.h"
 #include "status_client_process.h"
 #include "integration/status_tab.h"
@@ -102,8 +103,8 @@ class X11StatusReaderTest : public QObject {
 
     void reads_the_game_and_pauses_end_to_end() {
         OverlayFixture f(false);
-        CFG["fixed_buffs"] = Json::array({click_record("npc1", "NPC 버프", 1800)});
-        CFG["pos"] = Json::array({900, 200});
+        set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 1800)}));
+        set_stored("pos", Json::array({900, 200}));
         // The program folder's component and digit images, as a run has them.
         const QString res = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources");
         for (const char* folder : {"plugins", "templates", "templates_wt"})
