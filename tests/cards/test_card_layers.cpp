@@ -10,6 +10,7 @@
 #include "base/app_paths.h"
 #include "config/config.h"
 #include "overlay/cards/card_host.h"
+#include "overlay/cards/card_layers.h"
 #include "overlay/cards/card_painting.h"
 #include "overlay/cards/drag_background_panel.h"
 #include "overlay/cards/dynamic_buff.h"
@@ -160,6 +161,26 @@ class TestCardLayers : public QObject {
         QVERIFY(running.pulse_animates());
         QVERIFY(!click.pulse_animates());
         QVERIFY(!paused.pulse_animates());
+    }
+
+    // Pulse alphas that scale to the same stroke alphas share one ring image:
+    // whatever the cache holds, a card looks as if drawn with an empty cache.
+    void a_ring_image_shared_by_pulse_phases_looks_as_drawn_afresh() {
+        testing::TempDataDir tmp;
+        testing::FakeClock clock(1'000'000);
+        DynamicBuff card(HotkeyTimer::from_json(rec("블레싱", 120, 10, "")));
+        card.click_restart();
+        card.timer->stop();
+        for (int remaining : {120, 10}) {  // the running glow, then the alert's
+            card.remaining = remaining;
+            CardLayers::clear_shared();
+            for (int t = 0; t < 1800; t += 7) {
+                clock.advance(7);
+                const QImage warm = render(card);
+                CardLayers::clear_shared();
+                QVERIFY2(warm == render(card), qPrintable(QStringLiteral("%1 s, phase %2 ms").arg(remaining).arg(t)));
+            }
+        }
     }
 
     // A second of a pulsing card waits for the effects frame; any other card

@@ -188,8 +188,12 @@ const RingBands& ring(const CardLook& look) {
     auto& bands = ring_bands();
     const QRgb glow = drawn(look.glow) ? look.glow.rgba() : 0;
     const QRgb frame = drawn(look.frame) ? look.frame.rgba() : 0;
+    // The two glow strokes use only their scaled alphas, so the pulse's
+    // alphas that scale alike share one image (73 of a cycle's 111).
+    const QColor outer = scaled_alpha(look.glow, 0.28);
+    const int inner_alpha = glow ? scaled_alpha(look.glow, 0.55).alpha() : -1;
     const SharedKey key{RING, look.size.width(), look.size.height(), dpr_percent(look),
-                        glow, frame, 0};
+                        glow ? outer.rgba() : 0, frame, inner_alpha};
     if (auto it = bands.constFind(key); it != bands.constEnd()) return *it;
     if (bands.size() >= SHARED_CACHE_LIMIT) bands.clear();
     const QPixmap whole = card_image(look, [&](QPainter& p, const Geometry& g) {
