@@ -128,8 +128,9 @@ Program::Program(const QByteArray& config, const QString& bin_dir) {
     const QString exe = base + "/velmora";
     QFile::copy(bin.filePath("velmora"), exe);
     QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
+    // A relative link target would point nowhere from the copy.
     if (QFileInfo(bin.filePath("resources")).isDir())
-        QFile::link(bin.filePath("resources"), base + "/resources");
+        QFile::link(bin.absoluteFilePath("resources"), base + "/resources");
     QFile f(base + "/data/config.json");
     if (f.open(QIODevice::WriteOnly)) f.write(config);
     f.close();
