@@ -4,11 +4,11 @@
 // says why, and a compositor started later (this test's own xcompmgr) brings
 // the layer; when it ends, the layer goes again.
 #include "../overlay/overlay_test_fixture.h"
-#include "support/stored_config.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "cursor_overlay/cursor_settings_dialog.h"
 #include "game_client_process.h"
 #include "platform/desktop.h"
+#include "red_ring_highlight.h"
 
 #include <QCheckBox>
 #include <QImage>
@@ -57,13 +57,7 @@ private slots:
 
     void the_layer_waits_for_a_compositor() {
         OverlayFixture f(false);
-        set_stored("cursor_highlight_enabled", true);
-        set_stored("cursor_highlight_size", 60);
-        set_stored("cursor_highlight_thickness", 4);
-        set_stored("cursor_highlight_alpha", 120);
-        set_stored("cursor_highlight_color", Json::array({255, 0, 0, 255}));
-        set_stored("cursor_highlight_use_image_cursor", false);
-        set_stored("overlay_view_visible", false);  // keep the view's cards out of the pictures
+        store_red_ring_highlight();
         GameClientProcess game;
         QVERIFY(game.ready());
         QVERIFY(activate_window(game.window()));

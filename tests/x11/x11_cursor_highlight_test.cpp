@@ -2,10 +2,10 @@
 // ring at the pointer, clicks through it, nothing on the client area's right
 // and bottom edges or with another window in front, and the tinted arrow.
 #include "../overlay/overlay_test_fixture.h"
-#include "support/stored_config.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "game_client_process.h"
 #include "platform/desktop.h"
+#include "red_ring_highlight.h"
 
 #include <QImage>
 #include <QTest>
@@ -50,13 +50,7 @@ private slots:
 
     void ring_arrow_edges_and_other_windows() {
         OverlayFixture f(false);
-        set_stored("cursor_highlight_enabled", true);
-        set_stored("cursor_highlight_size", 60);
-        set_stored("cursor_highlight_thickness", 4);
-        set_stored("cursor_highlight_alpha", 120);
-        set_stored("cursor_highlight_color", Json::array({255, 0, 0, 255}));
-        set_stored("cursor_highlight_use_image_cursor", false);
-        set_stored("overlay_view_visible", false);  // keep the view's cards out of the pictures
+        store_red_ring_highlight();
         GameClientProcess game;
         QVERIFY(game.ready());
         QVERIFY(activate_window(game.window()));
