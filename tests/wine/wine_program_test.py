@@ -486,7 +486,10 @@ class Update(unittest.TestCase):
             # updater and ends before it loads its DLLs; the updater starts it again.
             program = subprocess.Popen(["wine", os.path.join(base, "Velmora.exe")], cwd=base,
                                        env=dict(PREFIX.env, **rel.env), stdout=log, stderr=log)
-            self.assertEqual(program.wait(timeout=60), 0)
+            code = program.wait(timeout=60)
+            log.flush()
+            log.seek(0)
+            self.assertEqual(code, 0, log.read().decode("utf-8", "replace")[-4000:])
             settings = wait_until(lambda: windows_named(SETTINGS_TITLE + r"2\.2\.0$"), 120)
             self.assertTrue(settings, f"the program was not started again: {PREFIX.processes()}")
             self.assertFalse(os.path.exists(os.path.join(base, ADDED_FILE)))

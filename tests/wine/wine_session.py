@@ -220,13 +220,22 @@ class WinePrefix:
 
     def end_program(self, image):
         """Ends every running copy of a Windows program of this prefix, such as
-        one the updater started (nobody's child here)."""
+        one the updater started (nobody's child here), and waits until they are
+        gone: the files a killed copy held stay held until then."""
+        killed = []
         for pid, args in self._host_processes():
             if any(a.replace("\\", "/").rsplit("/", 1)[-1].lower() == image for a in args):
                 try:
                     os.kill(pid, 9)
+                    killed.append(pid)
                 except OSError:
                     pass
+        deadline = time.time() + 10
+        while killed and time.time() < deadline:
+            alive = {pid for pid, _ in self._host_processes()}
+            killed = [pid for pid in killed if pid in alive]
+            if killed:
+                time.sleep(0.1)
 
     def install_power_tool(self):
         """The stand-in powercfg.exe where the optimizer looks for it (Wine has
