@@ -35,8 +35,10 @@ std::pair<ClickTimer*, Json*> Config::click_timer_record(const QString& id) {
 std::pair<HotkeyTimer*, Json*> Config::hotkey_timer_record(const QString& key) {
     HotkeyTimer* t = model_.hotkey_timer(key);
     Json* buffs = stored_member("dynamic_buffs", false);
-    if (!t || !buffs || !buffs->contains(ss(key))) return {nullptr, nullptr};
-    return {t, &(*buffs)[ss(key)]};
+    if (!t || !buffs) return {nullptr, nullptr};
+    const auto rec = buffs->find(ss(key));
+    if (rec == buffs->end()) return {nullptr, nullptr};
+    return {t, &*rec};
 }
 
 bool Config::set_timer_sound(const TimerRef& timer, const QString& sound, int vol, bool repeat_off) {
