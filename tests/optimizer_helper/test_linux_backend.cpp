@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/sysinfo.h>
 
 using namespace velmora::optimizer;
 using namespace velmora::optimizer::linux_os;
@@ -71,6 +73,18 @@ QByteArray read_trimmed(const QString& path) {
 
 QString stand_in_path() { return QStringLiteral(VELMORA_STAND_IN_RAGEXE); }
 
+// The CPUs this process may run on (taskset or a container may narrow them).
+std::vector<int> cpus_this_test_may_use() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    }
+    return cpus;
+}
+
 }  // namespace
 
 class TestLinuxBackend : public QObject {
@@ -105,10 +119,16 @@ private slots:
     }
 
     void two_clients_pinned_to_different_cpus() {
-        // Two two-thread cores whose second threads this machine lacks: the
-        // masks narrow to CPU 0 and CPU 1, which every machine has.
+        // Two two-thread cores, each one CPU this test may run on and one that
+        // this machine lacks: the kernel narrows each mask to the CPU that exists.
+        const std::vector<int> usable = cpus_this_test_may_use();
+        const int missing = get_nprocs_conf();
+        if (usable.size() < 2) QSKIP("this test runs on a single CPU");
+        if (missing + 1 >= 64) QSKIP("the masks hold 64 CPUs and this machine has them all");
+        const int first_cpu = usable[0], second_cpu = usable[1];
         QTemporaryDir sysfs;
-        make_sysfs(sysfs.path(), {{0, "0,2"}, {1, "1,3"}});
+        make_sysfs(sysfs.path(), {{first_cpu, QByteArray::number(first_cpu) + "," + QByteArray::number(missing)},
+                                  {second_cpu, QByteArray::number(second_cpu) + "," + QByteArray::number(missing + 1)}});
         QProcess a, b;
         for (QProcess* p : {&a, &b}) {
             p->start(stand_in_path(), {});
@@ -135,8 +155,8 @@ private slots:
         QCOMPARE(assigner.assignments().size(), size_t(2));
         const QStringList on_first = allowed_lists(a.processId());
         const QStringList on_second = allowed_lists(b.processId());
-        QCOMPARE(on_first, QStringList(4, "0"));
-        QCOMPARE(on_second, QStringList(4, "1"));
+        QCOMPARE(on_first, QStringList(4, QString::number(first_cpu)));
+        QCOMPARE(on_second, QStringList(4, QString::number(second_cpu)));
         if (geteuid() == 0) {
             for (qint64 pid : {a.processId(), b.processId()}) {
                 for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
