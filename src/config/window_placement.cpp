@@ -8,11 +8,12 @@ namespace velmora {
 
 namespace {
 
-// A list of exactly N finite numbers; anything else reads as nothing.
+// The first N entries of a list, when they are finite numbers; anything else
+// reads as nothing. Entries after them are ignored (and kept when unchanged).
 template <typename T, size_t N>
 std::optional<std::array<T, N>> read_list(const Json& cfg, const char* key) {
     const auto it = cfg.find(key);
-    if (it == cfg.end() || !it->is_array() || it->size() != N) return std::nullopt;
+    if (it == cfg.end() || !it->is_array() || it->size() < N) return std::nullopt;
     std::array<T, N> out{};
     for (size_t i = 0; i < N; ++i) {
         const Json& v = (*it)[i];

@@ -47,6 +47,8 @@ private slots:
     void values_read_by_the_load_rules();
     void an_edit_changes_only_its_own_field();
     void an_edited_working_copy_reaches_the_current_preset();
+    void placement_lists_are_read_by_their_first_two_numbers_data();
+    void placement_lists_are_read_by_their_first_two_numbers();
 };
 
 void ConfigModelTest::round_trip_is_what_load_and_save_write_data() {
@@ -177,6 +179,37 @@ void ConfigModelTest::an_edited_working_copy_reaches_the_current_preset() {
     QCOMPARE(out["dynamic_buffs"]["F1"]["duration"], Json(90));
     QCOMPARE(out["dynamic_presets"]["a"]["buffs"], out["dynamic_buffs"]);
     QVERIFY(out["dynamic_presets"]["b"]["buffs"].contains("F9"));
+}
+
+using Pair = std::optional<std::array<double, 2>>;
+Q_DECLARE_METATYPE(Pair)
+
+void ConfigModelTest::placement_lists_are_read_by_their_first_two_numbers_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<Pair>("read");
+    QTest::newRow("two numbers") << QByteArray("[0.25, 0.75]") << Pair({0.25, 0.75});
+    QTest::newRow("a third number") << QByteArray("[0.25, 0.75, 9]") << Pair({0.25, 0.75});
+    QTest::newRow("more after them, of any type") << QByteArray(R"([0.25, 0.75, "x", null])") << Pair({0.25, 0.75});
+    QTest::newRow("one number") << QByteArray("[0.25]") << Pair();
+    QTest::newRow("the second is not a number") << QByteArray(R"([0.25, "0.75", 1])") << Pair();
+    QTest::newRow("empty") << QByteArray("[]") << Pair();
+}
+
+// Each list is read by every key that holds a pair; a key without a readable
+// pair falls back as it always has (pos to its default, the others to none).
+void ConfigModelTest::placement_lists_are_read_by_their_first_two_numbers() {
+    QFETCH(QByteArray, list);
+    QFETCH(Pair, read);
+    const std::string text = list.toStdString();
+    const ConfigModel m = ConfigModel::parse(Json::parse(
+        R"({"pos": )" + text + R"(, "pos_anchor_ratio": )" + text + R"(, "settings_pos": )" + text + "}"));
+    const auto as_ints = [](const Pair& p) {
+        return p ? std::optional<std::array<int, 2>>({int((*p)[0]), int((*p)[1])}) : std::nullopt;
+    };
+    QCOMPARE(Pair(m.placement.anchor_ratio), read);
+    QVERIFY(m.placement.settings_pos == as_ints(read));
+    const auto default_pos = ConfigModel::parse(DEFAULT_CFG()).placement.pos;
+    QVERIFY(m.placement.pos == as_ints(read).value_or(default_pos));
 }
 
 QTEST_GUILESS_MAIN(ConfigModelTest)
