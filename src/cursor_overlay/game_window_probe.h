@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cursor_overlay/process_name_cache.h"
 #include "platform/desktop.h"
+#include "platform/process_name_cache.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +25,7 @@ class GameWindowProbe {
     const ProcessNameCache& cache() const { return cache_; }
 
   private:
-    ProcessNameCache cache_;
+    ProcessNameCache cache_{16, 8};
 };
 
 // Whether a lower-case executable name is the game's, with or without extension.

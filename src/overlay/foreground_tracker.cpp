@@ -63,31 +63,22 @@ QString ForegroundTracker::cached_process_image_name(WindowId hwnd) {
     const WindowId top = normalize_top_hwnd(hwnd);
     if (!top || !tracks_foreground()) return {};
     const quint32 pid = get_window_pid(top);
-    auto it = cache_.find(top);
-    if (it != cache_.end() && it->pid == pid) return it->name;
-    const QString name =
-        pid ? base_name_lower(platform::desktop().process_image_name(pid)) : QString();
-    const bool is_new = it == cache_.end();
-    cache_[top] = Entry{name, pid};
-    if (is_new) {
-        insertion_order_.append(top);
-        if (cache_.size() > CACHE_LIMIT) {
-            for (int i = 0; i < CACHE_DROP && !insertion_order_.isEmpty(); ++i)
-                cache_.remove(insertion_order_.takeFirst());
-        }
-    }
-    return name;
+    return names_.lookup(top, pid, [&](WindowId) {
+        return pid ? base_name_lower(platform::desktop().process_image_name(pid)) : QString();
+    });
 }
 
 bool ForegroundTracker::is_ragnarok_foreground(WindowId hwnd) {
     const WindowId top = normalize_top_hwnd(hwnd);
     if (!top) return false;
     const QString name = cached_process_image_name(top);
-    const auto it = cache_.find(top);
-    if (it != cache_.end() && it->game) return *it->game;
+    const auto it = game_answers_.constFind(top);
+    if (!name.isEmpty() && it != game_answers_.cend() && it->name == name) return it->game;
     const bool game =
         is_game_process_name(name) || get_window_class_name(top).toLower() == "ragnarok";
-    if (it != cache_.end()) it->game = game;
+    if (name.isEmpty()) return game;  // asked again with the name once it can be read
+    if (game_answers_.size() >= CACHE_LIMIT) game_answers_.clear();
+    game_answers_.insert(top, GameAnswer{name, game});
     return game;
 }
 

@@ -1,20 +1,16 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/desktop.h"
+#include "platform/process_name_cache.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 
 namespace velmora {
 
 // Tells which window is in front and whether it belongs to the game or the
-// capture program. A window's process name is asked once and kept while the
-// window's process id stays the same: a window never changes its process, and
-// a handle reused by another program shows another id. That keeps the name
-// lookup off the 50 ms path.
+// capture program. Process names come through a short cache, which keeps the
+// name lookup off most of the 50 ms ticks.
 class ForegroundTracker {
 public:
     using WindowId = platform::WindowId;
@@ -40,17 +36,18 @@ public:
     // The game is in front; always true where foreground windows cannot be seen.
     bool is_ragnarok_foreground_for_dynamic_hotkey();
 
-    int cache_size() const { return int(cache_.size()); }
-    bool cache_contains(WindowId hwnd) const { return cache_.contains(hwnd); }
+    int cache_size() const { return names_.size(); }
+    bool cache_contains(WindowId hwnd) const { return names_.contains(hwnd); }
 
 private:
-    struct Entry {
+    // The game test's answer for a window while its process name stays the
+    // same, so that the class name is not asked at every tick.
+    struct GameAnswer {
         QString name;
-        quint32 pid = 0;
-        std::optional<bool> game;  // the game test's answer while the name holds
+        bool game = false;
     };
-    QHash<WindowId, Entry> cache_;
-    QList<WindowId> insertion_order_;
+    ProcessNameCache names_{CACHE_LIMIT, CACHE_DROP};
+    QHash<WindowId, GameAnswer> game_answers_;
 };
 
 }  // namespace velmora

@@ -1,4 +1,4 @@
-// The game-window test and its process-name cache (kept per window and process, 8-oldest eviction).
+// The game-window test and its process-name cache (500 ms per window and process, 8-oldest eviction).
 #include "cursor_overlay/game_window_probe.h"
 #include "support/fake_clock.h"
 #include "support/fake_desktop.h"
@@ -40,28 +40,44 @@ private slots:
         QVERIFY(!probe.is_game_ocr_process(0x999));  // gone: no root
     }
 
-    // Asked once per window and process, however long and often the layer
-    // asks; a handle that now belongs to another process is asked again.
-    void names_are_kept_while_the_window_has_the_same_process() {
+    // Asked at most once per window every 500 ms, however often the layer
+    // asks; a handle that now belongs to another process is asked at once.
+    void names_are_kept_for_half_a_second_per_process() {
         ScopedFakeDesktop fake;
         FakeClock clock;
         fake->add_window(0x100, 7, "ragexe.exe", "");
         GameWindowProbe probe;
         QVERIFY(probe.is_game_ocr_process(0x100));
         const int asked = fake->image_name_queries;
-        for (int i = 0; i < 50; ++i) {
-            clock.advance(100);
+        for (int i = 0; i < 49; ++i) {
+            clock.advance(10);
             QVERIFY(probe.is_game_ocr_process(0x100));
         }
         QCOMPARE(fake->image_name_queries, asked);
+        clock.advance(10);  // 500 ms after the lookup
+        QVERIFY(probe.is_game_ocr_process(0x100));
+        QCOMPARE(fake->image_name_queries, asked + 1);
         fake->add_window(0x100, 8, "notepad.exe", "");  // the handle reused
         QVERIFY(!probe.is_game_ocr_process(0x100));
-        QCOMPARE(fake->image_name_queries, asked + 1);
+        QCOMPARE(fake->image_name_queries, asked + 2);
+    }
+
+    // A game whose name could not be read once (still starting, a denied
+    // query) is recognised as soon as it can be.
+    void a_failed_lookup_is_not_kept() {
+        ScopedFakeDesktop fake;
+        FakeClock clock;
+        fake->add_window(0x100, 7, "", "");
+        GameWindowProbe probe;
+        QVERIFY(!probe.is_game_ocr_process(0x100));
+        QVERIFY(!probe.cache().contains(0x100));
+        fake->add_window(0x100, 7, "ragexe.exe", "");
+        QVERIFY(probe.is_game_ocr_process(0x100));
     }
 
     void seventeenth_window_evicts_the_eight_first_added() {
         FakeClock clock;
-        ProcessNameCache cache;
+        ProcessNameCache cache(16, 8);
         int fetches = 0;
         const auto fetch = [&](platform::WindowId w) {
             ++fetches;

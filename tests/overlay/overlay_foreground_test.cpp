@@ -39,6 +39,7 @@ private slots:
     void a_closed_view_stays_closed_until_the_outcome_changes_data();
     void a_closed_view_stays_closed_until_the_outcome_changes();
     void process_name_cache_is_bounded();
+    void a_failed_name_lookup_is_asked_again();
     void game_process_names();
     void show_view_attaches_owner();
     void display_groups_and_foreground_decide_together();
@@ -200,17 +201,39 @@ void OverlayForegroundTest::process_name_cache_is_bounded() {
     QCOMPARE(t.cache_size(), 13);
     QVERIFY(!t.cache_contains(1001) && !t.cache_contains(1012));
     QVERIFY(t.cache_contains(1013) && t.cache_contains(1025));
-    // Kept while the window's process is the same, however long: asked once
-    // per foreground window, not at every tick; a reused handle is asked again.
+    // Kept for 500 ms while the window's process is the same: asked twice a
+    // second per foreground window, not at every tick; a reused handle is
+    // asked at once.
     const int asked = desk->image_name_queries;
-    for (int i = 0; i < 20; ++i) {
-        clock.advance(200);
+    for (int i = 0; i < 9; ++i) {
+        clock.advance(50);
         QCOMPARE(t.cached_process_image_name(1025), QStringLiteral("p.exe"));
     }
     QCOMPARE(desk->image_name_queries, asked);
+    clock.advance(50);
+    QCOMPARE(t.cached_process_image_name(1025), QStringLiteral("p.exe"));
+    QCOMPARE(desk->image_name_queries, asked + 1);
     desk->add_window(1025, 6025, "ragexe.exe", "");
     QCOMPARE(t.cached_process_image_name(1025), QStringLiteral("ragexe.exe"));
-    QCOMPARE(desk->image_name_queries, asked + 1);
+    QCOMPARE(desk->image_name_queries, asked + 2);
+}
+
+// A game window whose process name could not be read once is recognised as
+// soon as it can be, without the window being closed.
+void OverlayForegroundTest::a_failed_name_lookup_is_asked_again() {
+    ScopedFakeDesktop desk;
+    FakeClock clock;
+    ForegroundTracker t;
+    desk->add_window(0x300, 31, "", "");
+    desk->set_foreground(0x300);
+    QVERIFY(!t.is_ragnarok_foreground(0x300));
+    QVERIFY(!t.cache_contains(0x300));
+    desk->add_window(0x300, 31, "ragexe.exe", "");
+    QVERIFY(t.is_ragnarok_foreground(0x300));
+    QVERIFY(t.is_ragnarok_foreground_for_dynamic_hotkey());
+    // The answer then holds with its name; a new process in the same window is asked again.
+    desk->add_window(0x300, 32, "notepad.exe", "");
+    QVERIFY(!t.is_ragnarok_foreground(0x300));
 }
 
 void OverlayForegroundTest::game_process_names() {
