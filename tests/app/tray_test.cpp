@@ -7,6 +7,7 @@
 #include "widgets/menu_style.h"
 #include "app/tray_icon.h"
 #include "overlay/overlay_test_fixture.h"
+#include "support/fake_desktop.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -179,11 +180,18 @@ void TrayTest::guard_keeps_view_visibility() {
 }
 
 void TrayTest::quit_closes_a_visible_view_which_saves() {
+    // The game in front keeps the view shown whenever the visibility rule
+    // runs before the quit (a loaded machine).
+    ScopedFakeDesktop desk;
+    desk->add_window(0x500, 50, "ragexe.exe", "Ragnarok");
+    desk->set_foreground(0x500);
     OverlayFixture f;
     f.start();
     TrayIcon tray(f.overlay.get(), QIcon());  // real timers and the real quit
     f.overlay->show();
     QCoreApplication::processEvents();
+    f.overlay->apply_view_visibility_by_foreground();
+    QVERIFY(f.overlay->isVisible());
     const Json where = Json::array({f.overlay->x(), f.overlay->y()});
     CFG["pos"] = Json::array({1, 1});
     save_cfg(CFG);
