@@ -126,9 +126,10 @@ void DynamicRowCompact::on_key_clicked() {
     }
 
     const QString old_key = key_;
-    if (overlay()) overlay()->remove_dynamic_by_key(old_key);
     // Its own key again moves nothing when the record is last already.
     config().rebind_hotkey_timer(old_key, new_key);
+    // The buff in the game runs on: so does its card, now under the new key.
+    if (overlay()) overlay()->rebind_dynamic(old_key, new_key);
     key_ = new_key;
     btn_key->setText(new_key);
     if (overlay()) overlay()->rebuild_input_mapping();

@@ -137,6 +137,7 @@ class DynamicTimerTabTest : public QObject {
     void rebind_refusals_in_order();
     void rebind_moves_the_record_and_keeps_the_others();
     void rebind_to_its_own_key_goes_through();
+    void rebind_carries_a_running_card_over();
     void row_edits_reach_a_live_card();
     void duration_edit_ends_a_repeating_alert();
     void unchanged_duration_leaves_a_live_card_alone_data();
@@ -313,7 +314,55 @@ void DynamicTimerTabTest::rebind_to_its_own_key_goes_through() {
     t.row("F1")->on_key_clicked();
     QCOMPARE(t.messages, QStringList{"info|키 변경됨|F1 → F1"});
     QCOMPARE(keys_of(saved_cfg()["dynamic_buffs"]), (QStringList{"F2", "F1"}));
+    // Its running card stays as it was.
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    QCOMPARE(card->remaining, 240);
+}
+
+// The buff in the game does not start over because its key changed: the card
+// counts on under the new key, and its alert reads the moved record.
+void DynamicTimerTabTest::rebind_carries_a_running_card_over() {
+    Json presets = two_presets();
+    Json& rec = presets["preset1"]["buffs"]["F1"];
+    rec["duration"] = 30;
+    rec["alert_sec"] = 10;
+    rec["sound"] = "bell.mp3";
+    rec["repeat"] = true;
+    Tab t(presets);
+    t.f.sound.known_durations[QStringLiteral("bell.mp3")] = 400;
+    t.overlay()->spawn_dynamic_slot("F1");
+    t.overlay()->spawn_dynamic_slot("F2");
+    QPointer<DynamicBuff> card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    for (int i = 0; i < 5; ++i) card->tick();
+    const int plays = t.f.sound.plays.size();
+    const int stops = t.f.sound.stops.size();
+
+    t.next_key = QStringLiteral("shift+wheelup");
+    DynamicRowCompact* row = t.row("F1");
+    row->on_key_clicked();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(card);
+    QCOMPARE(t.overlay()->cards().dynamic_card("Shift+WheelUp"), card.data());
     QVERIFY(!t.overlay()->cards().has_dynamic("F1"));
+    QCOMPARE(t.overlay()->cards().dynamic_keys().size(), 2);
+    QVERIFY(card->isVisibleTo(t.overlay()));
+    QCOMPARE(card->remaining, 25);
+    QCOMPARE(card->duration, 30);
+    QVERIFY(card->running && card->timer->isActive());
+    // Nothing is cut off and nothing plays anew.
+    QCOMPARE(t.f.sound.plays.size(), plays);
+    QCOMPARE(t.f.sound.stops.size(), stops);
+
+    for (int i = 0; i < 15; ++i) card->tick();
+    QCOMPARE(card->remaining, 10);
+    QCOMPARE(t.f.sound.plays.size(), plays + 1);
+    QCOMPARE(t.f.sound.plays.last().value, QStringLiteral("bell.mp3"));
+    QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
+    // The new key restarts it as the old one did.
+    t.overlay()->spawn_dynamic_slot("Shift+WheelUp");
+    QCOMPARE(card->remaining, 30);
 }
 
 void DynamicTimerTabTest::row_edits_reach_a_live_card() {
