@@ -1,3 +1,4 @@
+#include "app/app_style.h"
 #include "config/config.h"
 #include "config/config_owner.h"
 #include "settings/dynamic_timer_tab.h"
@@ -138,6 +139,9 @@ class DynamicTimerTabTest : public QObject {
     void rebind_moves_the_record_and_keeps_the_others();
     void rebind_to_its_own_key_goes_through();
     void rebind_carries_a_running_card_over();
+    void key_button_shows_the_whole_binding_data();
+    void key_button_shows_the_whole_binding();
+    void screenshot_of_long_key_buttons();
     void row_edits_reach_a_live_card();
     void duration_edit_ends_a_repeating_alert();
     void unchanged_duration_leaves_a_live_card_alone_data();
@@ -342,6 +346,7 @@ void DynamicTimerTabTest::rebind_carries_a_running_card_over() {
     t.next_key = QStringLiteral("shift+wheelup");
     DynamicRowCompact* row = t.row("F1");
     row->on_key_clicked();
+    QCOMPARE(row->btn_key->toolTip(), QStringLiteral("Shift+WheelUp"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(card);
     QCOMPARE(t.overlay()->cards().dynamic_card("Shift+WheelUp"), card.data());
@@ -363,6 +368,66 @@ void DynamicTimerTabTest::rebind_carries_a_running_card_over() {
     // The new key restarts it as the old one did.
     t.overlay()->spawn_dynamic_slot("Shift+WheelUp");
     QCOMPARE(card->remaining, 30);
+}
+
+void DynamicTimerTabTest::key_button_shows_the_whole_binding_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << "F1" << true;
+    QTest::newRow("modifier and key") << "Shift+F6" << true;
+    QTest::newRow("wheel") << "Shift+WheelUp" << true;
+    QTest::newRow("three modifiers") << "Ctrl+Alt+F3" << true;
+    QTest::newRow("too long") << "Ctrl+Alt+Shift+WheelDown" << false;
+}
+
+// As the player sees it: under the program's style sheet, with the page shown.
+void DynamicTimerTabTest::key_button_shows_the_whole_binding() {
+    QFETCH(QString, key);
+    QFETCH(bool, whole);
+    qApp->setStyleSheet(APP_STYLE_SHEET);
+    auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Tab t(Json{{"preset1", Json{{"name", "키"}, {"buffs", Json{{key.toStdString(), hotkey_record("x", 30)}}}}}});
+    SettingsWindow* win = settings_window_of(*t.overlay());
+    win->tabs->setCurrentIndex(2);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    KeyBindingButton* b = t.row(0)->btn_key;
+    QCOMPARE(b->width(), 56);
+    QCOMPARE(b->text(), key);
+    QCOMPARE(b->toolTip(), key);
+
+    const KeyBindingButton::Label label = b->fitted_label();
+    const QRect area = b->label_rect();
+    QVERIFY2(area.left() > 0 && area.right() < b->width() - 1, "the label stays inside the frame");
+    QVERIFY2(QFontMetrics(label.font).horizontalAdvance(label.text) <= area.width(),
+             qPrintable(label.text + " is clipped"));
+    QVERIFY(label.font.pixelSize() >= KeyBindingButton::MIN_PIXEL_SIZE);
+    QVERIFY(label.font.stretch() >= KeyBindingButton::MIN_STRETCH);
+    if (whole) {
+        QCOMPARE(label.text, key);
+    } else {
+        QVERIFY2(label.text.endsWith(QChar(0x2026)), qPrintable(label.text));
+        QVERIFY2(key.startsWith(label.text.chopped(1)) && label.text.size() > 6, qPrintable(label.text));
+    }
+    // What fits as it is keeps the style's font.
+    if (key == "F1") QCOMPARE(label.font.pixelSize(), b->font().pixelSize());
+}
+
+void DynamicTimerTabTest::screenshot_of_long_key_buttons() {
+    qApp->setStyleSheet(APP_STYLE_SHEET);
+    auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Json buffs = Json::object();
+    for (const char* k : {"F1", "Shift+F6", "Ctrl+Alt+F3", "Alt+WheelUp", "Shift+WheelUp",
+                          "Ctrl+WheelDown", "Ctrl+Alt+Shift+WheelDown"})
+        buffs[k] = hotkey_record("블레싱", 240, 10);
+    Tab t(Json{{"preset1", Json{{"name", "긴 키"}, {"buffs", buffs}}}});
+    SettingsWindow* win = settings_window_of(*t.overlay());
+    win->tabs->setCurrentIndex(2);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QRect rows;
+    for (DynamicRowCompact* r : t.tab->rows()) rows |= QRect(r->mapTo(win, QPoint(0, 0)), r->size());
+    QVERIFY(win->grab(rows.adjusted(0, -2, 0, 2)).save(screenshot_path("hotkey_key_buttons.png")));
 }
 
 void DynamicTimerTabTest::row_edits_reach_a_live_card() {
