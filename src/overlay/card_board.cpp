@@ -149,8 +149,7 @@ void CardBoard::spawn_dynamic(const QString& key_name) {
     }
     auto* card = new DynamicBuff(*t, content);
     card->hotkey = key;
-    connect(card, &BuffWidget::removed, this,
-            [this, key](QWidget* w) { remove_dynamic(qobject_cast<DynamicBuff*>(w), key); });
+    connect_removed(card, key);
     dynamic_widgets.insert(key, card);
     _dynamic_order.removeAll(key);
     _dynamic_order << key;
@@ -179,6 +178,33 @@ void CardBoard::remove_dynamic_by_key(const QString& key_name) {
     const QString normalised = normalize_hotkey_string(key_name);
     const QString key = normalised.isEmpty() ? key_name : normalised;
     if (DynamicBuff* card = dynamic_widgets.value(key)) remove_dynamic(card, key);
+}
+
+void CardBoard::connect_removed(DynamicBuff* card, const QString& key) {
+    connect(card, &BuffWidget::removed, this,
+            [this, key](QWidget* w) { remove_dynamic(qobject_cast<DynamicBuff*>(w), key); });
+}
+
+bool CardBoard::rebind_dynamic(const QString& old_key, const QString& new_key) {
+    DynamicBuff* card = dynamic_widgets.value(old_key);
+    if (!card || new_key.isEmpty()) return false;
+    if (new_key == old_key) return true;
+    // A card left under the new key has no timer of its own any more.
+    if (DynamicBuff* stale = dynamic_widgets.value(new_key)) remove_dynamic(stale, new_key);
+    dynamic_widgets.remove(old_key);
+    dynamic_widgets.insert(new_key, card);
+    // Same place in the start order: equal times left keep their order.
+    _dynamic_order.removeAll(new_key);
+    const qsizetype at = _dynamic_order.indexOf(old_key);
+    if (at >= 0)
+        _dynamic_order[at] = new_key;
+    else
+        _dynamic_order << new_key;
+    // The repeat flag is read under the card's key, and its removal must find it.
+    card->hotkey = new_key;
+    disconnect(card, &BuffWidget::removed, this, nullptr);
+    connect_removed(card, new_key);
+    return true;
 }
 
 QList<QWidget*> CardBoard::cards_in_layout_order() const {

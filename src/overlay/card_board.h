@@ -54,6 +54,10 @@ public:
     void spawn_dynamic(const QString& key_name);
     void remove_dynamic(DynamicBuff* card, const QString& key_name = {});
     void remove_dynamic_by_key(const QString& key_name);
+    // The timer of `old_key` is bound to `new_key` now: its running card goes
+    // with it, as it is (time left, alert, end sound, place in the order).
+    // False when no card ran under `old_key`.
+    bool rebind_dynamic(const QString& old_key, const QString& new_key);
 
     // --- layout ---
     void rebuild_layout();
@@ -95,6 +99,7 @@ public:
 private:
     void build_frame();
     void detach_card(QWidget* card);
+    void connect_removed(DynamicBuff* card, const QString& key);
 
     QWidget& _view;
     OverlayPlacement& _placement;

@@ -91,6 +91,10 @@ void Overlay::rebuild_input_mapping() {
     if (poller) poller->rebuild();
 }
 
+void Overlay::rebind_dynamic(const QString& old_key, const QString& new_key) {
+    if (_cards->rebind_dynamic(old_key, new_key)) _pause->rebind_dynamic(old_key, new_key);
+}
+
 void Overlay::spawn_dynamic_slot(const QString& key_name) {
     if (_pause->is_chat_mode_active()) return;
     if (!_visibility->is_ragnarok_foreground_for_dynamic_hotkey()) return;

@@ -61,6 +61,8 @@ public:
     void update_fixed_runtime(const QString& id) { _cards->update_fixed_runtime(id); }
     void remove_fixed_by_id(const QString& id) { _cards->remove_fixed_by_id(id); }
     void remove_dynamic_by_key(const QString& key) { _cards->remove_dynamic_by_key(key); }
+    // A rebind: the running card of `old_key`, if any, carries on under `new_key`.
+    void rebind_dynamic(const QString& old_key, const QString& new_key);
     void rebuild_layout() { _cards->rebuild_layout(); }
     void update_view_rendering() { _cards->update_view_rendering(); }
     void apply_style() { _cards->apply_style(); }

@@ -141,6 +141,12 @@ void PauseControl::set_runs_at_resume(const QWidget* card, bool run) {
         }
 }
 
+void PauseControl::rebind_dynamic(const QString& old_key, const QString& new_key) {
+    auto& snap = _pause_snapshot.dynamic;
+    if (old_key == new_key || !snap.contains(old_key)) return;
+    snap.insert(new_key, snap.take(old_key));
+}
+
 void PauseControl::toggle_global_pause() {
     _auto_pause.clear();
     const bool now = !config().model().hotkeys.global_paused;

@@ -43,6 +43,8 @@ public:
     bool timers_frozen() const;
     bool runs_at_resume(const QWidget* card) const;
     void set_runs_at_resume(const QWidget* card, bool run);
+    // A running card went to another key: what it does at the resume goes with it.
+    void rebind_dynamic(const QString& old_key, const QString& new_key);
     const PauseSnapshot& pause_snapshot() const { return _pause_snapshot; }
 
     // --- chat mode and the status-track key ---

@@ -39,7 +39,7 @@ DynamicRowCompact::DynamicRowCompact(Overlay* overlay, const QString& key,
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(4);
     chk = new QCheckBox(first);
-    btn_key = new QPushButton(key_, first);
+    btn_key = new KeyBindingButton(key_, first);
     btn_key->setFixedWidth(56);
     lay->addWidget(chk);
     lay->addWidget(btn_key);
@@ -126,11 +126,12 @@ void DynamicRowCompact::on_key_clicked() {
     }
 
     const QString old_key = key_;
-    if (overlay()) overlay()->remove_dynamic_by_key(old_key);
     // Its own key again moves nothing when the record is last already.
     config().rebind_hotkey_timer(old_key, new_key);
+    // The buff in the game runs on: so does its card, now under the new key.
+    if (overlay()) overlay()->rebind_dynamic(old_key, new_key);
     key_ = new_key;
-    btn_key->setText(new_key);
+    btn_key->set_binding(new_key);
     if (overlay()) overlay()->rebuild_input_mapping();
     if (dialogs()->show_message)
         dialogs()->show_message(window(), QMessageBox::Information, QStringLiteral("키 변경됨"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/key_binding_button.h"
 #include "settings/timer_row_base.h"
 
 namespace velmora {
@@ -12,7 +13,7 @@ class DynamicRowCompact : public TimerRowBase {
     DynamicRowCompact(Overlay* overlay, const QString& key, const TimerTabDialogs* dialogs,
                       std::function<void(const QString&)> on_delete, QWidget* parent = nullptr);
 
-    QPushButton* btn_key = nullptr;
+    KeyBindingButton* btn_key = nullptr;
 
     QString key() const { return key_; }
     void on_enabled_toggled(bool on);

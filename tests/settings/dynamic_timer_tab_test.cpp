@@ -1,3 +1,4 @@
+#include "app/app_style.h"
 #include "config/config.h"
 #include "config/config_owner.h"
 #include "settings/dynamic_timer_tab.h"
@@ -137,6 +138,10 @@ class DynamicTimerTabTest : public QObject {
     void rebind_refusals_in_order();
     void rebind_moves_the_record_and_keeps_the_others();
     void rebind_to_its_own_key_goes_through();
+    void rebind_carries_a_running_card_over();
+    void key_button_shows_the_whole_binding_data();
+    void key_button_shows_the_whole_binding();
+    void screenshot_of_long_key_buttons();
     void row_edits_reach_a_live_card();
     void duration_edit_ends_a_repeating_alert();
     void unchanged_duration_leaves_a_live_card_alone_data();
@@ -313,7 +318,116 @@ void DynamicTimerTabTest::rebind_to_its_own_key_goes_through() {
     t.row("F1")->on_key_clicked();
     QCOMPARE(t.messages, QStringList{"info|키 변경됨|F1 → F1"});
     QCOMPARE(keys_of(saved_cfg()["dynamic_buffs"]), (QStringList{"F2", "F1"}));
+    // Its running card stays as it was.
+    DynamicBuff* card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    QCOMPARE(card->remaining, 240);
+}
+
+// The buff in the game does not start over because its key changed: the card
+// counts on under the new key, and its alert reads the moved record.
+void DynamicTimerTabTest::rebind_carries_a_running_card_over() {
+    Json presets = two_presets();
+    Json& rec = presets["preset1"]["buffs"]["F1"];
+    rec["duration"] = 30;
+    rec["alert_sec"] = 10;
+    rec["sound"] = "bell.mp3";
+    rec["repeat"] = true;
+    Tab t(presets);
+    t.f.sound.known_durations[QStringLiteral("bell.mp3")] = 400;
+    t.overlay()->spawn_dynamic_slot("F1");
+    t.overlay()->spawn_dynamic_slot("F2");
+    QPointer<DynamicBuff> card = t.overlay()->cards().dynamic_card("F1");
+    QVERIFY(card);
+    for (int i = 0; i < 5; ++i) card->tick();
+    const int plays = t.f.sound.plays.size();
+    const int stops = t.f.sound.stops.size();
+
+    t.next_key = QStringLiteral("shift+wheelup");
+    DynamicRowCompact* row = t.row("F1");
+    row->on_key_clicked();
+    QCOMPARE(row->btn_key->toolTip(), QStringLiteral("Shift+WheelUp"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(card);
+    QCOMPARE(t.overlay()->cards().dynamic_card("Shift+WheelUp"), card.data());
     QVERIFY(!t.overlay()->cards().has_dynamic("F1"));
+    QCOMPARE(t.overlay()->cards().dynamic_keys().size(), 2);
+    QVERIFY(card->isVisibleTo(t.overlay()));
+    QCOMPARE(card->remaining, 25);
+    QCOMPARE(card->duration, 30);
+    QVERIFY(card->running && card->timer->isActive());
+    // Nothing is cut off and nothing plays anew.
+    QCOMPARE(t.f.sound.plays.size(), plays);
+    QCOMPARE(t.f.sound.stops.size(), stops);
+
+    for (int i = 0; i < 15; ++i) card->tick();
+    QCOMPARE(card->remaining, 10);
+    QCOMPARE(t.f.sound.plays.size(), plays + 1);
+    QCOMPARE(t.f.sound.plays.last().value, QStringLiteral("bell.mp3"));
+    QVERIFY(card->_alert_timer && card->_alert_timer->isActive());
+    // The new key restarts it as the old one did.
+    t.overlay()->spawn_dynamic_slot("Shift+WheelUp");
+    QCOMPARE(card->remaining, 30);
+}
+
+void DynamicTimerTabTest::key_button_shows_the_whole_binding_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << "F1" << true;
+    QTest::newRow("modifier and key") << "Shift+F6" << true;
+    QTest::newRow("wheel") << "Shift+WheelUp" << true;
+    QTest::newRow("three modifiers") << "Ctrl+Alt+F3" << true;
+    QTest::newRow("too long") << "Ctrl+Alt+Shift+WheelDown" << false;
+}
+
+// As the player sees it: under the program's style sheet, with the page shown.
+void DynamicTimerTabTest::key_button_shows_the_whole_binding() {
+    QFETCH(QString, key);
+    QFETCH(bool, whole);
+    qApp->setStyleSheet(APP_STYLE_SHEET);
+    auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Tab t(Json{{"preset1", Json{{"name", "키"}, {"buffs", Json{{key.toStdString(), hotkey_record("x", 30)}}}}}});
+    SettingsWindow* win = settings_window_of(*t.overlay());
+    win->tabs->setCurrentIndex(2);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    KeyBindingButton* b = t.row(0)->btn_key;
+    QCOMPARE(b->width(), 56);
+    QCOMPARE(b->text(), key);
+    QCOMPARE(b->toolTip(), key);
+
+    const KeyBindingButton::Label label = b->fitted_label();
+    const QRect area = b->label_rect();
+    QVERIFY2(area.left() > 0 && area.right() < b->width() - 1, "the label stays inside the frame");
+    QVERIFY2(QFontMetrics(label.font).horizontalAdvance(label.text) <= area.width(),
+             qPrintable(label.text + " is clipped"));
+    QVERIFY(label.font.pixelSize() >= KeyBindingButton::MIN_PIXEL_SIZE);
+    QVERIFY(label.font.stretch() >= KeyBindingButton::MIN_STRETCH);
+    if (whole) {
+        QCOMPARE(label.text, key);
+    } else {
+        QVERIFY2(label.text.endsWith(QChar(0x2026)), qPrintable(label.text));
+        QVERIFY2(key.startsWith(label.text.chopped(1)) && label.text.size() > 6, qPrintable(label.text));
+    }
+    // What fits as it is keeps the style's font.
+    if (key == "F1") QCOMPARE(label.font.pixelSize(), b->font().pixelSize());
+}
+
+void DynamicTimerTabTest::screenshot_of_long_key_buttons() {
+    qApp->setStyleSheet(APP_STYLE_SHEET);
+    auto unstyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Json buffs = Json::object();
+    for (const char* k : {"F1", "Shift+F6", "Ctrl+Alt+F3", "Alt+WheelUp", "Shift+WheelUp",
+                          "Ctrl+WheelDown", "Ctrl+Alt+Shift+WheelDown"})
+        buffs[k] = hotkey_record("블레싱", 240, 10);
+    Tab t(Json{{"preset1", Json{{"name", "긴 키"}, {"buffs", buffs}}}});
+    SettingsWindow* win = settings_window_of(*t.overlay());
+    win->tabs->setCurrentIndex(2);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+    QRect rows;
+    for (DynamicRowCompact* r : t.tab->rows()) rows |= QRect(r->mapTo(win, QPoint(0, 0)), r->size());
+    QVERIFY(win->grab(rows.adjusted(0, -2, 0, 2)).save(screenshot_path("hotkey_key_buttons.png")));
 }
 
 void DynamicTimerTabTest::row_edits_reach_a_live_card() {
