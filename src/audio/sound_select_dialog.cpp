@@ -2,6 +2,7 @@
 
 #include "base/app_paths.h"
 #include "audio/sound_api.h"
+#include "audio/speech_service_status.h"
 #include "audio/tts_player.h"
 #include "audio/tts_voices.h"
 
@@ -142,6 +143,10 @@ SoundSelectDialog::SoundSelectDialog(QWidget* parent, const QString& title, cons
         _slider->setValue(v);
     });
 
+    // A preview, or an alert while the dialog is open, may find the voice gone or back.
+    connect(&SpeechServiceStatus::instance(), &SpeechServiceStatus::reachable_changed, this,
+            [this] { _set_info_text(); });
+
     _rebuild_list();
 }
 
@@ -153,9 +158,13 @@ void SoundSelectDialog::showEvent(QShowEvent* event) {
 }
 
 void SoundSelectDialog::_set_info_text() {
-    const QString tts = TTSPlayer::client_available()
-                            ? QStringLiteral("사용 가능")
-                            : QStringLiteral("미설치 (%1 필요)").arg(SPEECH_CLIENT_NAME);
+    QString tts;
+    if (!TTSPlayer::client_available())
+        tts = QStringLiteral("미설치 (%1 필요)").arg(SPEECH_CLIENT_NAME);
+    else if (!SpeechServiceStatus::instance().reachable())
+        tts = QStringLiteral("음성 서비스에 연결할 수 없습니다.");
+    else
+        tts = QStringLiteral("사용 가능");
     _info->setText(QStringLiteral("SOUND: %1\nTTS: %2").arg(paths().SOUND_DIR, tts));
 }
 

@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <exception>
-#include <iostream>
+#include <cstdio>
 #include <mutex>
 
 #include "base/app_paths.h"
 #include "audio/online_speech_client.h"
 #include "audio/sound_player.h"
+#include "audio/speech_service_status.h"
 #include "audio/speech_workers.h"
 #include "audio/tts_cache.h"
 #include "audio/tts_voices.h"
@@ -42,6 +42,8 @@ TTSPlayer::TTSPlayer(const QString& cache_dir, SynthesizerFactory factory, QObje
     QDir().mkpath(_cache_dir);
     trim_tts_cache(_cache_dir, _cache_limit);
     connect(this, &TTSPlayer::play_ready, this, &TTSPlayer::_play_ready_main, Qt::QueuedConnection);
+    connect(this, &TTSPlayer::speak_failed, this, &TTSPlayer::_speak_failed_main,
+            Qt::QueuedConnection);
 }
 
 TTSPlayer::~TTSPlayer() {
@@ -64,19 +66,38 @@ int TTSPlayer::speak(const QString& value, const QString& text, int vol_pct, con
     // The program's end cancels a request still in flight and joins its thread.
     const bool started = start_speech_worker([=]() {
         const QString path = QDir(dir).filePath(tts_cache_file_name());
-        if (!synth(spoken, voice, TTS_RATE, path)) return;
-        trim_tts_cache(dir, limit);
+        const bool made = synth(spoken, voice, TTS_RATE, path);
+        // A request given up because the program is ending owes no sound.
+        if (!made && speech_cancel_requested()) return;
+        if (made) trim_tts_cache(dir, limit);
         std::lock_guard<std::mutex> lock(shared->mutex);
-        if (shared->owner) emit shared->owner->play_ready(path, vol_pct, tag, estimate);
+        if (!shared->owner) return;
+        if (made)
+            emit shared->owner->play_ready(path, vol_pct, tag, estimate);
+        else
+            emit shared->owner->speak_failed(vol_pct, tag);
     });
     return started ? estimate : 0;
 }
 
 void TTSPlayer::_play_ready_main(const QString& path, int vol_pct, const QString& tag,
                                  int length_ms) {
+    SpeechServiceStatus::instance().note_spoken();
     if (!SFX) return;
     SFX->remember_duration(path, length_ms);
     SFX->play(path, vol_pct, tag);
+}
+
+void TTSPlayer::_speak_failed_main(int vol_pct, const QString& tag) {
+    // Alerts keep failing while the service is away; one line says so.
+    if (SpeechServiceStatus::instance().note_failed()) {
+        std::fprintf(stderr,
+                     "velmora: a spoken sound could not be made (the online voice cannot be "
+                     "reached); %s plays instead until the voice answers again\n",
+                     DEFAULT_ALERT_SOUND.toUtf8().constData());
+        std::fflush(stderr);
+    }
+    if (SFX) SFX->play(DEFAULT_ALERT_SOUND, vol_pct, tag);
 }
 
 TTSPlayer* get_tts_engine() {

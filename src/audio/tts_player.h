@@ -37,9 +37,12 @@ class TTSPlayer : public QObject {
 
   signals:
     void play_ready(const QString& path, int vol_pct, const QString& tag, int length_ms);
+    // A request's sentence could not be made; the default alert sound plays in its place.
+    void speak_failed(int vol_pct, const QString& tag);
 
   private slots:
     void _play_ready_main(const QString& path, int vol_pct, const QString& tag, int length_ms);
+    void _speak_failed_main(int vol_pct, const QString& tag);
 
   private:
     struct Shared;

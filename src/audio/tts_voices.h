@@ -18,6 +18,10 @@ inline const QList<TtsVoiceOption> TTS_VOICE_OPTIONS = {
 // Speaking rate of every request.
 inline const QString TTS_RATE = QStringLiteral("+20%");
 inline const QString TTS_PREFIX = QStringLiteral("tts:");
+// What a spoken value plays when its sentence cannot be made (the voice
+// service is out of reach): a shipped sound of the sounds folder, a short
+// announcement cue that stands in for the words.
+inline const QString DEFAULT_ALERT_SOUND = QStringLiteral("ding_dong.wav");
 
 bool is_tts_sound(const QString& value);
 // The voice of a spoken value, "" for anything else.

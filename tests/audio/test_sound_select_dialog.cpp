@@ -1,6 +1,11 @@
+#include "audio/player_sound_backend.h"
 #include "audio/sound_select_dialog.h"
+#include "config/config.h"
+#include "fake_speech_server.h"
+#include "speech_outage.h"
 #include "support/fake_sound_backend.h"
 #include "support/screenshots.h"
+#include "support/stored_config.h"
 #include "support/temp_data_dir.h"
 
 #include <QDir>
@@ -284,6 +289,39 @@ class TestSoundSelectDialog : public QObject {
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QVERIFY(d.grab().save(screenshot_path("sound_select_dialog.png")));
+    }
+
+    // The voice line reports the outage once a request failed, and "사용 가능"
+    // again once one is spoken; an open dialog follows without a rebuild.
+    void voice_line_tells_when_the_voice_cannot_be_reached() {
+        PlayerSoundBackend backend;
+        SoundBackend* previous = set_sound_backend(&backend);
+        RefusingPort port;
+        QVERIFY(port.ok());
+        set_stored("tts_service", {{"url", ss(port.url())}});
+        SoundSelectDialog d(nullptr, "단축키타이머 사운드 선택", SUNHI, 80);
+        auto* line = d.findChild<QLabel*>("sound_info");
+        const QString sound_line = "SOUND: " + tmp_->paths().SOUND_DIR + "\n";
+        QCOMPARE(line->text(), sound_line + "TTS: 사용 가능");
+
+        button(d, "미리듣기")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(),
+                                  sound_line + "TTS: 음성 서비스에 연결할 수 없습니다.", 15000);
+        // A dialog opened meanwhile starts with the same line.
+        QCOMPARE(SoundSelectDialog().findChild<QLabel*>("sound_info")->text(), line->text());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(d.grab().save(screenshot_path("sound_select_dialog_voice_unreachable.png")));
+
+        FakeSpeechServer server;
+        server.audio = QByteArray(600, 'a');
+        QVERIFY(server.listen());
+        set_stored("tts_service", {{"url", ss(server.url())}});
+        button(d, "미리듣기")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(line->text(), sound_line + "TTS: 사용 가능", 15000);
+
+        erase_stored("tts_service");
+        set_sound_backend(previous);
     }
 
   private:

@@ -40,11 +40,14 @@ class SpeechWorkersTest : public QObject {
         QVERIFY(engine->speak("tts:ko-KR-InJoonNeural", QStringLiteral("두 번째 알림")) > 0);
         QTRY_COMPARE_WITH_TIMEOUT(server.requests.size() >= 2, true, 10000);
         QCOMPARE(running_speech_workers(), 2);
+        QSignalSpy failed(engine, &TTSPlayer::speak_failed);
 
         // The application's quit: its aboutToQuit runs the shutdown.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         QCoreApplication::exec();
         QCOMPARE(running_speech_workers(), 0);
+        // A request given up for the end is no failed alert: nothing plays in its place.
+        QCOMPARE(failed.size(), 0);
         QVERIFY(shutdown_speech_workers(0));  // nothing left to wait for
 
         // After the end nothing new is started.

@@ -5,6 +5,7 @@ import http.server
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -136,10 +137,10 @@ class KeysAndCards(unittest.TestCase):
 
 
 class Sound(unittest.TestCase):
-    def alert_run(self, folder, sound, press):
+    def alert_run(self, folder, sound, press, **extra_config):
         """F2 bound to a 4-second card that alerts at 3 s with `sound`; `press`
         presses it over the game and checks; the program then ends cleanly."""
-        config = dict(HOTKEY_CONFIG, magnifier_start_enabled=False)
+        config = dict(HOTKEY_CONFIG, magnifier_start_enabled=False, **extra_config)
         config["dynamic_buffs"] = {"F2": {"name": "알림", "icon": "", "duration": 4, "alert_sec": 3,
                                           "sound": sound, "vol": 100, "enabled": True}}
         game = StandInGame(PREFIX)
@@ -500,6 +501,29 @@ class Update(unittest.TestCase):
             PREFIX.end_program("velmora.exe")
             PREFIX.end_program("updater.exe")
             PREFIX.end_program("hud_magnifier.exe")
+
+
+class SpeechOutage(unittest.TestCase):
+    def test_a_spoken_alert_without_the_voice_plays_the_default_alert_sound(self):
+        # The voice service's port refuses every connection: bound, never listening.
+        refusing = socket.socket()
+        refusing.bind(("127.0.0.1", 0))
+        url = f"ws://127.0.0.1:{refusing.getsockname()[1]}/speech/v1"
+
+        def press(run):
+            for _ in range(2):  # the outage goes on: the second alert falls back too
+                key("F2")
+                self.assertTrue(wait_until(lambda: sound_streams("Velmora.exe"), 8),
+                                "the failed spoken alert played nothing:\n" + run.output())
+                self.assertTrue(wait_until(lambda: not sound_streams("Velmora.exe"), 10),
+                                "the default alert sound did not end")
+                time.sleep(1.5)  # past the card's end
+            self.assertEqual(run.output().count("could not be made"), 1, run.output())
+        try:
+            Sound.alert_run(self, "Velmora-speech-outage", "tts:ko-KR-SunHiNeural", press,
+                            tts_service={"url": url})
+        finally:
+            refusing.close()
 
 
 if __name__ == "__main__":
