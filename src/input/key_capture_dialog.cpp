@@ -22,6 +22,7 @@ QPointer<KeyCaptureDialog> _WHEEL_CAPTURE_DIALOG;
 namespace {
 
 const QString UNSET_TEXT = QStringLiteral("(미설정)");
+const QString ENTER_KEY = QStringLiteral("Enter");
 
 // Wheel modifiers: the physical key state where the platform can read it, so a
 // modifier held while the focus sits elsewhere still counts; otherwise the event's flags.
@@ -56,9 +57,9 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text)
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
 
-    auto* info = new QLabel(
-        QStringLiteral("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\nEsc=취소, Backspace=지우기"),
-        this);
+    auto* info = new QLabel(QStringLiteral("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\n"
+                                           "Enter=확인, Esc=취소, Backspace=지우기"),
+                            this);
     info->setWordWrap(true);
     layout->addWidget(info);
 
@@ -89,6 +90,14 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent, const QString& initial_text)
     layout->addLayout(buttons);
 
     set_value(initial_text);
+    _initial = _value;
+    // The key poller reports Enter whatever modifiers are held.
+    _clashes.append({ENTER_KEY, QStringLiteral("채팅 키"), true});
+}
+
+void KeyCaptureDialog::add_clash(const QString& key, const QString& role) {
+    const QString normalised = normalize_hotkey_string(key);
+    if (!normalised.isEmpty()) _clashes.append({normalised, role, false});
 }
 
 KeyCaptureDialog::~KeyCaptureDialog() { _release(); }
@@ -115,7 +124,32 @@ void KeyCaptureDialog::_take_captured(const QString& combo) {
         _refusal_label->show();
         return;
     }
+    // The key being edited already holds its clash: nothing new to ask.
+    if (combo != _initial) {
+        const QString question = _clash_question(combo);
+        if (!question.isEmpty() && !_confirm_clash(question)) return;
+    }
     set_value(combo);
+    _captured = true;
+}
+
+QString KeyCaptureDialog::_clash_question(const QString& combo) const {
+    const QString key = split_hotkey(combo).key;
+    for (const Clash& c : _clashes) {
+        if (c.any_modifiers ? key == c.key : combo == c.key)
+            return QStringLiteral("%1 는 %2(%3)와 겹칩니다.\n그래도 이 키로 설정할까요?")
+                .arg(combo, c.role, c.key);
+    }
+    return {};
+}
+
+bool KeyCaptureDialog::_confirm_clash(const QString& question) {
+    _warning_open = true;
+    // "No" is the default: a second Enter by habit binds nothing.
+    const auto answer = QMessageBox::question(this, QStringLiteral("키 충돌"), question,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    _warning_open = false;
+    return answer == QMessageBox::Yes;
 }
 
 void KeyCaptureDialog::capture_wheel_combo(const QString& combo) {
@@ -188,6 +222,17 @@ bool KeyCaptureDialog::_handle_key_press(QEvent* event) {
         case Qt::Key_CapsLock:
             _warn_reserved_capslock();
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Held down, Enter repeats: only a fresh press confirms or asks.
+            if (key_event->isAutoRepeat()) return true;
+            // Enter confirms what was captured, as Esc cancels. Pressed with
+            // nothing captured yet, the player means Enter itself.
+            if (_captured && !_value.isEmpty()) {
+                accept();
+                return true;
+            }
+            break;
         default:
             break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -22,6 +23,9 @@ class KeyCaptureDialog : public QDialog {
     void set_value(const QString& text);
     // Why the last pressed key was refused ("" when it was not).
     QString refusal_text() const;
+    // A key that already has another role (role: "상태창 고정/해제 키"); taking
+    // it is asked once, naming the clash. The chat key Enter is always one.
+    void add_clash(const QString& key, const QString& role);
 
     void done(int result) override;
 
@@ -36,6 +40,9 @@ class KeyCaptureDialog : public QDialog {
 
   private:
     void _warn_reserved_capslock();
+    // The question for a combination that clashes with another key's role, or "".
+    QString _clash_question(const QString& combo) const;
+    bool _confirm_clash(const QString& question);
     // Takes a captured combination as the value, or refuses one that cannot fire.
     void _take_captured(const QString& combo);
     void _install_filter();
@@ -43,7 +50,17 @@ class KeyCaptureDialog : public QDialog {
     bool _handle_wheel(QEvent* event);
     bool _handle_key_press(QEvent* event);
 
+    struct Clash {
+        QString key;  // normalised
+        QString role;
+        bool any_modifiers = false;  // the role ignores modifiers, as the chat key does
+    };
+
     QString _value;
+    QString _initial;
+    QList<Clash> _clashes;
+    // A key was taken since the dialog opened; from then on Enter confirms it.
+    bool _captured = false;
     bool _installed = false;
     bool _warning_open = false;
     QLabel* _value_label = nullptr;

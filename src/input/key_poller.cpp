@@ -176,9 +176,16 @@ void KeyPoller::_tick_enter() {
 void KeyPoller::_tick_bindings(const QStringList& held) {
     // A copy: the host may rebuild the bindings from inside spawn_dynamic_slot.
     const QList<Binding> bindings = _bindings;
+    // One reading per key, so "J" and "Alt+J" judge the same press alike.
+    QHash<int, bool> key_down;
     for (const Binding& b : bindings) {
-        const bool down = _combo_down(b.vk, b.mods, held);
-        if (down && !_prev_down.value(b.combo, false) && _overlay &&
+        auto it = key_down.constFind(b.vk);
+        if (it == key_down.constEnd()) it = key_down.insert(b.vk, is_down(b.vk));
+        const bool down = it.value();
+        // Only the key's own press counts, with the modifiers held at that
+        // moment: letting go of Alt while J is still held is no new press of J,
+        // so one press starts at most one timer.
+        if (down && !_prev_down.value(b.combo, false) && _mods_match(b.mods, held) && _overlay &&
             config().hotkey_timer_enabled(b.combo))
             call_host("hotkey card", [&] { _overlay->spawn_dynamic_slot(b.combo); });
         _prev_down[b.combo] = down;

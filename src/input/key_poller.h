@@ -63,7 +63,7 @@ class KeyPoller : public QObject {
     KeyPollerHost* _overlay;
     QTimer* _timer;
     QList<Binding> _bindings;
-    QHash<QString, bool> _prev_down;
+    QHash<QString, bool> _prev_down;  // combo -> its key was held at the previous tick
     std::optional<ToggleBinding> _toggle_binding;
     bool _toggle_prev = false;
     bool _status_track_prev = false;

@@ -15,6 +15,7 @@
 #include "base/hotkey_string.h"
 #include "input/key_capture_dialog.h"
 #include "input/key_poller.h"
+#include "input/status_track_key.h"
 #include "input/toggle_conflict.h"
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
@@ -151,6 +152,8 @@ void MainTab::on_pause_clicked() {
 MainTab::KeyCapture MainTab::dialog_key_capture() {
     return [](QWidget* parent, const QString& initial) -> std::optional<QString> {
         KeyCaptureDialog dlg(parent, initial);
+        // The key poller would fire both on that key: the player is asked.
+        dlg.add_clash(get_status_track_toggle_key(), QStringLiteral("상태창 고정/해제 키"));
         if (dlg.exec() != QDialog::Accepted) return std::nullopt;
         return dlg.value();
     };

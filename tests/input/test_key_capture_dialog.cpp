@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -36,6 +37,34 @@ QString shown_value(const KeyCaptureDialog& dialog) {
     return dialog.findChild<QLabel*>("captured_value")->text();
 }
 
+void press_enter(QWidget* target, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                 bool auto_repeat = false) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, mods, "\r", auto_repeat);
+    QApplication::sendEvent(target, &event);
+}
+
+// Answers the next message box with one button and keeps what it said. A box
+// that never comes leaves `asked` empty, so a missing question fails the test
+// instead of hanging it.
+struct NextBox {
+    QStringList asked;  // "title|text" of each box answered
+    QObject alive;      // an answer not yet given dies with the test
+    void answer(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, &alive, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked << box->windowTitle() + "|" + box->text();
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->reject();
+        });
+    }
+};
+
+const QString CHAT_CLASH =
+    QStringLiteral("키 충돌|%1 는 채팅 키(Enter)와 겹칩니다.\n그래도 이 키로 설정할까요?");
+
 }  // namespace
 
 class TestKeyCaptureDialog : public QObject {
@@ -52,9 +81,8 @@ class TestKeyCaptureDialog : public QObject {
         QCOMPARE(dialog.value(), QString("Alt+Z"));
         QCOMPARE(shown_value(dialog), QString("Alt+Z"));
         const auto labels = dialog.findChildren<QLabel*>();
-        QCOMPARE(
-            labels.first()->text(),
-            QString("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\nEsc=취소, Backspace=지우기"));
+        QCOMPARE(labels.first()->text(), QString("원하는 키를 누르세요 (예: Alt+Z, Ctrl+Alt+F3)\n"
+                                                 "Enter=확인, Esc=취소, Backspace=지우기"));
         QVERIFY(labels.first()->wordWrap());
         QCOMPARE(dialog.findChild<QLabel*>("captured_value")->styleSheet(),
                  QString("font-size: 14px; font-weight: 600;"));
@@ -97,8 +125,6 @@ class TestKeyCaptureDialog : public QObject {
                                       << "Num/";
         QTest::newRow("keypad arrow") << int(Qt::Key_Left) << pad << ""
                                       << "Left";
-        QTest::newRow("main Enter") << int(Qt::Key_Return) << 0 << "\r"
-                                    << "Enter";
         QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
                                     << "Ctrl+Space";
         QTest::newRow("PageDown") << int(Qt::Key_PageDown) << 0 << ""
@@ -194,9 +220,9 @@ class TestKeyCaptureDialog : public QObject {
         QCOMPARE(dialog.value(), QString("Alt+Q"));
         QVERIFY(elsewhere.text().isEmpty());
         // A press meant for the OK button never clicks it.
-        press(dialog.findChildren<QPushButton*>().first(), Qt::Key_Return, Qt::NoModifier, "\r");
+        press(dialog.findChildren<QPushButton*>().first(), Qt::Key_Space, Qt::NoModifier, " ");
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.value(), QString("Enter"));
+        QCOMPARE(dialog.value(), QString("Space"));
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         // Once closed, the application's keys are its own again.
@@ -248,6 +274,164 @@ class TestKeyCaptureDialog : public QObject {
         QCOMPARE(dialog.value(), QString("F5"));
         press(&dialog, Qt::Key_G, Qt::NoModifier, "g");
         QCOMPARE(dialog.value(), QString("G"));
+        dialog.reject();
+    }
+
+    // Enter confirms what the player captured, as Esc cancels: it is never
+    // stored as the key it confirms.
+    void enter_confirms_the_captured_key_data() {
+        QTest::addColumn<int>("enter_mods");
+        QTest::addColumn<bool>("keypad");
+        QTest::newRow("Enter") << 0 << false;
+        QTest::newRow("Enter with Alt still held") << int(Qt::AltModifier) << false;
+        QTest::newRow("keypad Enter") << int(Qt::KeypadModifier) << true;
+    }
+    void enter_confirms_the_captured_key() {
+        QFETCH(int, enter_mods);
+        QFETCH(bool, keypad);
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        press(&dialog, Qt::Key_1, Qt::AltModifier, "1");
+        QCOMPARE(dialog.value(), QString("Alt+1"));
+        NextBox box;
+        box.answer(QMessageBox::No);  // there must be nothing to answer
+        press(&dialog, keypad ? Qt::Key_Enter : Qt::Key_Return, Qt::KeyboardModifiers(enter_mods),
+              "\r");
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.value(), QString("Alt+1"));
+        QCoreApplication::processEvents();
+        QCOMPARE(box.asked, QStringList());
+    }
+
+    void enter_confirms_a_wheel_combination() {
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        wheel(&dialog, 120, Qt::ShiftModifier);
+        press_enter(&dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.value(), QString("Shift+WheelUp"));
+    }
+
+    // With nothing captured yet, or the value cleared, Enter is the key the
+    // player wants: asked once, naming the clash with the chat key.
+    void enter_itself_is_bound_after_one_question_data() {
+        QTest::addColumn<bool>("clear_first");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("combo");
+        QTest::newRow("first key") << false << 0 << "Enter";
+        QTest::newRow("after Backspace") << true << 0 << "Enter";
+        QTest::newRow("with Ctrl") << false << int(Qt::ControlModifier) << "Ctrl+Enter";
+    }
+    void enter_itself_is_bound_after_one_question() {
+        QFETCH(bool, clear_first);
+        QFETCH(int, mods);
+        QFETCH(QString, combo);
+        QCOMPARE(captured_key_combo(Qt::Key_Return, Qt::KeyboardModifiers(mods), "\r"), combo);
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        if (clear_first) {
+            press(&dialog, Qt::Key_G, Qt::NoModifier, "g");
+            press(&dialog, Qt::Key_Backspace, Qt::NoModifier, "\b");
+        }
+        NextBox box;
+        box.answer(QMessageBox::Yes);
+        press_enter(&dialog, Qt::KeyboardModifiers(mods));
+        QCOMPARE(box.asked, QStringList{CHAT_CLASH.arg(combo)});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.value(), combo);
+        QCOMPARE(shown_value(dialog), combo);
+        // Taken: the next Enter confirms it without asking again.
+        box.answer(QMessageBox::No);
+        press_enter(&dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.value(), combo);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.asked, QStringList{CHAT_CLASH.arg(combo)});
+    }
+
+    void declining_the_question_keeps_the_value() {
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        NextBox box;
+        box.answer(QMessageBox::No);
+        press_enter(&dialog);
+        QCOMPARE(box.asked, QStringList{CHAT_CLASH.arg("Enter")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.value(), QString("F5"));
+        // Asked again on the next try, and Esc still cancels.
+        box.answer(QMessageBox::No);
+        press_enter(&dialog);
+        QCOMPARE(box.asked.size(), 2);
+        press(&dialog, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void held_enter_neither_confirms_nor_asks() {
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        NextBox box;
+        box.answer(QMessageBox::Yes);
+        press_enter(&dialog, Qt::NoModifier, /*auto_repeat=*/true);
+        QCoreApplication::processEvents();
+        QCOMPARE(box.asked, QStringList());
+        QCOMPARE(dialog.value(), QString("F5"));
+        press(&dialog, Qt::Key_J, Qt::NoModifier, "j");
+        press_enter(&dialog, Qt::NoModifier, /*auto_repeat=*/true);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.value(), QString("J"));
+        dialog.reject();
+    }
+
+    // A key bound to Enter on purpose before: opening it again asks nothing new.
+    void the_edited_key_is_no_clash_with_itself() {
+        KeyCaptureDialog dialog(nullptr, "Enter");
+        dialog.show();
+        NextBox box;
+        box.answer(QMessageBox::No);
+        press_enter(&dialog);
+        QCOMPARE(dialog.value(), QString("Enter"));
+        press_enter(&dialog);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCoreApplication::processEvents();
+        QCOMPARE(box.asked, QStringList());
+    }
+
+    // A caller names keys with another role; only that exact combination clashes.
+    void a_clash_named_by_the_caller_is_asked() {
+        KeyCaptureDialog dialog(nullptr, "Pause");
+        dialog.add_clash("f8", QStringLiteral("상태창 고정/해제 키"));
+        dialog.show();
+        NextBox box;
+        box.answer(QMessageBox::No);
+        press(&dialog, Qt::Key_F8, Qt::ControlModifier);
+        QCOMPARE(dialog.value(), QString("Ctrl+F8"));
+        QCoreApplication::processEvents();
+        QCOMPARE(box.asked, QStringList());
+        box.answer(QMessageBox::Yes);
+        press(&dialog, Qt::Key_F8, Qt::NoModifier);
+        QCOMPARE(
+            box.asked,
+            QStringList{
+                "키 충돌|F8 는 상태창 고정/해제 키(F8)와 겹칩니다.\n그래도 이 키로 설정할까요?"});
+        QCOMPARE(dialog.value(), QString("F8"));
+        dialog.reject();
+    }
+
+    void clash_question_screenshot() {
+        KeyCaptureDialog dialog(nullptr, "F5");
+        dialog.show();
+        bool saved = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            const QString dir = QStringLiteral(VELMORA_SCREENSHOT_DIR);
+            QDir().mkpath(dir);
+            saved = box->grab().save(dir + "/key_capture_enter_question.png");
+            box->button(QMessageBox::No)->click();
+        });
+        press_enter(&dialog);
+        QVERIFY(saved);
         dialog.reject();
     }
 

@@ -165,14 +165,37 @@ class TestKeyPoller : public QObject {
         QCOMPARE(host_.take(), expected);
     }
 
-    void adding_a_modifier_to_a_held_key_fires_the_combination() {
+    // One press of a key starts at most one timer: what the modifiers do while
+    // the key stays held is no new press. Each step is one tick with exactly
+    // those keys held.
+    void modifiers_changing_under_a_held_key_data() {
+        QTest::addColumn<QList<QList<int>>>("steps");
+        QTest::addColumn<QStringList>("expected");
+        using Steps = QList<QList<int>>;
+        QTest::newRow("Alt let go before J")
+            << Steps{{VK_ALT}, {VK_ALT, VK_J}, {VK_J}, {}} << QStringList{"spawn:Alt+J"};
+        QTest::newRow("Alt added to a held J")
+            << Steps{{VK_J}, {VK_J, VK_ALT}, {VK_J}, {}} << QStringList{"spawn:J"};
+        QTest::newRow("Ctrl tapped while J is held")
+            << Steps{{VK_J}, {VK_J, VK_CTRL}, {VK_J}} << QStringList{"spawn:J"};
+        QTest::newRow("pressed with an unbound modifier, then it goes")
+            << Steps{{VK_CTRL, VK_J}, {VK_J}, {VK_ALT, VK_J}} << QStringList{};
+        QTest::newRow("each new press counts")
+            << Steps{{VK_ALT, VK_J}, {VK_ALT}, {VK_ALT, VK_J}, {VK_J}, {}, {VK_J}}
+            << QStringList{"spawn:Alt+J", "spawn:Alt+J", "spawn:J"};
+        QTest::newRow("Alt and J in the same tick")
+            << Steps{{VK_ALT, VK_J}, {VK_J}} << QStringList{"spawn:Alt+J"};
+    }
+    void modifiers_changing_under_a_held_key() {
+        QFETCH(QList<QList<int>>, steps);
+        QFETCH(QStringList, expected);
         set_buffs({"J", "Alt+J"});
         KeyPoller poller(&host_);
-        keys_->hold({VK_J});
-        poller.tick();
-        keys_->hold({VK_J, VK_ALT});
-        poller.tick();
-        QCOMPARE(host_.take(), (QStringList{"spawn:J", "spawn:Alt+J"}));
+        for (const QList<int>& held : steps) {
+            keys_->hold(held);
+            poller.tick();
+        }
+        QCOMPARE(host_.take(), expected);
     }
 
     void bindings_sorted_by_modifier_count_then_text() {

@@ -3,6 +3,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 
 #include "audio/sound_player.h"
 #include "config/json_store.h"
+#include "input/key_capture_dialog.h"
 #include "overlay/overlay_test_fixture.h"
 #include "support/stored_config.h"
 
@@ -66,6 +69,7 @@ class MainTabTest : public QObject {
     void chat_button_states();
     void view_box_and_display_boxes_drive_the_view();
     void pause_button_toggles_global_pause();
+    void pause_key_capture_asks_about_the_status_track_key();
 };
 
 void MainTabTest::view_scale_snaps_to_stops_data() {
@@ -318,6 +322,39 @@ void MainTabTest::pause_button_toggles_global_pause() {
     QCOMPARE(tab.btn_pause->text(), QStringLiteral("일시정지 ON"));
     tab.btn_pause->click();
     QCOMPARE(tab.btn_pause->text(), QStringLiteral("일시정지 OFF"));
+}
+
+// The key poller would both toggle the pause and pass the press on to the
+// status component: binding the pause key to the status-track key is asked.
+void MainTabTest::pause_key_capture_asks_about_the_status_track_key() {
+    TempDataDir dir;
+    QFile status(paths().DATA_DIR + "/status_config.json");
+    QVERIFY(status.open(QIODevice::WriteOnly));
+    status.write(R"({"track_toggle_key": "F8"})");
+    status.close();
+
+    QStringList asked;
+    QObject alive;  // no answer outlives the test
+    QTimer::singleShot(0, &alive, [&] {
+        auto* dialog = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        QTimer::singleShot(0, &alive, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked << box->windowTitle() + "|" + box->text();
+            box->button(QMessageBox::Yes)->click();
+        });
+        QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &f8);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(dialog, &enter);
+        if (dialog->isVisible()) dialog->reject();  // fail below instead of hanging here
+    });
+    const std::optional<QString> captured = MainTab::dialog_key_capture()(nullptr, "Pause");
+    QCOMPARE(asked,
+             QStringList{
+                 "키 충돌|F8 는 상태창 고정/해제 키(F8)와 겹칩니다.\n그래도 이 키로 설정할까요?"});
+    QCOMPARE(captured, std::optional<QString>("F8"));
 }
 
 QTEST_MAIN(MainTabTest)

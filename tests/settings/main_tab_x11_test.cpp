@@ -50,6 +50,7 @@ class MainTabX11Test : public QObject {
     }
     void settings_window_on_its_main_tab();
     void pause_key_through_the_capture_dialog();
+    void pause_key_confirmed_with_a_real_enter();
 };
 
 void MainTabX11Test::settings_window_on_its_main_tab() {
@@ -106,6 +107,37 @@ void MainTabX11Test::pause_key_through_the_capture_dialog() {
     QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Ctrl+F7"));
     QCOMPARE(tab->edit_toggle_key->text(), QStringLiteral("Ctrl+F7"));
     qApp->setStyleSheet(QString());
+}
+
+// Keys from the X server, as the player types them: Ctrl+F7, then Enter to
+// confirm. Enter is the confirmation, not the key that gets stored.
+void MainTabX11Test::pause_key_confirmed_with_a_real_enter() {
+    OverlayFixture f(false);
+    set_stored("hotkeys_toggle_key", "Pause");
+    f.start();
+    SettingsWindow* win = settings_window_of(*f.overlay);
+    MainTab* tab = main_tab_of(win);
+    win->move(100, 60);
+    win->show();
+    QVERIFY(QTest::qWaitForWindowExposed(win));
+
+    QString before_enter;
+    QTimer::singleShot(300, [&] {
+        auto* dlg = qobject_cast<KeyCaptureDialog*>(QApplication::activeModalWidget());
+        if (!dlg || !QTest::qWaitForWindowExposed(dlg)) return;
+        xdotool({"windowactivate", "--sync", QString::number(dlg->winId())});
+        xdotool({"key", "ctrl+F7"});
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->value(), QStringLiteral("Ctrl+F7"), 3000);
+        before_enter = dlg->value();
+        xdotool({"key", "Return"});
+    });
+    QTimer::singleShot(8000, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();  // never hang
+    });
+    tab->btn_change_toggle_key->click();  // runs the dialog's own loop
+    QCOMPARE(before_enter, QStringLiteral("Ctrl+F7"));
+    QCOMPARE(CFG["hotkeys_toggle_key"].get<std::string>(), std::string("Ctrl+F7"));
+    QCOMPARE(tab->edit_toggle_key->text(), QStringLiteral("Ctrl+F7"));
 }
 
 QTEST_MAIN(MainTabX11Test)

@@ -306,6 +306,41 @@ class X11ProgramTest : public QObject {
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
     }
+
+    // One press of J starts one timer, whatever Alt does while J stays down:
+    // letting go of Alt first is no press of the plain J binding.
+    void letting_go_of_alt_first_starts_only_the_alt_timer() {
+        GameClientProcess game;
+        QVERIFY(game.ready());
+        ProgramRun run(config_with(R"("view_show_stopwatch": false, "view_show_fixed": false,
+            "dynamic_buffs": {
+              "Alt+J": {"name": "블레싱", "icon": "", "duration": 300, "alert_sec": 0,
+                        "sound": "", "vol": 100, "enabled": true},
+              "J": {"name": "속도 증가", "icon": "", "duration": 300, "alert_sec": 0,
+                    "sound": "", "vol": 100, "enabled": true}})"));
+        QVERIFY(run.started());
+        QVERIFY(run.wait_for_window(SETTINGS_TITLE));
+        QVERIFY(activate(game.window()));
+        // Each step is held past a 20 ms poll, also on a loaded machine.
+        for (const QStringList& step : {QStringList{"keydown", "alt"}, QStringList{"keydown", "j"},
+                                        QStringList{"keyup", "alt"}, QStringList{"keyup", "j"}}) {
+            QVERIFY(xdotool(step));
+            QTest::qWait(250);
+        }
+        const quint64 view = run.wait_for_window(VIEW_TITLE, 5000);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(geometry(view).height() >= 60, 3000);
+        QTest::qWait(500);  // a second card, had one started, is laid out by now
+        const QRect one_card = geometry(view);
+        // A press of J on its own does start the J timer: a card joins, so the
+        // first press had started only one.
+        press("j");
+        QTRY_VERIFY_WITH_TIMEOUT(geometry(view).height() > one_card.height(), 5000);
+        screenshot_root("program_alt_then_j_cards.png");
+        QVERIFY(xdotool({"windowclose", QString::number(run.wait_for_window(SETTINGS_TITLE))}));
+        QVERIFY(run.process().waitForFinished(10000));
+        QCOMPARE(run.process().exitCode(), 0);
+    }
 };
 
 QTEST_MAIN(X11ProgramTest)
