@@ -116,7 +116,9 @@ void AutoUpdater::fetch_newest(const QStringList& candidates, int index, Newest 
 
 void AutoUpdater::on_newest(const Newest& n) {
     if (n.best_index < 0 && !n.last_failure.isEmpty()) {
-        if (force_) ui_->warning(parent_, TITLE, QStringLiteral("업데이트 확인에 실패했습니다."));
+        if (force_)
+            ui_->warning(parent_, TITLE,
+                         QStringLiteral("업데이트 확인에 실패했습니다.\n") + n.last_failure);
         return end();
     }
     const QString version = n.version;

@@ -167,7 +167,7 @@ void UpdateInstallTest::refused_installs_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a zip") << "not a zip" << "압축 파일이 올바르지 않습니다";
-    QTest::newRow("truncated download") << "truncated" << "";
+    QTest::newRow("truncated download") << "truncated" << "서버가 연결을 끊었습니다.";
     QTest::newRow("archive shorter than signed") << "cut file" << "서명된 정보와 다릅니다";
     QTest::newRow("archive longer than signed") << "long file" << "너무 큽니다";
     QTest::newRow("hash does not match") << "other archive" << "서명된 정보와 다릅니다";
