@@ -74,6 +74,16 @@ void AutoUpdater::check_and_run(QWidget* parent, bool force) {
     }
     g_active = this;
     running_ = true;
+    parent_ = parent;
+    force_ = force;
+    // A copy that cannot replace itself asks no server: it could not install
+    // what it found. The button says at once where its updates come from; the
+    // automatic check stays silent.
+    if (!blocker_.isEmpty()) {
+        if (force_) ui_->information(parent_, TITLE, blocker_);
+        QTimer::singleShot(0, this, [this] { end(); });
+        return;
+    }
     // Download folders are leftovers once no updater holds the program folder
     // (on Windows an updater cannot delete its own folder while it runs).
     const std::filesystem::path base(QFileInfo(running_executable_).absolutePath().toStdU16String());
@@ -83,8 +93,6 @@ void AutoUpdater::check_and_run(QWidget* parent, bool force) {
         remove_stale_update_folders(staging, clock::wall_ms(), 0);
         QDir().rmdir(staging);  // only when empty
     }
-    parent_ = parent;
-    force_ = force;
     fetch_newest(update_candidates(base_url_, base_urls_), 0, Newest{},
                  [this](const Newest& n) { on_newest(n); });
 }
@@ -116,7 +124,9 @@ void AutoUpdater::fetch_newest(const QStringList& candidates, int index, Newest 
 
 void AutoUpdater::on_newest(const Newest& n) {
     if (n.best_index < 0 && !n.last_failure.isEmpty()) {
-        if (force_) ui_->warning(parent_, TITLE, QStringLiteral("업데이트 확인에 실패했습니다."));
+        if (force_)
+            ui_->warning(parent_, TITLE,
+                         QStringLiteral("업데이트 확인에 실패했습니다.\n") + n.last_failure);
         return end();
     }
     const QString version = n.version;
@@ -126,14 +136,6 @@ void AutoUpdater::on_newest(const Newest& n) {
     }
     if (!is_newer_version(version, local_version_)) {
         if (force_) ui_->information(parent_, TITLE, QStringLiteral("이미 최신 버전입니다."));
-        return end();
-    }
-    // A copy that cannot replace itself says where its updates come from and
-    // downloads nothing; the automatic check stays silent.
-    if (!blocker_.isEmpty()) {
-        if (force_)
-            ui_->information(parent_, TITLE,
-                             QStringLiteral("새 버전 v%1이 있습니다.\n").arg(version) + blocker_);
         return end();
     }
     if (!force_) {

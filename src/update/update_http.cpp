@@ -62,15 +62,41 @@ void UpdateHttp::abort(const QString& reason) {
 }
 
 namespace {
+// The player reads this under the failure message: one short Korean line,
+// never Qt's English text.
 QString reply_error(QNetworkReply* reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400) return QStringLiteral("서버 응답 오류 (HTTP %1)").arg(status);
-    if (reply->error() == QNetworkReply::TooManyRedirectsError ||
-        reply->error() == QNetworkReply::InsecureRedirectError)
+    switch (reply->error()) {
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("서버가 잘못된 곳으로 넘겨주었습니다.");
-    if (reply->error() == QNetworkReply::OperationCanceledError)
+    case QNetworkReply::OperationCanceledError:  // Qt's own transfer time-out
+    case QNetworkReply::TimeoutError:
         return QStringLiteral("서버가 응답하지 않습니다.");
-    return reply->errorString();
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("서버가 연결을 거부했습니다.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("서버가 연결을 끊었습니다.");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("서버를 찾을 수 없습니다.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("서버와 보안 연결을 맺지 못했습니다.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("네트워크에 연결할 수 없습니다.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("프록시 서버에 연결하지 못했습니다.");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("지원하지 않는 주소입니다.");
+    default:
+        return QStringLiteral("서버와 통신하지 못했습니다 (오류 %1).").arg(int(reply->error()));
+    }
 }
 }  // namespace
 

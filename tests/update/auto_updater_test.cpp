@@ -9,7 +9,9 @@
 #include "update/auto_updater.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -53,8 +55,9 @@ private slots:
     void newest_server_wins_and_serves_the_notes();
     void comma_separated_servers_are_all_asked();
     void later_silences_the_automatic_check_for_three_days();
-    void bad_version_answers_data();
-    void bad_version_answers();
+    void failed_check_names_its_cause_data();
+    void failed_check_names_its_cause();
+    void several_servers_show_the_last_reason();
     void automatic_check_never_shows_a_box();
     void silent_server_costs_its_time_out_while_timers_tick();
     void redirect_loop_is_a_failure();
@@ -154,29 +157,76 @@ void AutoUpdaterTest::later_silences_the_automatic_check_for_three_days() {
     QVERIFY(c.ui->boxes.isEmpty());
 }
 
-void AutoUpdaterTest::bad_version_answers_data() {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("message");
-    const QString failed = "warning:업데이트:업데이트 확인에 실패했습니다.";
-    QTest::newRow("empty") << 200 << QByteArray("  \n") << "warning:업데이트:업데이트 정보를 읽지 못했습니다.";
-    QTest::newRow("huge") << 200 << QByteArray(64 * 1024, '1') << failed;
-    QTest::newRow("binary") << 200 << QByteArray("\x00\x01\x02\xff\xfe", 5) << failed;
-    QTest::newRow("html") << 200 << QByteArray("<html><body>Not here</body></html>") << failed;
-    QTest::newRow("not found") << 404 << QByteArray("2.9.0") << failed;
+namespace {
+// A port on this machine where nothing listens.
+QString refusing_base_url() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/update/").arg(port);
 }
 
-void AutoUpdaterTest::bad_version_answers() {
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
+// Sets up `server` to fail its version.txt one way; returns the base address to ask.
+QString failing_server(LocalHttpServer& server, const QString& fault) {
+    const QString path = QStringLiteral("/update/version.txt");
+    if (fault == "empty") server.answer(path, "  \n");
+    if (fault == "huge") server.answer(path, QByteArray(64 * 1024, '1'));
+    if (fault == "binary") server.answer(path, QByteArray("\x00\x01\x02\xff\xfe", 5));
+    if (fault == "html") server.answer(path, "<html><body>Not here</body></html>");
+    if (fault == "not found") server.answer(path, "2.9.0", 404);
+    if (fault == "server error") server.answer(path, "2.9.0", 500);
+    if (fault == "silent") server.silent(path);
+    if (fault == "hangs up") server.truncate(path, "2.9.0-with-a-longer-tail");
+    if (fault == "redirect loop") {
+        server.redirect(path, server.base_url() + "loop.txt");
+        server.redirect("/update/loop.txt", server.base_url() + "version.txt");
+    }
+    return fault == "refused" ? refusing_base_url() : server.base_url();
+}
+}  // namespace
+
+// The button names why the check failed, under the failure message.
+void AutoUpdaterTest::failed_check_names_its_cause_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    const QString failed = "warning:업데이트:업데이트 확인에 실패했습니다.\n";
+    QTest::newRow("empty") << "empty" << "warning:업데이트:업데이트 정보를 읽지 못했습니다.";
+    QTest::newRow("huge") << "huge" << failed + "서버 응답이 너무 큽니다.";
+    QTest::newRow("binary") << "binary" << failed + "버전 정보가 올바르지 않습니다.";
+    QTest::newRow("html") << "html" << failed + "버전 정보가 올바르지 않습니다.";
+    QTest::newRow("not found") << "not found" << failed + "서버 응답 오류 (HTTP 404)";
+    QTest::newRow("server error") << "server error" << failed + "서버 응답 오류 (HTTP 500)";
+    QTest::newRow("no answer") << "silent" << failed + "서버가 응답하지 않습니다.";
+    QTest::newRow("connection refused") << "refused" << failed + "서버가 연결을 거부했습니다.";
+    QTest::newRow("hangs up mid-answer") << "hangs up" << failed + "서버가 연결을 끊었습니다.";
+    QTest::newRow("redirect loop") << "redirect loop" << failed + "서버가 잘못된 곳으로 넘겨주었습니다.";
+}
+
+void AutoUpdaterTest::failed_check_names_its_cause() {
+    QFETCH(QString, fault);
     QFETCH(QString, message);
     TempDataDir dir(true);
     LocalHttpServer server;
-    server.answer("/update/version.txt", body, status);
-    Check c({server.base_url()});
+    // Only the silent server waits out its time-out; the rest answer at once.
+    Check c({failing_server(server, fault)}, fault == "silent" ? 1000 : 5000);
     c.run(true);
     QCOMPARE(c.box_texts(), QStringList{message});
     QVERIFY(c.ui->prompts.isEmpty());
+}
+
+// Every server is asked; when none gives a version, the last one's reason is shown.
+void AutoUpdaterTest::several_servers_show_the_last_reason() {
+    TempDataDir dir(true);
+    LocalHttpServer missing;
+    const QString not_found = failing_server(missing, "not found");
+    const QString failed = "warning:업데이트:업데이트 확인에 실패했습니다.\n";
+    Check a({not_found, refusing_base_url()});
+    a.run(true);
+    QCOMPARE(a.box_texts(), QStringList{failed + "서버가 연결을 거부했습니다."});
+    Check b({refusing_base_url(), not_found});
+    b.run(true);
+    QCOMPARE(b.box_texts(), QStringList{failed + "서버 응답 오류 (HTTP 404)"});
 }
 
 void AutoUpdaterTest::automatic_check_never_shows_a_box() {
@@ -216,7 +266,8 @@ void AutoUpdaterTest::redirect_loop_is_a_failure() {
     server.redirect("/update/loop.txt", server.base_url() + "version.txt");
     Check c({server.base_url()});
     c.run(true);
-    QCOMPARE(c.box_texts(), QStringList{"warning:업데이트:업데이트 확인에 실패했습니다."});
+    QCOMPARE(c.box_texts(),
+             QStringList{"warning:업데이트:업데이트 확인에 실패했습니다.\n서버가 잘못된 곳으로 넘겨주었습니다."});
 }
 
 void AutoUpdaterTest::only_one_check_at_a_time() {

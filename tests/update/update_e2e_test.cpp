@@ -387,12 +387,13 @@ void UpdateEndToEndTest::undo_step_that_fails_keeps_the_state_and_is_retried() {
     QCOMPARE(read(pkg.dir + "/velmora"), pkg.old_program);
 }
 
-// A copy that cannot replace itself only asks whether there is something new:
-// the button says where its updates come from, and nothing more is fetched.
+// A copy that cannot replace itself asks no server: the button says at once
+// where its updates come from, though a newer version waits on the server.
 void UpdateEndToEndTest::copy_that_cannot_update_itself_downloads_nothing_data() {
     QTest::addColumn<QString>("copy");
     QTest::addColumn<QString>("reason");
     QTest::newRow("build without a key") << "keyless" << "이 빌드는 자동 업데이트를 지원하지 않습니다.";
+    QTest::newRow("installed by a package manager") << "package" << "패키지 관리자로 설치된 프로그램입니다.";
     QTest::newRow("read-only program folder") << "read-only" << "프로그램 폴더에 쓸 수 없어";
 }
 
@@ -407,6 +408,7 @@ void UpdateEndToEndTest::copy_that_cannot_update_itself_downloads_nothing() {
     QProcessEnvironment env = pkg.env();
     env.insert("VELMORA_E2E_PRESS_UPDATE", "1");
     if (copy == "keyless") env.insert("VELMORA_E2E_KEY", "");
+    if (copy == "package") write(pkg.dir + "/package-managed", "");
     const bool as_root = ::geteuid() == 0;
     if (copy == "read-only") {
         // The player's own data then lives in their folder, not the program's.
@@ -437,11 +439,8 @@ void UpdateEndToEndTest::copy_that_cannot_update_itself_downloads_nothing() {
     }
     pkg.start(env);
     QVERIFY(pkg.program.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box 새 버전 v2.4.0이 있습니다."), 60000);
-    QVERIFY2(pkg.notes().contains(reason), qPrintable(pkg.notes()));
-    QVERIFY(server.requests.contains("/update/version.txt"));
-    QVERIFY(!server.requests.contains(manifest_route()));
-    QVERIFY(!server.requests.contains(archive_route()));
+    QTRY_VERIFY_WITH_TIMEOUT(pkg.notes().contains("box " + reason), 60000);
+    QCOMPARE(server.requests, QStringList());
     QVERIFY(!pkg.notes().contains("pressed 지금 업데이트"));
     if (copy == "read-only" && !as_root) QFile::setPermissions(pkg.dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

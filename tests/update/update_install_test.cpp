@@ -167,7 +167,7 @@ void UpdateInstallTest::refused_installs_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("not a zip") << "not a zip" << "압축 파일이 올바르지 않습니다";
-    QTest::newRow("truncated download") << "truncated" << "";
+    QTest::newRow("truncated download") << "truncated" << "서버가 연결을 끊었습니다.";
     QTest::newRow("archive shorter than signed") << "cut file" << "서명된 정보와 다릅니다";
     QTest::newRow("archive longer than signed") << "long file" << "너무 큽니다";
     QTest::newRow("hash does not match") << "other archive" << "서명된 정보와 다릅니다";
@@ -381,12 +381,20 @@ void UpdateInstallTest::updater_that_cannot_start_is_a_failure() {
 void UpdateInstallTest::copy_that_cannot_update_itself_downloads_nothing_data() {
     QTest::addColumn<QString>("copy");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("build without a key") << "keyless" << "이 빌드는 자동 업데이트를 지원하지 않습니다.";
-    QTest::newRow("installed by a package manager") << "package" << "패키지 관리자로 업데이트하세요.";
+    QTest::newRow("build without a key")
+        << "keyless"
+        << "이 빌드는 자동 업데이트를 지원하지 않습니다.\n새 버전은 받은 곳에서 다시 받아 설치하세요.";
+    QTest::newRow("installed by a package manager")
+        << "package" << "패키지 관리자로 설치된 프로그램입니다.\n패키지 관리자로 업데이트하세요.";
+    QTest::newRow("read-only program folder")
+        << "read-only"
+        << "프로그램 폴더에 쓸 수 없어 자동 업데이트를 할 수 없습니다.\n"
+           "패키지 관리자나 받은 곳에서 새 버전을 설치하세요.";
 }
 
-// The button says where updates come from; the automatic check stays silent;
-// skip and postpone stay as they were, and nothing but the version is fetched.
+// The button says at once where updates come from, before any server is
+// asked; the automatic check stays silent and asks nothing either; skip and
+// postpone stay as they were.
 void UpdateInstallTest::copy_that_cannot_update_itself_downloads_nothing() {
     QFETCH(QString, copy);
     QFETCH(QString, reason);
@@ -394,28 +402,45 @@ void UpdateInstallTest::copy_that_cannot_update_itself_downloads_nothing() {
     in.offer_signed(good_archive());
     if (copy == "keyless") {
         in.updater->set_public_key({});
-    } else {
+    } else if (copy == "package") {
         QFile marker(QDir(in.dir.paths().BASE).filePath("package-managed"));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
         in.updater->set_public_key(in.keys.public_key);  // decided again for the marker
+    } else {
+        // A folder under a plain file takes no file, even from root, whom
+        // permission bits do not stop.
+        QFile file(QDir(in.dir.root()).filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const AppPaths saved = paths();
+        AppPaths read_only = saved;
+        read_only.BASE = QDir(in.dir.root()).filePath("file/program");
+        set_paths(read_only);
+        in.updater->set_public_key(in.keys.public_key);  // decided again for the folder
+        set_paths(saved);
     }
-    in.run();
+    QSignalSpy done(in.updater.get(), &AutoUpdater::finished);
+    in.updater->check_and_run(nullptr, true);
+    // Shown before the event loop turns: no server could have answered yet.
+    QCOMPARE(in.ui->boxes.size(), 1);
+    QVERIFY(done.wait(30000));
     QCOMPARE(in.ui->prompts.size(), 0);
     QCOMPARE(in.ui->boxes.size(), 1);
     QCOMPARE(in.ui->boxes[0].kind, QStringLiteral("information"));
-    QVERIFY(in.last_box().startsWith(QStringLiteral("새 버전 v2.4.0이 있습니다.\n")));
-    QVERIFY2(in.last_box().contains(reason), qPrintable(in.last_box()));
-    QCOMPARE(in.server.requests, QStringList{"/update/version.txt"});
-    QCOMPARE(in.leftovers(), QStringList());
+    QCOMPARE(in.ui->boxes[0].title, QStringLiteral("업데이트"));
+    QCOMPARE(in.last_box(), reason);
+    QCOMPARE(in.server.requests, QStringList());
     QCOMPARE(CFG["update_postpone_version"].get<std::string>(), std::string("2.4.0"));
 
     in.ui->boxes.clear();
-    QSignalSpy done(in.updater.get(), &AutoUpdater::finished);
     in.updater->check_and_run(nullptr, false);
     QVERIFY(done.wait(30000));
     QVERIFY(in.ui->boxes.isEmpty());
     QVERIFY(in.ui->prompts.isEmpty());
+    QCOMPARE(in.server.requests, QStringList());
+    QCOMPARE(in.leftovers(), QStringList());
+    QCOMPARE(in.staged(), QStringList());
 }
 
 // A fresh folder of a running updater stays; once no updater holds the
