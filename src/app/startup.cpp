@@ -9,11 +9,13 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/app_icon.h"
 #include "base/app_paths.h"
 #include "app/app_style.h"
 #include "app/checkbox_images.h"
+#include "app/command_line.h"
 #include "base/constants.h"
 #include "base/data_layout.h"
 #include "app/elevation.h"
@@ -168,6 +170,7 @@ int startup_phase_b(int& argc, char** argv) {
 }
 
 int run_program(int argc, char** argv) {
+    if (const std::optional<int> code = answer_command_line(argc, argv)) return *code;
     std::unique_ptr<SingleCopyLock> lock;  // held until the process ends
     try {
         if (!startup_phase_a(argc, argv, lock)) return 0;

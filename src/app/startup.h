@@ -14,8 +14,8 @@ bool startup_phase_a(int argc, char** argv, std::unique_ptr<SingleCopyLock>& loc
 
 // Phase B: the application, its windows and the event loop; returns the exit code.
 int startup_phase_b(int& argc, char** argv);
-// Both phases, as every build of the program's main runs them; a failed
-// start-up is reported on standard error with status 1.
+// Both phases, as every build of the program's main runs them, after --help
+// and --version; a failed start-up is reported on standard error with status 1.
 int run_program(int argc, char** argv);
 
 // Fixes BASE/RES_BASE from the executable's folder and picks the data folder.
