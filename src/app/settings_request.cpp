@@ -11,8 +11,8 @@ const QByteArray ANSWER = QByteArrayLiteral("shown\n");
 constexpr int CONNECT_TIMEOUT_MS = 1000;
 }  // namespace
 
-SettingsRequestServer::SettingsRequestServer(const QString& name, std::function<void()> show_settings,
-                                             QObject* parent)
+SettingsRequestServer::SettingsRequestServer(const QString& name,
+                                             std::function<void()> show_settings, QObject* parent)
     : QObject(parent), show_settings_(std::move(show_settings)) {
     // Only this user's own starts may ask.
     server_.setSocketOptions(QLocalServer::UserAccessOption);

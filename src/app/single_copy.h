@@ -31,9 +31,9 @@ QString single_copy_channel_name(const QString& data_dir);
 
 // What a start that found another copy running did about it.
 enum class LaterStart {
-    Shown,       // the running copy showed its settings window
-    NoAnswer,    // it did not answer in time; this start ends all the same
-    TookOver,    // it ended meanwhile: this start is now the one copy
+    Shown,     // the running copy showed its settings window
+    NoAnswer,  // it did not answer in time; this start ends all the same
+    TookOver,  // it ended meanwhile: this start is now the one copy
 };
 
 // For a start that found the lock held: asks the running copy to show its

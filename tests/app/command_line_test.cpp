@@ -27,7 +27,8 @@ class CommandLineTest : public QObject {
         QFETCH(QString, expected);
         QTemporaryDir dir;
         const QString exe = dir.filePath("velmora");
-        QVERIFY(QFile::copy(QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("velmora"), exe));
+        QVERIFY(
+            QFile::copy(QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("velmora"), exe));
         QFile::setPermissions(exe, QFile::permissions(exe) | QFileDevice::ExeOwner);
         QProcess p;
         p.setWorkingDirectory(dir.path());

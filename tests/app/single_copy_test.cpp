@@ -50,7 +50,8 @@ class ProgramFolder {
     // Every file under data/ with a digest of its bytes.
     QMap<QString, QByteArray> data_files() const {
         QMap<QString, QByteArray> out;
-        QDirIterator it(data(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it(data(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile f(path);
@@ -79,9 +80,9 @@ class SingleCopyTest : public QObject {
     void later_start_hands_over_and_writes_nothing() {
         ProgramFolder folder;
         auto first = folder.start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(folder.channel_path()) ||
-                                     first->state() == QProcess::NotRunning,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(folder.channel_path()) || first->state() == QProcess::NotRunning,
+            30000);
         QVERIFY2(first->state() == QProcess::Running, first->readAllStandardError().constData());
         QVERIFY(QFileInfo::exists(folder.data() + "/config.json"));
         const QMap<QString, QByteArray> before = folder.data_files();

@@ -30,9 +30,9 @@ QSize window_size(quint64 window) {
 quint64 settings_window(ProgramRun& run) {
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && run.started()) {
-        const QString out = xdotool_output({"search", "--all", "--onlyvisible", "--pid",
-                                            QString::number(run.process().processId()), "--name",
-                                            SETTINGS_TITLE});
+        const QString out =
+            xdotool_output({"search", "--all", "--onlyvisible", "--pid",
+                            QString::number(run.process().processId()), "--name", SETTINGS_TITLE});
         for (const QString& id : out.split('\n', Qt::SkipEmptyParts))
             if (window_size(id.trimmed().toULongLong()) == QSize(640, 630))
                 return id.trimmed().toULongLong();
@@ -113,7 +113,8 @@ class X11SingleCopyTest : public QObject {
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
-        QTRY_COMPARE_WITH_TIMEOUT(xdotool_output({"getactivewindow"}).toULongLong(), settings, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(xdotool_output({"getactivewindow"}).toULongLong(), settings,
+                                  10000);
         QVERIFY2(!net_wm_state(settings).contains("_NET_WM_STATE_HIDDEN"),
                  qPrintable(net_wm_state(settings)));
         QTest::qWait(500);  // for the picture only: the restored window paints
