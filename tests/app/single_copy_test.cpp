@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 #include "app/single_copy.h"
 
@@ -140,6 +141,32 @@ class SingleCopyTest : public QObject {
         QCOMPARE(second.holder_pid(), quint32(QCoreApplication::applicationPid()));
         first.reset();
         QVERIFY(second.try_take());
+    }
+
+    // No copy listens (one that is starting, or ending): the later start
+    // becomes the one copy once the lock is let go, and ends when it is not.
+    void later_start_waits_for_the_lock_data() {
+        QTest::addColumn<bool>("let_go");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("holder ends") << true << int(LaterStart::TookOver);
+        QTest::newRow("holder stays") << false << int(LaterStart::NoAnswer);
+    }
+    void later_start_waits_for_the_lock() {
+        QFETCH(bool, let_go);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        auto holder = std::make_unique<SingleCopyLock>(dir.path());
+        QVERIFY(holder->try_take());
+        SingleCopyLock later(dir.path());
+        QVERIFY(!later.try_take());
+        std::thread ending([&] {
+            if (let_go) holder.reset();
+        });
+        const LaterStart outcome =
+            hand_over_to_running_copy(later, dir.path(), let_go ? 30000 : 300);
+        ending.join();
+        QCOMPARE(int(outcome), expected);
+        if (let_go) QVERIFY(later.try_take());
     }
 
     void channel_names_differ_by_folder_only() {
