@@ -9,15 +9,19 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/app_icon.h"
 #include "base/app_paths.h"
 #include "app/app_style.h"
 #include "app/checkbox_images.h"
+#include "app/command_line.h"
 #include "base/constants.h"
 #include "base/data_layout.h"
 #include "app/elevation.h"
 #include "app/image_transfer_choice.h"
+#include "app/settings_request.h"
+#include "app/single_copy.h"
 #include "app/tray_icon.h"
 #include "app/velmora_application.h"
 #include "audio/player_sound_backend.h"
@@ -49,7 +53,36 @@ void init_folder_constants(const char* argv0) {
     set_paths(make_app_paths(base, res_base, packaged, data_dir, user_base_for(base, data_dir)));
 }
 
-bool startup_phase_a(int argc, char** argv) {
+namespace {
+// How long a later start waits for the running copy to listen (it may itself
+// be starting on a loaded machine).
+constexpr int LATER_START_WAIT_MS = 30000;
+
+// Takes the data folder's lock, or hands this start over to the copy holding
+// it; true when this process is to run.
+bool take_single_copy_lock(std::unique_ptr<SingleCopyLock>& lock) {
+    lock = std::make_unique<SingleCopyLock>(paths().DATA_DIR);
+    if (lock->try_take()) return true;
+    if (!lock->held_elsewhere()) {
+        qWarning("velmora: the data folder cannot be locked; starting without the one-copy guard");
+        return true;
+    }
+    switch (hand_over_to_running_copy(*lock, paths().DATA_DIR, LATER_START_WAIT_MS)) {
+        case LaterStart::TookOver:
+            return true;
+        case LaterStart::Shown:
+            return false;
+        case LaterStart::NoAnswer:
+            std::cerr << "velmora: another copy runs for this data folder and did not answer; "
+                         "this one ends"
+                      << std::endl;
+            return false;
+    }
+    return false;
+}
+}  // namespace
+
+bool startup_phase_a(int argc, char** argv, std::unique_ptr<SingleCopyLock>& lock) {
 #ifdef Q_OS_WIN
     // Qt's regular expressions keep a JIT stack per thread, freed by a
     // thread-local destructor; in the Windows build's mingw-w64 runtime that
@@ -61,6 +94,9 @@ bool startup_phase_a(int argc, char** argv) {
 #endif
     if (!ensure_admin(argc, argv)) return false;
     init_folder_constants(argc > 0 ? argv[0] : nullptr);
+    // Before anything is written: a second start must leave the first
+    // copy's files as they are.
+    if (!take_single_copy_lock(lock)) return false;
     // An update cut short (a crash or a kill of the updater) is undone by the
     // updater before anything reads the program's files; it starts us again.
     DialogUpdateUi update_ui;
@@ -100,6 +136,11 @@ int startup_phase_b(int& argc, char** argv) {
 
     AutoUpdater updater(&app);
 
+    SettingsRequestServer later_starts(single_copy_channel_name(paths().DATA_DIR),
+                                       [&overlay] { overlay.show_settings(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &later_starts,
+                     &SettingsRequestServer::close);
+
     QTimer::singleShot(0, &overlay, &Overlay::show_settings);
     // Right after the settings window: this start counts as a good one for an
     // updater waiting on it, and a failed update is reported.
@@ -129,8 +170,10 @@ int startup_phase_b(int& argc, char** argv) {
 }
 
 int run_program(int argc, char** argv) {
+    if (const std::optional<int> code = answer_command_line(argc, argv)) return *code;
+    std::unique_ptr<SingleCopyLock> lock;  // held until the process ends
     try {
-        if (!startup_phase_a(argc, argv)) return 0;
+        if (!startup_phase_a(argc, argv, lock)) return 0;
     } catch (const std::exception& e) {
         std::cerr << "velmora: start-up failed: " << e.what() << std::endl;
         return 1;

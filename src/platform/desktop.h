@@ -129,6 +129,9 @@ class Desktop {
     virtual bool relaunch_elevated(const QStringList& argv) = 0;
     // Registers the application user model id; failures are ignored.
     virtual void set_app_user_model_id(const QString& id) = 0;
+    // Lets another process bring its windows to the front: Windows grants that
+    // only to the process the user started last, which passes it on.
+    virtual void allow_foreground(quint32 pid) { (void)pid; }
 
     // Calls `on_destroyed` (on the UI thread, once) when something outside the
     // program destroys this native window, as `xdotool windowclose` does on

@@ -526,5 +526,46 @@ class SpeechOutage(unittest.TestCase):
             refusing.close()
 
 
+class SingleCopy(unittest.TestCase):
+    def test_a_second_start_shows_the_running_copy_and_ends(self):
+        run = ProgramRun(PREFIX, "Velmora-single")
+        log = open(os.path.join(PREFIX.root, "Velmora-single-second.log"), "w+b")
+        try:
+            self.assertTrue(run.wait_for_window(SETTINGS_TITLE, 60), "no settings window:\n" + run.output())
+            self.assertTrue(wait_until(lambda: run.config() is not None, 10), "no config.json")
+            config_path = os.path.join(run.data, "config.json")
+            with open(config_path, "rb") as f:
+                before = f.read()
+            second = subprocess.Popen(["wine", os.path.join(run.base, "Velmora.exe")], cwd=run.base,
+                                      env=PREFIX.env, stdout=log, stderr=subprocess.STDOUT)
+            try:
+                code = second.wait(timeout=90)
+            except subprocess.TimeoutExpired:
+                second.kill()
+                self.fail(f"a second copy runs beside the first: {PREFIX.processes()}")
+            log.seek(0)
+            second_output = log.read().decode("utf-8", "replace")
+            self.assertEqual(code, 0, second_output[-4000:])
+            self.assertNotIn("did not answer", second_output)
+            self.assertTrue(run.running(), run.output())
+            self.assertEqual(PREFIX.processes().count("velmora.exe"), 1, PREFIX.processes())
+            self.assertTrue(windows_named(SETTINGS_TITLE), "the settings window is gone")
+            with open(config_path, "rb") as f:
+                self.assertEqual(f.read(), before)
+        finally:
+            log.close()
+            run.stop()
+            PREFIX.end_program("velmora.exe")
+            PREFIX.end_program("hud_magnifier.exe")
+
+    def test_version_is_printed_without_starting(self):
+        base = PREFIX.unpack("Velmora-version")
+        done = subprocess.run(["wine", os.path.join(base, "Velmora.exe"), "--version"], cwd=base,
+                              env=PREFIX.env, capture_output=True, timeout=90)
+        self.assertEqual(done.returncode, 0, done.stderr.decode("utf-8", "replace")[-2000:])
+        self.assertRegex(done.stdout.decode("utf-8", "replace"), r"^Velmora \d+\.\d+")
+        self.assertFalse(os.path.exists(os.path.join(base, "data")))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

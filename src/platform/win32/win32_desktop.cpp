@@ -91,6 +91,8 @@ void Win32Desktop::set_app_user_model_id(const QString& id) {
     win32::set_app_user_model_id(id.toStdWString());
 }
 
+void Win32Desktop::allow_foreground(quint32 pid) { win32::allow_foreground(DWORD(pid)); }
+
 namespace {
 QImage to_image(const win32::CapturedPixels& captured) {
     QImage image(captured.width, captured.height, QImage::Format_RGB32);

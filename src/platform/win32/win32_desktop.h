@@ -51,6 +51,7 @@ class Win32Desktop : public Desktop {
     bool is_elevated() override;
     bool relaunch_elevated(const QStringList& argv) override;
     void set_app_user_model_id(const QString& id) override;
+    void allow_foreground(quint32 pid) override;
 
     std::optional<QImage> capture_client_area(WindowId window) override;
     std::optional<QImage> capture_client_region(WindowId window, const ScreenRect& region) override;

@@ -102,6 +102,8 @@ bool set_owner_window(HWND window, HWND owner) {
 
 bool bring_to_front(HWND window) { return window && SetForegroundWindow(window) != 0; }
 
+bool allow_foreground(DWORD pid) { return pid && AllowSetForegroundWindow(pid) != 0; }
+
 bool set_topmost(HWND window) {
     return window && SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, TOPMOST_FLAGS) != 0;
 }

@@ -30,6 +30,8 @@ std::wstring lower_file_name(const std::wstring& path);
 bool set_owner_window(HWND window, HWND owner);
 // Makes the window the foreground window.
 bool bring_to_front(HWND window);
+// Lets the process bring its windows to the front (AllowSetForegroundWindow).
+bool allow_foreground(DWORD pid);
 // Top-most without moving, resizing or activating; also refreshes the frame
 // so a changed extended style takes effect.
 bool set_topmost(HWND window);
