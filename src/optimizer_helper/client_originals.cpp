@@ -17,6 +17,7 @@ ClientOriginals::Identity ClientOriginals::identify(uint32_t pid, const ClientOr
     uint32_t code = 0;
     process = opener_.open(pid, PROCESS_QUERY_INFORMATION | PROCESS_SET_INFORMATION, error, &code);
     if (!process) return code == ERROR_INVALID_PARAMETER_CODE ? Identity::Ended : Identity::Unknown;
+    if (process->has_ended()) return Identity::Ended;
     const std::optional<uint64_t> start = process->start_time();
     if (!start) {
         error = "시작 시각 읽기 실패";

@@ -41,6 +41,9 @@ public:
     // When it started, in the system's own units: with the id it names one
     // process for good, since ids are reused. Nothing when it cannot be read.
     virtual std::optional<uint64_t> start_time() = 0;
+    // Whether it has ended, while something still holds it open (or, on
+    // Linux, its parent has not collected it yet).
+    virtual bool has_ended() = 0;
     // Its affinity and priority now, or nothing when they cannot be read.
     virtual std::optional<ProcessSettings> settings() = 0;
     // Puts both back; 0 on success, else the first error code (87 for a

@@ -23,6 +23,7 @@ struct FakeProcessState {
     bool priority_raised = false;
     int32_t priority = 0x20;  // a Win32 class: normal
     uint64_t start_time = 1;  // a new process with the same id gets another
+    bool ended = false;       // ended, yet still held open by someone
     bool settings_unreadable = false;
     uint32_t restore_error = 0;
     int restores = 0;
@@ -193,6 +194,10 @@ public:
     std::optional<uint64_t> start_time() override {
         os_.spend();
         return state().start_time;
+    }
+    bool has_ended() override {
+        os_.spend();
+        return state().ended;
     }
     std::optional<ProcessSettings> settings() override {
         os_.spend();

@@ -142,22 +142,26 @@ private slots:
         QCOMPARE(f.client(11), (Client{0b1, NORMAL}));
     }
 
-    // At the stop and at the recovery: a client that has ended is skipped, and
-    // one whose id now names another process is not touched.
+    // At the stop and at the recovery: a client that has ended is skipped
+    // (also one something still holds open), and one whose id now names
+    // another process is not touched.
     void restore_skips_ended_clients_and_reused_ids() {
         Fixture f;
+        f.add_client(12, 0b1, NORMAL, 700);
         {
             AffinityAssigner killed(f.os, f.backup_dir(), {});
             killed.tick();
         }  // dropped without a restore, as a kill leaves it
         f.os.processes.erase(10);
         f.add_client(11, 0b1100, ABOVE_NORMAL, 601);  // another process under the old id
-        const Client other = f.client(11);
+        f.os.processes.at(12).ended = true;
+        const Client other = f.client(11), held = f.client(12);
         AffinityAssigner next(f.os, f.backup_dir(), f.logger());
         QCOMPARE(f.client(11), other);
-        QCOMPARE(f.os.processes.at(11).restores, 0);
+        QCOMPARE(f.client(12), held);
+        QCOMPARE(f.os.processes.at(11).restores + f.os.processes.at(12).restores, 0);
         QCOMPARE(f.log, (std::vector<std::string>{"이전 강제종료 클라이언트 복구 시작", "PID 10 종료됨: 복구 건너뜀",
-                                                  "PID 11 다른 프로세스: 복구 건너뜀",
+                                                  "PID 11 다른 프로세스: 복구 건너뜀", "PID 12 종료됨: 복구 건너뜀",
                                                   "이전 강제종료 클라이언트 복구 완료"}));
         QVERIFY(!std::filesystem::exists(f.clients_file()));
     }

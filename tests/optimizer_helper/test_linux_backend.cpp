@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <fstream>
 #include <sched.h>
+#include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 using namespace velmora::optimizer;
 using namespace velmora::optimizer::linux_os;
@@ -115,10 +117,35 @@ std::vector<ThreadState> thread_states(qint64 pid) {
     return states;
 }
 
+// The stand-in under a name no assigner looks for: assigners that other tests
+// on this machine run leave it alone. ClientsByPid names it the game.
+QString unlisted_stand_in() {
+    static QTemporaryDir dir;
+    const QString link = dir.path() + "/game-stand-in";
+    if (!QFileInfo::exists(link)) QFile::link(stand_in_path(), link);
+    return link;
+}
+
+// The given processes, as game clients, and nothing else.
+class ClientsByPid : public LinuxOs {
+public:
+    ClientsByPid(Options o, std::vector<uint32_t> pids) : LinuxOs(std::move(o)), pids_(std::move(pids)) {}
+    std::optional<std::vector<ProcessEntry>> list_processes() override {
+        std::vector<ProcessEntry> clients;
+        for (uint32_t pid : pids_) {
+            if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) clients.push_back({pid, "Ragexe.exe"});
+        }
+        return clients;
+    }
+
+private:
+    std::vector<uint32_t> pids_;
+};
+
 // A stand-in client with all four threads up, set to `state` as a player's own
 // pinning and nice value would have it.
 bool start_client(QProcess& p, const ThreadState& state) {
-    p.start(stand_in_path(), {});
+    p.start(unlisted_stand_in(), {});
     if (!p.waitForStarted(10000)) return false;
     if (!QTest::qWaitFor([&] { return thread_ids(p.processId()).size() == 4; }, 10000)) return false;
     cpu_set_t set;
@@ -305,8 +332,8 @@ private slots:
         QProcess a, b;
         QVERIFY(start_client(a, own));
         QVERIFY(start_client(b, own));
-        OnlyThese os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000},
-                     {uint32_t(a.processId()), uint32_t(b.processId())});
+        ClientsByPid os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000},
+                        {uint32_t(a.processId()), uint32_t(b.processId())});
         const AssignerPaths paths = resolve_assigner_paths(data.path().toStdString(), "/x/y");
         create_assigner_folders(paths);
         std::vector<ThreadState> tuned;
@@ -344,7 +371,7 @@ private slots:
         const std::vector<uint32_t> pids{uint32_t(kept.processId()), uint32_t(ended_pid)};
         const std::filesystem::path backup_dir = std::filesystem::path(data.path().toStdString()) / "backup";
         {
-            OnlyThese os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000}, pids);
+            ClientsByPid os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000}, pids);
             AffinityAssigner killed(os, backup_dir, {});
             killed.tick();
             QCOMPARE(killed.assignments().size(), size_t(2));
@@ -356,14 +383,14 @@ private slots:
         ClientBackups file(backup_dir);
         ClientBackup left = file.read();
         QCOMPARE(left.size(), size_t(2));
-        ClientOriginal foreign = left.begin()->second;
-        foreign.start_time += 1;
-        foreign.settings = {{own_cpus().front()}, 0};
-        left[uint32_t(other.processId())] = foreign;
+        LinuxOs os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000});
+        const std::optional<uint64_t> other_start =
+            os.open_process(uint32_t(other.processId()), PROCESS_QUERY_INFORMATION).process->start_time();
+        QVERIFY(other_start);
+        left[uint32_t(other.processId())] = {*other_start - 1, {{own_cpus().front()}, 0}};
         QVERIFY(file.write(left));
 
         std::vector<std::string> log;
-        LinuxOs os({sysfs.path().toStdString(), "/proc", "no-such-power-tool", 1000});
         AffinityAssigner next(os, backup_dir, [&](const std::string& m) { log.push_back(m); });
         QCOMPARE(thread_states(kept.processId()), std::vector<ThreadState>(4, own));
         QCOMPARE(thread_states(other.processId()), std::vector<ThreadState>(4, own));
@@ -374,6 +401,27 @@ private slots:
         QVERIFY(!std::filesystem::exists(file.path()));
         end_client(kept);
         end_client(other);
+    }
+
+    // A client that has died but is not yet collected by its parent (a zombie)
+    // has ended: its original is not put back on what is left of it.
+    void uncollected_client_counts_as_ended() {
+        const pid_t child = fork();
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        QVERIFY(child > 0);
+        LinuxOs os({"/sys", "/proc", "no-such-power-tool", 1000});
+        OpenResult live = os.open_process(uint32_t(child), PROCESS_QUERY_INFORMATION);
+        QVERIFY(live.process);
+        QVERIFY(!live.process->has_ended());
+        QVERIFY(live.process->start_time());
+        ::kill(child, SIGKILL);
+        QVERIFY(QTest::qWaitFor([&] { return live.process->has_ended(); }, 10000));
+        QCOMPARE(os.open_process(uint32_t(child), PROCESS_QUERY_INFORMATION).process->has_ended(), true);
+        waitpid(child, nullptr, 0);
+        QVERIFY(live.process->has_ended());  // collected: gone altogether
     }
 };
 

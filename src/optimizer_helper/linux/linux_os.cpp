@@ -32,26 +32,28 @@ std::string image_name(const std::filesystem::path& proc_dir) {
     return name;
 }
 
-// Field 22 of /proc/<pid>/stat, the start in clock ticks after boot. The name
-// before it (in parentheses) may hold blanks and ')', so counting starts after
-// its last ')'.
-std::optional<uint64_t> start_ticks(const std::filesystem::path& proc_dir) {
+// Field `n` (3 or more) of /proc/<pid>/stat. The name before it (in
+// parentheses) may hold blanks and ')', so counting starts after its last ')'.
+std::string stat_field(const std::filesystem::path& proc_dir, int n) {
     const std::string stat = read_whole_file(proc_dir / "stat").value_or("");
     const size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos) return std::nullopt;
+    if (name_end == std::string::npos) return {};
     size_t pos = name_end + 1;
-    for (int field = 3; field <= 22; ++field) {
+    for (int field = 3; field <= n; ++field) {
         pos = stat.find_first_not_of(' ', pos);
-        if (pos == std::string::npos) return std::nullopt;
+        if (pos == std::string::npos) return {};
         const size_t end = std::min(stat.find(' ', pos), stat.size());
-        if (field == 22) {
-            const std::string ticks = trim(stat.substr(pos, end - pos));
-            if (!is_number(ticks) || ticks.size() > 19) return std::nullopt;
-            return std::stoull(ticks);
-        }
+        if (field == n) return trim(stat.substr(pos, end - pos));
         pos = end;
     }
-    return std::nullopt;
+    return {};
+}
+
+// Field 22: the start in clock ticks after boot.
+std::optional<uint64_t> start_ticks(const std::filesystem::path& proc_dir) {
+    const std::string ticks = stat_field(proc_dir, 22);
+    if (!is_number(ticks) || ticks.size() > 19) return std::nullopt;
+    return std::stoull(ticks);
 }
 
 class LinuxProcess : public OsProcess {
@@ -60,6 +62,11 @@ public:
         : pid_(pid), proc_dir_(proc_dir), task_dir_(std::move(proc_dir) / "task") {}
 
     std::optional<uint64_t> start_time() override { return start_ticks(proc_dir_); }
+    // Field 3, the state: a zombie has ended; a process gone altogether reads empty.
+    bool has_ended() override {
+        const std::string state = stat_field(proc_dir_, 3);
+        return state.empty() || state == "Z" || state == "X";
+    }
 
     // The main thread's, which the others share unless someone set them apart.
     std::optional<ProcessSettings> settings() override {

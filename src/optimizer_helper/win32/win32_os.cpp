@@ -57,6 +57,10 @@ public:
         if (!GetProcessTimes(handle_.h, &created, &exited, &kernel, &user)) return std::nullopt;
         return (uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     }
+    bool has_ended() override {
+        DWORD code = 0;
+        return GetExitCodeProcess(handle_.h, &code) && code != STILL_ACTIVE;
+    }
     // The mask covers the process's own processor group, as SetProcessAffinityMask does.
     std::optional<ProcessSettings> settings() override {
         const std::optional<uint64_t> mask = affinity_mask();
