@@ -72,8 +72,10 @@ QString RagexeOptimizerController::lock_file_path() const {
 }
 
 bool RagexeOptimizerController::backups_left() const {
-    return QFileInfo::exists(join_path(paths().DATA_BACKUP_DIR, QStringLiteral("fast_ping_backup.json"))) ||
-           QFileInfo::exists(join_path(paths().DATA_BACKUP_DIR, QStringLiteral("optimizer_power_backup.json")));
+    for (const char* name : {"fast_ping_backup.json", "optimizer_power_backup.json", "optimizer_clients_backup.json"}) {
+        if (QFileInfo::exists(join_path(paths().DATA_BACKUP_DIR, QString::fromLatin1(name)))) return true;
+    }
+    return false;
 }
 
 bool RagexeOptimizerController::recovery_running() const { return is_running(recovery_); }

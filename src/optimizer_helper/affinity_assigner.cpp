@@ -21,8 +21,10 @@ AffinityAssigner::AffinityAssigner(OsInterface& os, std::filesystem::path backup
       log_(log ? std::move(log) : Logger([](const std::string&) {})),
       opener_(os),
       groups_(detect_processor_core_groups(os)),
-      tuning_(os, std::move(backup_dir), log_) {
+      tuning_(os, backup_dir, log_),
+      clients_(opener_, backup_dir, log_) {
     tuning_.recover_stale_optimizer_state();
+    clients_.recover_stale();
 }
 
 void AffinityAssigner::refresh_groups() { groups_ = detect_processor_core_groups(os_); }
@@ -56,6 +58,7 @@ void AffinityAssigner::cleanup_dead_assignments(const std::vector<uint32_t>& ali
         log_("PID " + std::to_string(it->first) + " 종료 -> 그룹" + std::to_string(it->second + 1) + " 해제");
         it = assignments_.erase(it);
     }
+    clients_.forget_ended(alive_pids);
 }
 
 std::optional<int> AffinityAssigner::choose_group_for_new_pid() const {
@@ -117,6 +120,12 @@ void AffinityAssigner::tick() {
         const std::optional<int> index = choose_group_for_new_pid();
         if (!index) {
             log_(who + ": 배정 가능한 그룹 없음");
+            continue;
+        }
+        // Without its original there would be no way back: it is not changed.
+        const std::string unknown = clients_.remember(pid);
+        if (!unknown.empty()) {
+            log_(who + " 배정 실패: " + unknown);
             continue;
         }
         const ApplyResult applied = apply_group_to_pid(pid, *index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "optimizer_helper/client_originals.h"
 #include "optimizer_helper/core_groups.h"
 #include "optimizer_helper/logger.h"
 #include "optimizer_helper/process_opener.h"
@@ -25,7 +26,8 @@ struct ApplyResult {
 };
 
 // Spreads the game clients over CPU groups, one client per group while free
-// groups exist, and keeps their priority raised; owns the system tuning.
+// groups exist, and keeps their priority raised; owns the system tuning and
+// the clients' originals, which it gives back when the run ends.
 class AffinityAssigner {
 public:
     // Detects the groups and recovers what a killed earlier run left behind.
@@ -34,6 +36,7 @@ public:
     const std::vector<CpuGroup>& groups() const { return groups_; }
     const std::map<uint32_t, int>& assignments() const { return assignments_; }
     SystemTuning& tuning() { return tuning_; }
+    const ClientOriginals& clients() const { return clients_; }
 
     void refresh_groups();
     std::string describe_groups() const;
@@ -47,6 +50,9 @@ public:
 
     void enable_performance_mode() { tuning_.enable_performance_mode(); }
     void disable_performance_mode() { tuning_.disable_performance_mode(); }
+    // Gives every client its affinity and priority from before the run back;
+    // true when nothing is left to restore.
+    bool restore_clients() { return clients_.restore_all(); }
 
     // Target processes by ascending id; empty when the snapshot fails.
     std::vector<uint32_t> list_target_pids();
@@ -58,6 +64,7 @@ private:
     std::vector<CpuGroup> groups_;
     std::map<uint32_t, int> assignments_;
     SystemTuning tuning_;
+    ClientOriginals clients_;
 };
 
 // The affinity mask of a group: bits of its CPUs below 64.

@@ -60,8 +60,11 @@ bool has_recover_argument(const std::vector<std::string>& arguments) {
 int run_recovery(OsInterface& os, const AssignerPaths& paths, const Logger& log) {
     SystemTuning tuning(os, paths.backup_dir, log);
     tuning.recover_stale_optimizer_state();
+    ProcessOpener opener(os);
+    ClientOriginals clients(opener, paths.backup_dir, log);
+    const bool clients_left = !clients.recover_stale();
     const bool left = !tuning.backups().read_fast_ping().empty() || tuning.backups().read_power_scheme();
-    return left ? 2 : 0;
+    return left || clients_left ? 2 : 0;
 }
 
 int run_headless(OsInterface& os, const AssignerPaths& paths, const std::function<void(int)>& sleep_ms,
@@ -104,6 +107,10 @@ int run_headless(OsInterface& os, const AssignerPaths& paths, const std::functio
         status = 1;
     }
     if (assigner) {
+        try {
+            assigner->restore_clients();
+        } catch (...) {
+        }
         try {
             assigner->disable_performance_mode();
         } catch (...) {

@@ -39,8 +39,9 @@ bool has_headless_argument(const std::vector<std::string>& arguments);
 bool has_recover_argument(const std::vector<std::string>& arguments);
 
 // The headless loop: one tick per poll interval until the stop file appears or
-// `parent_gone` says the program that started this one has ended; then
-// performance mode is undone and the stop file removed. A stop file found at
+// `parent_gone` says the program that started this one has ended; then the
+// clients get their own affinity and priority back, performance mode is
+// undone and the stop file removed. A stop file found at
 // the start is stale and removed, unless it holds "stop " + `stop_token`: then
 // the request was written for this very run before it got going. `sleep_ms`
 // waits (tests pass their own); both are looked at every STOP_CHECK_MS of the

@@ -17,6 +17,8 @@ namespace velmora::optimizer {
 inline constexpr uint32_t PROCESS_QUERY_INFORMATION = 0x400;
 inline constexpr uint32_t PROCESS_SET_INFORMATION = 0x200;
 inline constexpr uint32_t ERROR_ACCESS_DENIED_CODE = 5;
+// What opening a process id that no process holds gives.
+inline constexpr uint32_t ERROR_INVALID_PARAMETER_CODE = 87;
 inline constexpr uint32_t ERROR_INSUFFICIENT_BUFFER_CODE = 122;
 
 struct ProcessEntry {
@@ -24,10 +26,29 @@ struct ProcessEntry {
     std::string exe_name;  // UTF-8 file name of the executable
 };
 
+// What the assigner changes on a process, as the system held it before.
+struct ProcessSettings {
+    std::vector<int> cpus;  // every CPU it may run on, ascending, those from 64 up too
+    int32_t priority = 0;   // in the system's own terms: Win32 priority class, Linux nice value
+
+    bool operator==(const ProcessSettings&) const = default;
+};
+
 // An opened process; closed when destroyed.
 class OsProcess {
 public:
     virtual ~OsProcess() = default;
+    // When it started, in the system's own units: with the id it names one
+    // process for good, since ids are reused. Nothing when it cannot be read.
+    virtual std::optional<uint64_t> start_time() = 0;
+    // Whether it has ended, while something still holds it open (or, on
+    // Linux, its parent has not collected it yet).
+    virtual bool has_ended() = 0;
+    // Its affinity and priority now, or nothing when they cannot be read.
+    virtual std::optional<ProcessSettings> settings() = 0;
+    // Puts both back; 0 on success, else the first error code (87 for a
+    // value the system would not take back from us).
+    virtual uint32_t restore_settings(const ProcessSettings& settings) = 0;
     // The current affinity mask, or nothing when it cannot be read.
     virtual std::optional<uint64_t> affinity_mask() = 0;
     // 0 on success, else the system's error code.

@@ -2,7 +2,8 @@
 
 namespace velmora::optimizer {
 
-std::unique_ptr<OsProcess> ProcessOpener::open(uint32_t pid, uint32_t access, std::string& error_text) {
+std::unique_ptr<OsProcess> ProcessOpener::open(uint32_t pid, uint32_t access, std::string& error_text,
+                                               uint32_t* error_code) {
     OpenResult first = os_.open_process(pid, access);
     if (first.process) return std::move(first.process);
     uint32_t error = first.error;
@@ -16,6 +17,7 @@ std::unique_ptr<OsProcess> ProcessOpener::open(uint32_t pid, uint32_t access, st
         if (retry.error != 0) error = retry.error;
     }
     error_text = "OpenProcess 실패 (err=" + std::to_string(error) + ")";
+    if (error_code) *error_code = error;
     return nullptr;
 }
 

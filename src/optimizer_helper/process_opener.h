@@ -12,8 +12,10 @@ class ProcessOpener {
 public:
     explicit ProcessOpener(OsInterface& os) : os_(os) {}
 
-    // The process, or null with `error_text` = "OpenProcess 실패 (err=N)".
-    std::unique_ptr<OsProcess> open(uint32_t pid, uint32_t access, std::string& error_text);
+    // The process, or null with `error_text` = "OpenProcess 실패 (err=N)" and N
+    // in `error_code` when given.
+    std::unique_ptr<OsProcess> open(uint32_t pid, uint32_t access, std::string& error_text,
+                                    uint32_t* error_code = nullptr);
 
     bool debug_privilege_enabled() const { return debug_enabled_; }
 

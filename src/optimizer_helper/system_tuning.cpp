@@ -25,15 +25,6 @@ std::optional<uint32_t> read_dword(OsInterface& os, const std::string& path, con
     return std::nullopt;
 }
 
-// Text from a file the user can write, made fit for one log line.
-std::string printable(const std::string& text) {
-    std::string out = valid_utf8(text.substr(0, 160));
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
-    return out;
-}
-
 bool holds(const FastPingBackup& backup, const std::string& path) {
     return std::any_of(backup.begin(), backup.end(), [&](const auto& e) { return e.first == path; });
 }

@@ -55,4 +55,12 @@ std::string valid_utf8(const std::string& raw) {
     return out;
 }
 
+std::string printable(const std::string& text) {
+    std::string out = valid_utf8(text.substr(0, 160));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return out;
+}
+
 }  // namespace velmora::optimizer

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sched.h>
+#include <sys/resource.h>
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -304,6 +306,50 @@ private slots:
         QCOMPARE(power_tool().profile(), QStringLiteral("performance"));
         QVERIFY(power_tool().calls().filter(QRegularExpression("^set ")).isEmpty());
         QVERIFY(!QFile::exists(backup));
+    }
+
+    // A killed run left only the clients' backup: the start with the optimizer
+    // off gives the client its own CPUs back.
+    void left_client_backup_is_recovered_with_the_optimizer_off() {
+        TempDataDir dir;
+        install_assigner_program();
+        QProcess client;  // any process will do: the recovery goes by id and start
+        client.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(client.waitForStarted(SLOW_MS));
+        const pid_t pid = pid_t(client.processId());
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        QVERIFY(sched_getaffinity(pid, sizeof own, &own) == 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &own)) ++first;
+        QStringList own_cpus;
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &own)) own_cpus << QString::number(c);
+        cpu_set_t pinned;  // as the killed run left it
+        CPU_ZERO(&pinned);
+        CPU_SET(first, &pinned);
+        QVERIFY(sched_setaffinity(pid, sizeof pinned, &pinned) == 0);
+
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray text = stat.readAll();
+        const QByteArray start = text.mid(text.lastIndexOf(')') + 2).split(' ').value(19);  // field 22
+        dir.write_file("base/data/backup/optimizer_clients_backup.json",
+                       QStringLiteral(R"({"%1": {"start_time": %2, "cpus": [%3], "priority": %4}})")
+                           .arg(pid)
+                           .arg(QString::fromLatin1(start), own_cpus.join(", "))
+                           .arg(getpriority(PRIO_PROCESS, id_t(pid)))
+                           .toUtf8());
+        RagexeOptimizerController c;
+        c.recover_leftovers();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.recovery_running(), SLOW_MS);
+        cpu_set_t now;
+        CPU_ZERO(&now);
+        QVERIFY(sched_getaffinity(pid, sizeof now, &now) == 0);
+        QVERIFY(CPU_EQUAL(&now, &own));
+        QVERIFY(!QFile::exists(dir.paths().DATA_BACKUP_DIR + "/optimizer_clients_backup.json"));
+        client.kill();
+        client.waitForFinished(SLOW_MS);
     }
 };
 

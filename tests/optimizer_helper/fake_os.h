@@ -21,6 +21,12 @@ struct FakeProcessState {
     std::optional<uint64_t> mask = uint64_t{0xFFFFFFFFFFFFFFFF};
     int affinity_writes = 0;
     bool priority_raised = false;
+    int32_t priority = 0x20;  // a Win32 class: normal
+    uint64_t start_time = 1;  // a new process with the same id gets another
+    bool ended = false;       // ended, yet still held open by someone
+    bool settings_unreadable = false;
+    uint32_t restore_error = 0;
+    int restores = 0;
     uint32_t affinity_error = 0;
     uint32_t priority_error = 0;
     uint32_t open_error = 0;          // every open fails with it
@@ -182,6 +188,34 @@ public:
         os_.spend();
         if (state().priority_error) return state().priority_error;
         state().priority_raised = true;
+        state().priority = 0x8000;
+        return 0;
+    }
+    std::optional<uint64_t> start_time() override {
+        os_.spend();
+        return state().start_time;
+    }
+    bool has_ended() override {
+        os_.spend();
+        return state().ended;
+    }
+    std::optional<ProcessSettings> settings() override {
+        os_.spend();
+        if (state().settings_unreadable || !state().mask) return std::nullopt;
+        ProcessSettings s{{}, state().priority};
+        for (int c = 0; c < 64; ++c) {
+            if (*state().mask & (uint64_t{1} << c)) s.cpus.push_back(c);
+        }
+        return s;
+    }
+    uint32_t restore_settings(const ProcessSettings& s) override {
+        os_.spend();
+        if (state().restore_error) return state().restore_error;
+        uint64_t mask = 0;
+        for (int c : s.cpus) mask |= c < 64 ? uint64_t{1} << c : 0;
+        state().mask = mask;
+        state().priority = s.priority;
+        ++state().restores;
         return 0;
     }
 

@@ -55,6 +55,28 @@ private slots:
         QCOMPARE(os.active_scheme, std::string("381b4222-f694-41f0-9685-ff5bb260df2e"));
         QVERIFY(w.log_view->toPlainText().contains(QStringLiteral("고성능 모드 OFF (원래 전원 프로필 복귀)")));
     }
+
+    // Closing the window ends the run: the client gets its own CPUs and priority back.
+    void close_gives_the_clients_back() {
+        QTemporaryDir dir;
+        const AssignerPaths paths = resolve_assigner_paths(std::filesystem::path(dir.path().toStdString()), "/x/y");
+        create_assigner_folders(paths);
+        FakeOs os;
+        os.core_buffer = core_buffer({core({0, 1}, 1), core({2, 3}, 1)});
+        FakeProcessState& client = os.processes[31];
+        client.exe_name = "Ragexe.exe";
+        client.mask = 0b1100;
+        client.priority = 0x4000;  // below normal, as the player left it
+        AssignerWindow w(os, paths);
+        w.show();
+        w.btn_run_once->click();
+        QCOMPARE(client.mask, std::optional<uint64_t>(0b11));
+        QCOMPARE(client.priority, 0x8000);
+        w.close();
+        QCOMPARE(client.mask, std::optional<uint64_t>(0b1100));
+        QCOMPARE(client.priority, 0x4000);
+        QVERIFY(w.log_view->toPlainText().contains(QStringLiteral("PID 31 원래 설정 복구")));
+    }
 };
 
 QTEST_MAIN(TestAssignerWindow)

@@ -537,3 +537,91 @@ TEST_F(AssignerWin32, UnwritableValueDuringRestoreKeepsItsEntry) {
     delete_link(key_path(TEST_KEYS[0]));
 }
 
+
+namespace {
+
+DWORD priority_of(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    const DWORD c = h ? GetPriorityClass(h) : 0;
+    if (h) CloseHandle(h);
+    return c;
+}
+DWORD_PTR mask_of(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+    DWORD_PTR process_mask = 0, system_mask = 0;
+    if (h) GetProcessAffinityMask(h, &process_mask, &system_mask);
+    if (h) CloseHandle(h);
+    return process_mask;
+}
+// Below normal, as a player may have left the game: a restore to the default would show.
+bool lower_priority(DWORD pid) {
+    HANDLE h = OpenProcess(PROCESS_SET_INFORMATION, FALSE, pid);
+    const bool ok = h && SetPriorityClass(h, BELOW_NORMAL_PRIORITY_CLASS);
+    if (h) CloseHandle(h);
+    return ok && priority_of(pid) == DWORD(BELOW_NORMAL_PRIORITY_CLASS);
+}
+bool has_line(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+}  // namespace
+
+TEST_F(AssignerWin32, ClientsGetTheirAffinityAndPriorityBackAtTheEnd) {
+    GameClient first, second;
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(lower_priority(first.pid()));
+    ASSERT_TRUE(lower_priority(second.pid()));
+    const DWORD_PTR own_first = mask_of(first.pid()), own_second = mask_of(second.pid());
+    TwoGroupOs os({first.pid(), second.pid()});
+    std::vector<std::string> log;
+    AffinityAssigner assigner(os, backup_dir(), [&](const std::string& m) { log.push_back(m); });
+    assigner.tick();
+    ASSERT_EQ(assigner.assignments().size(), 2u);
+    EXPECT_EQ(priority_of(first.pid()), DWORD(ABOVE_NORMAL_PRIORITY_CLASS));
+    EXPECT_TRUE(std::filesystem::exists(assigner.clients().backups().path()));
+
+    EXPECT_TRUE(assigner.restore_clients());
+    EXPECT_EQ(mask_of(first.pid()), own_first);
+    EXPECT_EQ(mask_of(second.pid()), own_second);
+    EXPECT_EQ(priority_of(first.pid()), DWORD(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(priority_of(second.pid()), DWORD(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_TRUE(has_line(log, "PID " + std::to_string(first.pid()) + " 원래 설정 복구"));
+    EXPECT_FALSE(std::filesystem::exists(assigner.clients().backups().path()));
+    assigner.disable_performance_mode();
+}
+
+// The real program killed while it holds the clients: the next start gives
+// the live one back and skips the one that has ended meanwhile.
+TEST_F(AssignerWin32, KilledRunGivesTheClientsBackAtTheNextStart) {
+    GameClient kept;
+    auto ended = std::make_unique<GameClient>();
+    ASSERT_TRUE(kept.started());
+    ASSERT_TRUE(ended->started());
+    ASSERT_TRUE(lower_priority(kept.pid()));
+    ASSERT_TRUE(lower_priority(ended->pid()));
+    const DWORD_PTR own = mask_of(kept.pid());
+    const DWORD ended_pid = ended->pid();
+    const std::filesystem::path clients_file = backup_dir() / "optimizer_clients_backup.json";
+    PROCESS_INFORMATION pi = start_assigner();
+    ASSERT_TRUE(wait_until([&] {
+        return priority_of(kept.pid()) == DWORD(ABOVE_NORMAL_PRIORITY_CLASS) &&
+               priority_of(ended_pid) == DWORD(ABOVE_NORMAL_PRIORITY_CLASS);
+    }, 60000));
+    kill(pi);
+    ASSERT_TRUE(std::filesystem::exists(clients_file));
+    EXPECT_EQ(priority_of(kept.pid()), DWORD(ABOVE_NORMAL_PRIORITY_CLASS));  // a kill restores nothing
+    ended.reset();
+
+    win32::Win32Os os;
+    std::vector<std::string> log;
+    AffinityAssigner next(os, backup_dir(), [&](const std::string& m) { log.push_back(m); });
+    EXPECT_EQ(priority_of(kept.pid()), DWORD(BELOW_NORMAL_PRIORITY_CLASS));
+    EXPECT_EQ(mask_of(kept.pid()), own);
+    EXPECT_TRUE(has_line(log, "PID " + std::to_string(kept.pid()) + " 원래 설정 복구"));
+    std::string all;
+    for (const std::string& line : log) all += line + "\n";
+    EXPECT_TRUE(has_line(log, "PID " + std::to_string(ended_pid) + " 종료됨: 복구 건너뜀")) << all;
+    EXPECT_FALSE(std::filesystem::exists(clients_file));
+    EXPECT_EQ(scheme(), ORIGINAL_SCHEME);
+}

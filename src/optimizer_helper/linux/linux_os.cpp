@@ -5,6 +5,7 @@
 #include "optimizer_helper/linux/sysfs_topology.h"
 #include "optimizer_helper/text_utils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
@@ -15,8 +16,6 @@
 namespace velmora::optimizer::linux_os {
 
 namespace {
-
-constexpr uint32_t ERROR_INVALID_PARAMETER_CODE = 87;
 
 bool is_number(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
@@ -33,9 +32,70 @@ std::string image_name(const std::filesystem::path& proc_dir) {
     return name;
 }
 
+// Field `n` (3 or more) of /proc/<pid>/stat. The name before it (in
+// parentheses) may hold blanks and ')', so counting starts after its last ')'.
+std::string stat_field(const std::filesystem::path& proc_dir, int n) {
+    const std::string stat = read_whole_file(proc_dir / "stat").value_or("");
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) return {};
+    size_t pos = name_end + 1;
+    for (int field = 3; field <= n; ++field) {
+        pos = stat.find_first_not_of(' ', pos);
+        if (pos == std::string::npos) return {};
+        const size_t end = std::min(stat.find(' ', pos), stat.size());
+        if (field == n) return trim(stat.substr(pos, end - pos));
+        pos = end;
+    }
+    return {};
+}
+
+// Field 22: the start in clock ticks after boot.
+std::optional<uint64_t> start_ticks(const std::filesystem::path& proc_dir) {
+    const std::string ticks = stat_field(proc_dir, 22);
+    if (!is_number(ticks) || ticks.size() > 19) return std::nullopt;
+    return std::stoull(ticks);
+}
+
 class LinuxProcess : public OsProcess {
 public:
-    LinuxProcess(pid_t pid, std::filesystem::path task_dir) : pid_(pid), task_dir_(std::move(task_dir)) {}
+    LinuxProcess(pid_t pid, std::filesystem::path proc_dir)
+        : pid_(pid), proc_dir_(proc_dir), task_dir_(std::move(proc_dir) / "task") {}
+
+    std::optional<uint64_t> start_time() override { return start_ticks(proc_dir_); }
+    // Field 3, the state: a zombie has ended; a process gone altogether reads empty.
+    bool has_ended() override {
+        const std::string state = stat_field(proc_dir_, 3);
+        return state.empty() || state == "Z" || state == "X";
+    }
+
+    // The main thread's, which the others share unless someone set them apart.
+    std::optional<ProcessSettings> settings() override {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(pid_, sizeof set, &set) != 0) return std::nullopt;
+        ProcessSettings s;
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &set)) s.cpus.push_back(c);
+        }
+        errno = 0;
+        s.priority = getpriority(PRIO_PROCESS, id_t(pid_));
+        if (errno != 0) return std::nullopt;
+        return s;
+    }
+
+    uint32_t restore_settings(const ProcessSettings& s) override {
+        if (s.cpus.empty() || s.priority < -20 || s.priority > 19) return ERROR_INVALID_PARAMETER_CODE;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c : s.cpus) {
+            if (c < 0 || c >= CPU_SETSIZE) return ERROR_INVALID_PARAMETER_CODE;
+            CPU_SET(c, &set);
+        }
+        const uint32_t affinity = for_each_thread([&](pid_t tid) { return sched_setaffinity(tid, sizeof set, &set) == 0; });
+        const uint32_t priority =
+            for_each_thread([&](pid_t tid) { return setpriority(PRIO_PROCESS, id_t(tid), s.priority) == 0; });
+        return affinity ? affinity : priority;
+    }
 
     std::optional<uint64_t> affinity_mask() override {
         cpu_set_t set;
@@ -92,6 +152,7 @@ private:
     }
 
     pid_t pid_;
+    std::filesystem::path proc_dir_;
     std::filesystem::path task_dir_;
 };
 
@@ -116,7 +177,7 @@ std::optional<std::vector<ProcessEntry>> LinuxOs::list_processes() {
 OpenResult LinuxOs::open_process(uint32_t pid, uint32_t) {
     const auto dir = options_.proc_root / std::to_string(pid);
     if (pid == 0 || !file_exists(dir)) return {nullptr, ERROR_INVALID_PARAMETER_CODE};
-    return {std::make_unique<LinuxProcess>(pid_t(pid), dir / "task"), 0};
+    return {std::make_unique<LinuxProcess>(pid_t(pid), dir), 0};
 }
 
 CoreQueryResult LinuxOs::query_processor_cores(uint8_t* buffer, uint32_t& length) {

@@ -32,6 +32,12 @@ struct Key {
     }
 };
 
+// Real time is never set from a file the user can write: it can starve the system.
+bool restorable_class(DWORD c) {
+    return c == IDLE_PRIORITY_CLASS || c == BELOW_NORMAL_PRIORITY_CLASS || c == NORMAL_PRIORITY_CLASS ||
+           c == ABOVE_NORMAL_PRIORITY_CLASS || c == HIGH_PRIORITY_CLASS;
+}
+
 class Win32Process : public OsProcess {
 public:
     explicit Win32Process(HANDLE h) : handle_(h) {}
@@ -45,6 +51,37 @@ public:
     }
     uint32_t set_priority_above_normal() override {
         return SetPriorityClass(handle_.h, ABOVE_NORMAL_PRIORITY_CLASS) ? 0 : GetLastError();
+    }
+    std::optional<uint64_t> start_time() override {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (!GetProcessTimes(handle_.h, &created, &exited, &kernel, &user)) return std::nullopt;
+        return (uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    }
+    bool has_ended() override {
+        DWORD code = 0;
+        return GetExitCodeProcess(handle_.h, &code) && code != STILL_ACTIVE;
+    }
+    // The mask covers the process's own processor group, as SetProcessAffinityMask does.
+    std::optional<ProcessSettings> settings() override {
+        const std::optional<uint64_t> mask = affinity_mask();
+        const DWORD priority = GetPriorityClass(handle_.h);
+        if (!mask || priority == 0) return std::nullopt;
+        ProcessSettings s;
+        for (int c = 0; c < 64; ++c) {
+            if (*mask & (uint64_t{1} << c)) s.cpus.push_back(c);
+        }
+        s.priority = int32_t(priority);
+        return s;
+    }
+    uint32_t restore_settings(const ProcessSettings& s) override {
+        uint64_t mask = 0;
+        for (int c : s.cpus) {
+            if (c >= 0 && c < 64) mask |= uint64_t{1} << c;
+        }
+        if (mask == 0 || !restorable_class(DWORD(s.priority))) return ERROR_INVALID_PARAMETER;
+        const uint32_t affinity = set_affinity_mask(mask);
+        const uint32_t priority = SetPriorityClass(handle_.h, DWORD(s.priority)) ? 0 : GetLastError();
+        return affinity ? affinity : priority;
     }
 
 private:

@@ -140,6 +140,11 @@ void AssignerWindow::run_once() {
 
 void AssignerWindow::closeEvent(QCloseEvent* event) {
     poll_timer_.stop();
+    try {
+        assigner_->restore_clients();
+    } catch (const std::exception& e) {
+        log(QStringLiteral("종료 시 클라이언트 복구 실패: ") + QString::fromUtf8(e.what()));
+    }
     const bool has_fast_ping_file = !assigner_->tuning().backups().read_fast_ping().empty();
     if (assigner_->tuning().is_performance_on() || has_fast_ping_file) {
         try {
