@@ -502,8 +502,9 @@ class Update(unittest.TestCase):
             PREFIX.end_program("hud_magnifier.exe")
 
 
-# The game's HP line in its client area (the status window drawn at 40, 60).
-HP_LINE = (83, 113)
+# The start of the game's HP line in its client area (the status window drawn
+# at 40, 60): a ring there hides the line's mark and the window's left frame.
+HP_LINE = (52, 113)
 RED_RING = {"cursor_highlight_enabled": True, "cursor_highlight_size": 60, "cursor_highlight_thickness": 4,
             "cursor_highlight_alpha": 120, "cursor_highlight_color": [255, 0, 0, 255],
             "cursor_highlight_use_image_cursor": False}

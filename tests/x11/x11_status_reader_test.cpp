@@ -215,7 +215,9 @@ class X11StatusReaderTest : public QObject {
         const auto client = platform::desktop().client_rect_on_screen(game.window());
         QVERIFY(client);
         const QPoint origin(client->x, client->y);
-        const QPoint hp_line(40 + 16 + 27, 60 + 50 + 3);  // the status window at (40, 60)
+        // The start of the HP line (the status window at 40, 60): covered
+        // there, the line's mark and the window's left frame are hidden.
+        const QPoint hp_line(40 + 12, 60 + 53);
 
         // The ring on the HP line (drawn where a compositor runs) and the
         // status view over it.
