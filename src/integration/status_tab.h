@@ -62,7 +62,9 @@ class StatusTab : public QWidget {
 
     // Whether one of the program's own windows is over a part of the screen
     // (physical pixels); the component reads no status window under one.
-    void set_own_window_over(std::function<bool(const QRect&)> test) { own_window_over_ = std::move(test); }
+    void set_own_window_over(std::function<bool(const QRect&)> test) {
+        own_window_over_ = std::move(test);
+    }
 
     // The snapshot used when the component is missing.
     static QVariantMap fallback_snapshot();

@@ -110,6 +110,27 @@ class X11StatusReaderTest : public QObject {
         QTRY_VERIFY(!platform::desktop().capture_client_area(game.window()));
     }
 
+    // A helper program's windows count as ours where they lie over the game:
+    // the platform finds a process's shown windows over a part of the screen.
+    void a_process_window_over_an_area() {
+        StatusClientProcess game({"--geometry", "100", "80", "300", "200"});
+        QVERIFY(game.ready());
+        QVERIFY(activate(game.window()));
+        auto& desktop = platform::desktop();
+        const quint32 pid = desktop.process_id(game.window());
+        QVERIFY(pid);
+        const auto client = desktop.client_rect_on_screen(game.window());
+        QVERIFY(client);
+        const platform::ScreenRect inside{client->x + 10, client->y + 10, 20, 20};
+        const platform::ScreenRect beside{client->x + client->width + 400, client->y, 20, 20};
+        QVERIFY(desktop.process_window_over(pid, inside));
+        QVERIFY(!desktop.process_window_over(pid, beside));
+        QVERIFY(!desktop.process_window_over(pid + 100000, inside));
+        QVERIFY(!desktop.process_window_over(0, inside));
+        QVERIFY(xdotool({"windowminimize", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY(!desktop.process_window_over(pid, inside));
+    }
+
     void reads_the_game_and_pauses_end_to_end() {
         OverlayFixture f(false);
         set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 1800)}));
