@@ -76,6 +76,7 @@ MainWindow::MainWindow(const StatusHostContext& context)
     connect(key_edit_, &QLineEdit::editingFinished, this, [this] { save_cfg_from_ui(); });
     tracker_ = new StatusTracker(
         context_.desktop, [this] { return _tracking_enabled_by_view_state.value_or(true); }, this);
+    tracker_->set_own_window_over(context_.own_window_over);
     connect(tracker_, &StatusTracker::readout_changed, this, [this] { refresh_texts(); });
     connect(tracker_, &StatusTracker::fixed_target_released, this, [this] { refresh_texts(); });
     tracker_->start();

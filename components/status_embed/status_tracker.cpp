@@ -63,9 +63,13 @@ void StatusTracker::tick() {
     }
     if (front != place_window_) forget_place();
     if (box_) {
-        if (std::optional<StatusReadout> near = read_known_box(front)) {
+        // Asked before and after the capture: a pointer ring moves while we read.
+        if (covered(front, *box_)) return;
+        const std::optional<StatusReadout> near = read_known_box(front);
+        if (covered(front, *box_)) return;
+        if (near) {
             readout_ = *near;
-            remember_place(front, client_size_);
+            remember_place(front, client_size_, readout_);
             emit readout_changed();
             return;
         }
@@ -75,9 +79,18 @@ void StatusTracker::tick() {
         return;
     }
     const std::optional<QImage> capture = desktop_->capture_client_area(front);
-    readout_ = capture ? reader_.read(*capture) : StatusReadout{};
-    remember_place(front, capture ? capture->size() : QSize());
+    const StatusReadout read = capture ? reader_.read(*capture) : StatusReadout{};
+    remember_place(front, capture ? capture->size() : QSize(), read);
+    // Found under one of our windows: its values may be ours, not the game's.
+    if (read.found && covered(front, *box_)) return;
+    readout_ = read;
     emit readout_changed();
+}
+
+bool StatusTracker::covered(quint64 window, const QRect& box) const {
+    if (!own_window_over_) return false;
+    const std::optional<platform::ScreenRect> client = desktop_->client_rect_on_screen(window);
+    return client && own_window_over_(box.translated(client->x, client->y));
 }
 
 std::optional<StatusReadout> StatusTracker::read_known_box(quint64 window) {
@@ -94,12 +107,11 @@ std::optional<StatusReadout> StatusTracker::read_known_box(quint64 window) {
     return readout;
 }
 
-void StatusTracker::remember_place(quint64 window, const QSize& client) {
+void StatusTracker::remember_place(quint64 window, const QSize& client, const StatusReadout& read) {
     place_window_ = window;
     client_size_ = client;
-    if (readout_.found) {
-        box_ = QRect(readout_.origin,
-                     QSize(layout::WIDTH * readout_.scale, layout::HEIGHT * readout_.scale));
+    if (read.found) {
+        box_ = QRect(read.origin, QSize(layout::WIDTH * read.scale, layout::HEIGHT * read.scale));
         search_wait_ = 0;
     } else {
         box_.reset();

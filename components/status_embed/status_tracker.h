@@ -44,6 +44,13 @@ class StatusTracker : public QObject {
     void stop() { timer_.stop(); }
     bool running() const { return timer_.isActive(); }
 
+    // Whether one of the program's own windows is over a part of the screen
+    // (physical pixels). A status window under one is not read: what is
+    // captured there is ours, so the last readout stands.
+    void set_own_window_over(std::function<bool(const QRect&)> test) {
+        own_window_over_ = std::move(test);
+    }
+
     void set_fixed_target(quint64 window) { fixed_ = window; }
     quint64 fixed_target() const { return fixed_; }
     // The fixed window, else the game window in front; 0 when none.
@@ -67,11 +74,14 @@ class StatusTracker : public QObject {
     // The readout of the part around the known box; nothing when the part
     // cannot be captured or no longer shows the status window.
     std::optional<StatusReadout> read_known_box(quint64 window);
-    void remember_place(quint64 window, const QSize& client);
+    void remember_place(quint64 window, const QSize& client, const StatusReadout& read);
     void forget_place();
+    // Whether one of our windows is over `box` (client pixels of `window`).
+    bool covered(quint64 window, const QRect& box) const;
 
     platform::Desktop* desktop_;
     std::function<bool()> tracking_on_;
+    std::function<bool(const QRect&)> own_window_over_;
     QTimer timer_;
     StatusReader reader_;
     StatusReadout readout_;

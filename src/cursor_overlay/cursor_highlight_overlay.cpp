@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -205,6 +206,20 @@ QRect CursorHighlightOverlay::highlight_box(const QPoint& cursor) const {
             : QRect(cursor.x() - style_.ring_size / 2, cursor.y() - style_.ring_size / 2,
                     style_.ring_size, style_.ring_size);
     return box.adjusted(-SLACK, -SLACK, SLACK, SLACK);
+}
+
+std::optional<QRect> CursorHighlightOverlay::drawn_screen_area() const {
+    const QRect box = highlight_box(cursor_) & rect();
+    if (!isVisible() || box.isEmpty() || !client_px_ || width() <= 0 || height() <= 0)
+        return std::nullopt;
+    // The layer spans the client area, so its pixels scale to the client's.
+    const double sx = double(client_px_->width) / width();
+    const double sy = double(client_px_->height) / height();
+    const int left = client_px_->x + int(std::floor(box.left() * sx));
+    const int top = client_px_->y + int(std::floor(box.top() * sy));
+    const int right = client_px_->x + int(std::ceil((box.right() + 1) * sx));
+    const int bottom = client_px_->y + int(std::ceil((box.bottom() + 1) * sy));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 void CursorHighlightOverlay::_update_highlight() {

@@ -65,6 +65,9 @@ class CursorHighlightOverlay : public QWidget {
     // Layer pixels the highlight at `cursor` covers, with room for
     // antialiasing; empty when there is no pointer to draw.
     QRect highlight_box(const QPoint& cursor) const;
+    // The screen part (physical pixels) the highlight covers now; nothing
+    // while no highlight is drawn. The rest of the layer is see-through.
+    std::optional<QRect> drawn_screen_area() const;
     // How often the timer really fires: the interval, or the recheck period
     // while drawing with the pointer watched.
     int poll_interval() const;

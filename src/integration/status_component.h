@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QVariantMap>
 #include <QtPlugin>
@@ -36,6 +37,11 @@ struct StatusHostContext {
     QString data_dir;                        // holds status_config.json
     std::function<int()> get_master_volume;  // the program's master volume 0-100
     platform::Desktop* desktop = nullptr;    // the program's platform seam
+    // Whether one of the program's own windows (its helper programs'
+    // included) is over this part of the screen, in physical pixels, right
+    // now: a capture there shows us, not the game. Kept last so that a
+    // component built before it still reads the fields above.
+    std::function<bool(const QRect&)> own_window_over;
 };
 
 // The component's view window (floats over the game).

@@ -43,6 +43,10 @@ StatusTab::StatusTab(QWidget* parent, const QString& plugin_path) : QWidget(pare
         context.data_dir = paths().DATA_DIR;
         context.get_master_volume = [] { return get_master_volume(); };
         context.desktop = &platform::desktop();
+        // Set later by the settings window, which knows the program's windows.
+        context.own_window_over = [this](const QRect& area) {
+            return own_window_over_ && own_window_over_(area);
+        };
         component_ = load.plugin->create_main_window(context);
         if (!component_ || !component_->window()) {
             delete component_;

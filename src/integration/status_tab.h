@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,12 @@ class StatusTab : public QWidget {
     // and its window.
     void shutdown();
 
+    // Whether one of the program's own windows is over a part of the screen
+    // (physical pixels); the component reads no status window under one.
+    void set_own_window_over(std::function<bool(const QRect&)> test) {
+        own_window_over_ = std::move(test);
+    }
+
     // The snapshot used when the component is missing.
     static QVariantMap fallback_snapshot();
 
@@ -68,6 +75,7 @@ class StatusTab : public QWidget {
 
     StatusMainWindow* component_ = nullptr;
     QString error_;
+    std::function<bool(const QRect&)> own_window_over_;
 };
 
 }  // namespace velmora

@@ -99,6 +99,14 @@ class Desktop {
         return false;
     }
 
+    // Whether a shown top-level window of the process overlaps `area`
+    // (physical screen pixels); false when none does or the platform cannot tell.
+    virtual bool process_window_over(quint32 pid, const ScreenRect& area) {
+        (void)pid;
+        (void)area;
+        return false;
+    }
+
     // The cursor position in physical screen pixels; nothing on failure.
     virtual std::optional<ScreenPoint> cursor_pos() = 0;
     // The client area of a window in physical screen pixels; nothing on failure.

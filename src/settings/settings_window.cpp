@@ -2,7 +2,9 @@
 
 #include "base/constants.h"
 #include "config/config_owner.h"
+#include "cursor_overlay/cursor_highlight_overlay.h"
 #include "integration/hud_magnifier_controller.h"
+#include "integration/own_window_cover.h"
 #include "integration/ragexe_optimizer_controller.h"
 #include "integration/status_tab.h"
 #include "overlay/overlay.h"
@@ -18,6 +20,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -69,6 +72,17 @@ SettingsWindow::SettingsWindow(Overlay* overlay_)
     connect(optimizer_controller, &RagexeOptimizerController::stateChanged, this, &SettingsWindow::refresh_tools_tab);
     connect(magnifier_controller, &HudMagnifierController::stateChanged, this, &SettingsWindow::refresh_tools_tab);
 
+    own_window_cover = std::make_unique<OwnWindowCover>(platform::desktop());
+    if (CursorHighlightOverlay* layer = overlay ? overlay->cursor_highlight : nullptr)
+        own_window_cover->set_partly_drawn(layer, [layer] { return layer->drawn_screen_area(); });
+    own_window_cover->set_helper_processes([this]() -> QList<quint32> {
+        const QProcess* magnifier = magnifier_controller ? magnifier_controller->child() : nullptr;
+        if (!magnifier || magnifier->state() != QProcess::Running) return {};
+        return {quint32(magnifier->processId())};
+    });
+    tab_status->set_own_window_over(
+        [cover = own_window_cover.get()](const QRect& area) { return cover->covers(area); });
+
     _status_view_owner_proxy = new _ViewOwnerProxy();
     optimizer_controller->set_view_owner_hwnd_provider(
         [this] { return _status_view_owner_proxy ? quint64(_status_view_owner_proxy->hwnd()) : quint64(0); });
@@ -109,7 +123,11 @@ void SettingsWindow::refresh_tools_tab() {
     if (tools_tab) tools_tab->refresh_tools_tab();
 }
 
-SettingsWindow::~SettingsWindow() { delete _status_view_owner_proxy; }
+SettingsWindow::~SettingsWindow() {
+    // The tab outlives the cover test it was given.
+    if (tab_status) tab_status->set_own_window_over({});
+    delete _status_view_owner_proxy;
+}
 
 void SettingsWindow::build_corner_button() {
     auto* corner = new QWidget(tabs);

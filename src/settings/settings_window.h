@@ -3,6 +3,7 @@
 #include "overlay/settings_panel.h"
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 
 class QTabWidget;
@@ -19,6 +20,7 @@ class _ViewOwnerProxy;
 class RagexeOptimizerController;
 class HudMagnifierController;
 class ToolsTab;
+class OwnWindowCover;
 
 // The program's one ordinary window: five tabs that edit every setting at
 // once. Created once by the view window; closing it ends the program.
@@ -43,6 +45,8 @@ public:
     RagexeOptimizerController* optimizer_controller = nullptr;
     HudMagnifierController* magnifier_controller = nullptr;
     ToolsTab* tools_tab = nullptr;  // the "도구모음" page
+    // Our windows over the game, which the status component must not read.
+    std::unique_ptr<OwnWindowCover> own_window_cover;
 
     bool _settings_pos_restore_done = false;
     bool _restore_settings_pos_in_progress = false;

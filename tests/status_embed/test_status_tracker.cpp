@@ -3,6 +3,7 @@
 // window gives a lost readout. The player's digit images override the shipped
 // ones per resolution, and a broken set falls back and is named.
 #include <QDir>
+#include <QPainter>
 #include <QtTest>
 
 #include "digit_templates.h"
@@ -296,6 +297,90 @@ class StatusTrackerTest : public QObject {
         tracker.tick();
         QCOMPARE(d.captures, 3);
         QCOMPARE(tracker.readout().zeny, QString("1234567"));
+    }
+
+    // Our own window over the status window (the pointer ring on the HP line,
+    // the view) shows in a capture of the screen: that read tells nothing
+    // about the game, so the last readout stands. Ours elsewhere over the
+    // game does not keep a really closed status window.
+    void our_window_over_the_status_window_keeps_the_readout_data() {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QRect>("ours");  // client pixels
+        QTest::addColumn<bool>("kept");
+        const QRect hp_line(24 + 16 - 10, 40 + 50 - 10, 30, 30);  // the window at (24, 40)
+        QTest::newRow("ring over the HP line") << "ring" << hp_line << true;
+        QTest::newRow("closed under ours") << "2k_closed.png" << hp_line << true;
+        QTest::newRow("closed, ours elsewhere") << "2k_closed.png" << QRect(250, 150, 40, 40) << false;
+        QTest::newRow("ring elsewhere") << "ring" << QRect(250, 150, 40, 40) << true;
+    }
+    void our_window_over_the_status_window_keeps_the_readout() {
+        QFETCH(QString, image);
+        QFETCH(QRect, ours);
+        QFETCH(bool, kept);
+        FakeDesktop& d = **fake_;
+        const QPoint client(500, 300);
+        d.set_client_rect(GAME, platform::ScreenRect{client.x(), client.y(), 320, 200});
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        std::optional<QRect> over;  // ours, screen pixels
+        QList<QRect> asked;
+        tracker.set_own_window_over([&](const QRect& area) {
+            asked << area;
+            return over && over->intersects(area);
+        });
+        d.set_foreground(GAME);
+        tracker.tick();
+        const StatusReadout before = tracker.readout();
+        QVERIFY(before.identity_ready());
+        QCOMPARE(before.origin, QPoint(24, 40));
+        QCOMPARE(asked.last(), QRect(client + before.origin, QSize(200, 112)));
+
+        QImage shown = fixture(image == "ring" ? "2k_window.png" : image);
+        if (image == "ring") {
+            QPainter p(&shown);
+            p.setBrush(Qt::red);
+            p.drawEllipse(ours);
+        }
+        d.set_client_image(GAME, shown);
+        over = ours.translated(client);
+        for (int i = 0; i < 2 * StatusTracker::LOST_SEARCH_TICKS; ++i) tracker.tick();
+        if (kept) {
+            QCOMPARE(tracker.readout(), before);
+        } else {
+            QVERIFY(!tracker.readout().found);
+            QCOMPARE(tracker.readout().hp, QString("-"));
+        }
+
+        // Ours gone: what the game shows counts again.
+        over.reset();
+        d.set_client_image(GAME, fixture(image == "ring" ? "2k_window.png" : image));
+        tracker.tick();
+        QCOMPARE(tracker.readout().found, image == "ring");
+        if (image == "ring") QCOMPARE(tracker.readout().hp, QString("1234/5678"));
+    }
+
+    // Found again by the whole-area search, but under ours: not taken (its
+    // name may be ours, not the character's) until ours has gone.
+    void a_window_found_under_ours_is_taken_once_ours_is_gone() {
+        FakeDesktop& d = **fake_;
+        d.set_client_rect(GAME, platform::ScreenRect{0, 0, 320, 200});
+        StatusTracker tracker(&d, nullptr);
+        use_shipped_templates(tracker);
+        bool covered = false;
+        tracker.set_own_window_over([&](const QRect&) { return covered; });
+        d.set_client_image(GAME, fixture("2k_closed.png"));
+        d.set_foreground(GAME);
+        tracker.tick();
+        QVERIFY(!tracker.readout().found);
+
+        d.set_client_image(GAME, fixture("2k_window.png"));
+        covered = true;
+        for (int i = 0; i < 2 * StatusTracker::LOST_SEARCH_TICKS; ++i) tracker.tick();
+        QVERIFY(!tracker.readout().found);
+        covered = false;
+        tracker.tick();
+        QVERIFY(tracker.readout().identity_ready());
+        QCOMPARE(tracker.readout().hp, QString("1234/5678"));
     }
 
     // The game test asks for the executable once per window and process.

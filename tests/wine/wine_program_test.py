@@ -17,7 +17,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(__file__))
 from wine_session import (SETTINGS_TITLE, VIEW_TITLE, ZIP, STANDINS, ProgramRun, StandInGame,  # noqa: E402
                           WinePrefix, geometry, key, other_program, screenshot, wait_until, windows_named, wm_close, xdotool, click_at,
-                          sound_streams, area_pixels, TRAY_AREA,
+                          sound_streams, area_pixels, TRAY_AREA, client_origin, pixel_rgb,
                           draw_game_picture)
 
 PREFIX = None
@@ -182,10 +182,10 @@ class Sound(unittest.TestCase):
 STATUS_TAB = (253, 25)
 
 
-def run_with_tab(test, folder, game, tab, shot, steps):
+def run_with_tab(test, folder, game, tab, shot, steps, config=None):
     """The program beside `game` with one settings tab open (screenshot `shot`);
     `steps` work it, and the program then ends leaving no helper."""
-    run = ProgramRun(PREFIX, folder, dict(HOTKEY_CONFIG, magnifier_start_enabled=False))
+    run = ProgramRun(PREFIX, folder, dict(HOTKEY_CONFIG, magnifier_start_enabled=False, **(config or {})))
     try:
         settings = run.wait_for_window(SETTINGS_TITLE, 60)
         test.assertTrue(settings, run.output())
@@ -565,6 +565,47 @@ class SingleCopy(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stderr.decode("utf-8", "replace")[-2000:])
         self.assertRegex(done.stdout.decode("utf-8", "replace"), r"^Velmora \d+\.\d+")
         self.assertFalse(os.path.exists(os.path.join(base, "data")))
+
+
+# The start of the game's HP line in its client area (the status window drawn
+# at 40, 60): a ring there hides the line's mark and the window's left frame.
+HP_LINE = (52, 113)
+RED_RING = {"cursor_highlight_enabled": True, "cursor_highlight_size": 60, "cursor_highlight_thickness": 4,
+            "cursor_highlight_alpha": 120, "cursor_highlight_color": [255, 0, 0, 255],
+            "cursor_highlight_use_image_cursor": False}
+
+
+class StatusUnderOurRing(unittest.TestCase):
+    def test_the_ring_on_the_hp_line_pauses_nothing_and_a_closed_window_still_does(self):
+        picture = os.path.join(PREFIX.root, "game_ring.bmp")
+        draw_game_picture(picture, status_window=True)
+        game = StandInGame(PREFIX, picture=picture)
+
+        def paused(run):
+            return (run.config() or {}).get("global_paused")
+
+        def steps(settings, run):
+            game.activate()
+            time.sleep(3.0)  # the plugin takes the character as the reference
+            self.assertIs(paused(run), False, run.output())
+            # The pointer rests on the HP line: the screen copy shows our ring there.
+            left, top = client_origin(game.window)
+            xdotool("mousemove", str(left + HP_LINE[0]), str(top + HP_LINE[1]))
+            time.sleep(0.5)
+            screenshot("wine_status_ring_on_hp.png")
+            red, green, blue = pixel_rgb(left + HP_LINE[0] + 26, top + HP_LINE[1])
+            self.assertTrue(red > 200 and green < 80 and blue < 80, (red, green, blue))
+            end = time.monotonic() + 3.0
+            while time.monotonic() < end:
+                self.assertIs(paused(run), False, "the ring on the HP line paused the timers")
+                time.sleep(0.2)
+            # Over the game away from the status window: closing it pauses.
+            xdotool("mousemove", str(left + 420), str(top + 380))
+            time.sleep(0.5)
+            draw_game_picture(picture, status_window=False)
+            self.assertTrue(wait_until(lambda: paused(run) is True, 10),
+                            "no automatic pause without the status window:\n" + run.output())
+        run_with_tab(self, "Velmora-ring", game, STATUS_TAB, "wine_status_ring_tab.png", steps, RED_RING)
 
 
 if __name__ == "__main__":

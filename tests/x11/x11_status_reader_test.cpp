@@ -6,6 +6,8 @@
 #include "support/stored_config.h"
 #include "../overlay/overlay_test_fixture.h"
 #include "status_client_process.h"
+#include "red_ring_highlight.h"
+#include "cursor_overlay/cursor_highlight_overlay.h"
 #include "integration/status_tab.h"
 #include "overlay/cards/outline_label.h"
 #include "platform/desktop.h"
@@ -42,6 +44,13 @@ void copy_folder(const QString& from, const QString& to) {
         else
             QFile::copy(f.absoluteFilePath(), QDir(to).filePath(f.fileName()));
     }
+}
+
+// The program folder's component and digit images, as a run has them.
+void use_program_resources() {
+    const QString res = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources");
+    for (const char* folder : {"plugins", "templates", "templates_wt"})
+        copy_folder(QDir(res).filePath(folder), QDir(paths().RES_BASE).filePath(folder));
 }
 
 QString toast_text(Overlay& o) { return o.pause_control().toast_text(); }
@@ -101,14 +110,32 @@ class X11StatusReaderTest : public QObject {
         QTRY_VERIFY(!platform::desktop().capture_client_area(game.window()));
     }
 
+    // A helper program's windows count as ours where they lie over the game:
+    // the platform finds a process's shown windows over a part of the screen.
+    void a_process_window_over_an_area() {
+        StatusClientProcess game({"--geometry", "100", "80", "300", "200"});
+        QVERIFY(game.ready());
+        QVERIFY(activate(game.window()));
+        auto& desktop = platform::desktop();
+        const quint32 pid = desktop.process_id(game.window());
+        QVERIFY(pid);
+        const auto client = desktop.client_rect_on_screen(game.window());
+        QVERIFY(client);
+        const platform::ScreenRect inside{client->x + 10, client->y + 10, 20, 20};
+        const platform::ScreenRect beside{client->x + client->width + 400, client->y, 20, 20};
+        QVERIFY(desktop.process_window_over(pid, inside));
+        QVERIFY(!desktop.process_window_over(pid, beside));
+        QVERIFY(!desktop.process_window_over(pid + 100000, inside));
+        QVERIFY(!desktop.process_window_over(0, inside));
+        QVERIFY(xdotool({"windowminimize", "--sync", QString::number(game.window())}));
+        QTRY_VERIFY(!desktop.process_window_over(pid, inside));
+    }
+
     void reads_the_game_and_pauses_end_to_end() {
         OverlayFixture f(false);
         set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 1800)}));
         set_stored("pos", Json::array({900, 200}));
-        // The program folder's component and digit images, as a run has them.
-        const QString res = QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath("resources");
-        for (const char* folder : {"plugins", "templates", "templates_wt"})
-            copy_folder(QDir(res).filePath(folder), QDir(paths().RES_BASE).filePath(folder));
+        use_program_resources();
 
         StatusClientProcess game({"--geometry", "60", "60", "640", "480"});
         QVERIFY(game.ready());
@@ -187,6 +214,67 @@ class X11StatusReaderTest : public QObject {
         QTest::qWait(1000);  // five automatic-pause ticks with the other character
         QVERIFY(CFG["global_paused"].get<bool>());
         QVERIFY(saved_paused());
+    }
+
+    // Our own windows over the status window hide it from a capture of the
+    // screen (without a compositor, X11 captures show what lies on top):
+    // that is no loss, the last readout stands. The status window really
+    // closed still pauses once nothing of ours is over it.
+    void our_windows_over_the_status_window_are_no_loss() {
+        OverlayFixture f(false);
+        store_red_ring_highlight();
+        set_stored("fixed_buffs", Json::array({click_record("npc1", "NPC 버프", 1800)}));
+        use_program_resources();
+        StatusClientProcess game({"--geometry", "60", "60", "640", "480"});
+        QVERIFY(game.ready());
+        QVERIFY(activate(game.window()));
+        f.overlay = std::make_unique<Overlay>();
+        StatusTab* tab = ensure_settings_window(*f.overlay)->tab_status;
+        QVERIFY(tab && tab->is_loaded());
+        const auto snap = [&] { return tab->get_live_snapshot(); };
+        QTRY_VERIFY_WITH_TIMEOUT(snap().value("identity_ready").toBool(), 3000);
+        const auto client = platform::desktop().client_rect_on_screen(game.window());
+        QVERIFY(client);
+        const QPoint origin(client->x, client->y);
+        // The start of the HP line (the status window at 40, 60): covered
+        // there, the line's mark and the window's left frame are hidden.
+        const QPoint hp_line(40 + 12, 60 + 53);
+
+        // The ring on the HP line (drawn where a compositor runs) and the
+        // status view over it.
+        CursorHighlightOverlay* layer = f.overlay->cursor_highlight;
+        QVERIFY(layer);
+        const QPoint pointer = origin + hp_line;
+        QVERIFY(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+        if (platform::desktop().has_compositor())
+            QTRY_COMPARE_WITH_TIMEOUT(layer->cursor_position(), hp_line, 3000);
+        tab->component()->chk_show_view()->setChecked(true);
+        auto* view = dynamic_cast<QWidget*>(tab->component()->view());
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible());
+        view->move(pointer - QPoint(15, 15));
+        QVERIFY(activate(game.window()));
+        QTRY_VERIFY(view->geometry().contains(pointer));
+        QTest::qWait(300);
+        screenshot_root("status_covered_by_our_windows.png");
+        for (int waited = 0; waited < 3000; waited += 200) {
+            QTest::qWait(200);
+            QVERIFY2(!CFG["global_paused"].get<bool>(), qPrintable(QString::number(waited)));
+            QCOMPARE(snap().value("hp").toString(), QString("1234/5678"));
+        }
+        QVERIFY(snap().value("identity_ready").toBool());
+
+        // Ours moved off the status window (the pointer stays over the game):
+        // the window really closed pauses.
+        const QPoint away = origin + QPoint(420, 380);
+        QVERIFY(xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())}));
+        view->move(origin + QPoint(400, 20));
+        QVERIFY(activate(game.window()));
+        QVERIFY(game.command("set hp 77/5678"));
+        QTRY_COMPARE_WITH_TIMEOUT(snap().value("hp").toString(), QString("77/5678"), 3000);
+        QVERIFY(game.command("close"));
+        QTRY_VERIFY_WITH_TIMEOUT(CFG["global_paused"].get<bool>(), 3000);
+        QVERIFY(!snap().value("identity_ready").toBool());
     }
 };
 

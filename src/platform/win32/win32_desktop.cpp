@@ -54,6 +54,12 @@ bool Win32Desktop::set_skip_taskbar(WindowId window) {
     return win32::set_skip_taskbar(to_hwnd(window));
 }
 
+bool Win32Desktop::process_window_over(quint32 pid, const ScreenRect& area) {
+    if (!pid || area.width <= 0 || area.height <= 0) return false;
+    const RECT r{area.x, area.y, area.x + area.width, area.y + area.height};
+    return win32::process_window_over(DWORD(pid), r);
+}
+
 std::optional<ScreenPoint> Win32Desktop::cursor_pos() {
     const auto p = win32::cursor_pos();
     if (!p) return std::nullopt;

@@ -40,6 +40,7 @@ class Win32Desktop : public Desktop {
     bool watch_pointer(std::function<void()>) override { return false; }
     bool set_skip_taskbar(WindowId window) override;
 
+    bool process_window_over(quint32 pid, const ScreenRect& area) override;
     std::optional<ScreenPoint> cursor_pos() override;
     std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
 

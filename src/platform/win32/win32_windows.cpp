@@ -140,6 +140,29 @@ bool set_skip_taskbar(HWND window) {
     return GetWindow(window, GW_OWNER) != nullptr;
 }
 
+bool process_window_over(DWORD pid, const RECT& area) {
+    struct Search {
+        DWORD pid;
+        RECT area;
+        bool found = false;
+    } search{pid, area};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s.pid || !IsWindowVisible(window) || IsIconic(window)) return TRUE;
+            RECT r{}, common{};
+            if (GetWindowRect(window, &r) && IntersectRect(&common, &r, &s.area)) {
+                s.found = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::optional<POINT> cursor_pos() {
     POINT p{};
     if (!GetCursorPos(&p)) return std::nullopt;

@@ -43,6 +43,10 @@ bool set_click_through(HWND window, bool enabled);
 // False when the window has no owner (it would show on the taskbar).
 bool set_skip_taskbar(HWND window);
 
+// Whether a visible, not minimised top-level window of the process overlaps
+// the screen rectangle (left, top, right, bottom).
+bool process_window_over(DWORD pid, const RECT& area);
+
 std::optional<POINT> cursor_pos();
 // Client area in screen pixels: left, top, right, bottom.
 std::optional<RECT> client_rect_on_screen(HWND window);

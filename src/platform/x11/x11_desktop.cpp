@@ -348,6 +348,25 @@ bool X11Desktop::set_skip_taskbar(WindowId window) {
     return add_wm_states(window, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
 }
 
+bool X11Desktop::process_window_over(quint32 pid, const ScreenRect& area) {
+    if (!pid || area.width <= 0 || area.height <= 0) return false;
+    // The root's children are the top-level windows (frames or unmanaged
+    // windows): their geometry is in screen pixels. The process is asked
+    // only of those over the area.
+    for (Window top : children_of(display_, DefaultRootWindow(display_))) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, top, &a) || a.map_state != IsViewable) continue;
+        const int right = a.x + a.width + 2 * a.border_width;
+        const int bottom = a.y + a.height + 2 * a.border_width;
+        if (a.x >= area.x + area.width || right <= area.x || a.y >= area.y + area.height ||
+            bottom <= area.y)
+            continue;
+        const WindowId client = query_root_window(top);
+        if (client && query_process_id(client) == pid) return true;
+    }
+    return false;
+}
+
 std::optional<ScreenPoint> X11Desktop::cursor_pos() {
     // While the pointer is watched it is asked at every move: on the watch's
     // connection, not through Qt's, whose replies pass its event thread.

@@ -57,6 +57,7 @@ class X11Desktop : public Desktop {
     bool watch_pointer(std::function<void()> moved) override;
     bool set_skip_taskbar(WindowId window) override;
 
+    bool process_window_over(quint32 pid, const ScreenRect& area) override;
     std::optional<ScreenPoint> cursor_pos() override;
     std::optional<ScreenRect> client_rect_on_screen(WindowId window) override;
 
