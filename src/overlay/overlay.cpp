@@ -25,9 +25,12 @@ Overlay::Overlay() : QWidget(nullptr) {
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QWidget{background: transparent;}"));
 
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // Showing must never take the focus from the game: a focused view window
-    // would make the game lose the foreground and every hotkey with it.
+    // Neither showing nor a click, a menu or a drag may take the focus from
+    // the game: a focused view window would make the game lose the foreground
+    // and every hotkey with it. The time dialogs a card opens take the
+    // keyboard for themselves and give it back when they close.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
 
     // Start at one tile: the first placement then puts the top-left corner at
