@@ -1,6 +1,6 @@
 #include "overlay/overlay.h"
 
-#include "widgets/menu_style.h"
+#include "overlay/cards/view_menu.h"
 #include "config/config_owner.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "overlay/cards/view_scale.h"
@@ -184,7 +184,7 @@ void Overlay::paintEvent(QPaintEvent* event) {
 
 void Overlay::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.setStyleSheet(MENU_STYLE);
+    style_view_menu(&menu);
     QAction* settings = menu.addAction(QStringLiteral("설정"));
     menu.addSeparator();
     QAction* close_view = menu.addAction(QStringLiteral("뷰창 종료"));
