@@ -49,7 +49,9 @@ QString who_is_in_front() {
         if (w->handle()) names += QStringLiteral(" %1=%2").arg(w->winId()).arg(w->title());
     return QStringLiteral("foreground %1, focus %2 (raw %3)%4")
         .arg(platform::desktop().foreground_window())
-        .arg(focus_window()).arg(focus).arg(names);
+        .arg(focus_window())
+        .arg(focus)
+        .arg(names);
 }
 
 // A switch of the foreground is the window manager's answer to a request the
@@ -217,8 +219,12 @@ class X11ViewActivationTest : public QObject {
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
-        QTest::newRow("click timer") << "click" << "남은 시간 변경" << "남은 시간 변경";
-        QTest::newRow("stopwatch") << "stopwatch" << "시간 변경" << "시간 변경";
+        QTest::newRow("click timer") << "click"
+                                     << "남은 시간 변경"
+                                     << "남은 시간 변경";
+        QTest::newRow("stopwatch") << "stopwatch"
+                                   << "시간 변경"
+                                   << "시간 변경";
     }
     void a_time_dialog_gives_the_keyboard_back_to_the_game() {
         QFETCH(QString, card);
