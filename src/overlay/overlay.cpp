@@ -1,6 +1,6 @@
 #include "overlay/overlay.h"
 
-#include "widgets/menu_style.h"
+#include "overlay/cards/view_menu.h"
 #include "config/config_owner.h"
 #include "cursor_overlay/cursor_highlight_overlay.h"
 #include "overlay/cards/view_scale.h"
@@ -25,9 +25,12 @@ Overlay::Overlay() : QWidget(nullptr) {
     setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QWidget{background: transparent;}"));
 
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    // Showing must never take the focus from the game: a focused view window
-    // would make the game lose the foreground and every hotkey with it.
+    // Neither showing nor a click, a menu or a drag may take the focus from
+    // the game: a focused view window would make the game lose the foreground
+    // and every hotkey with it. The time dialogs a card opens take the
+    // keyboard for themselves and give it back when they close.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
 
     // Start at one tile: the first placement then puts the top-left corner at
@@ -185,7 +188,7 @@ void Overlay::paintEvent(QPaintEvent* event) {
 
 void Overlay::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.setStyleSheet(MENU_STYLE);
+    style_view_menu(&menu);
     QAction* settings = menu.addAction(QStringLiteral("설정"));
     menu.addSeparator();
     QAction* close_view = menu.addAction(QStringLiteral("뷰창 종료"));

@@ -9,6 +9,8 @@ namespace velmora {
 
 void Overlay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Before the window is mapped, and again for every new native window.
+    platform::desktop().set_no_activate(static_cast<WindowId>(winId()));
     // Destroyed from outside, the view closes as through the window manager
     // and gets a fresh native window at its next show.
     const WindowId id = static_cast<WindowId>(winId());

@@ -80,6 +80,14 @@ class Desktop {
     virtual bool set_click_through(WindowId window, bool enabled) = 0;
     // Keeps the window above normal windows without activating it; false on failure.
     virtual bool set_topmost(WindowId window) = 0;
+    // Keeps a window from ever taking the activation, and with it the
+    // keyboard, from the window in front: not when shown, not when clicked.
+    // Mouse input still reaches it. False on failure or where the platform
+    // cannot tell its windows so.
+    virtual bool set_no_activate(WindowId window) {
+        (void)window;
+        return false;
+    }
 
     // --- cursor layer support ---
     // Whether watch_pointer() can report pointer moves (then a still pointer

@@ -608,5 +608,99 @@ class StatusUnderOurRing(unittest.TestCase):
         run_with_tab(self, "Velmora-ring", game, STATUS_TAB, "wine_status_ring_tab.png", steps, RED_RING)
 
 
+def card_pixels(view, tile, row):
+    """The pixels of the view window's card in `row` (0 = the stopwatch on top)."""
+    left, top = client_origin(view)
+    return area_pixels(left + 4, top + row * tile + 4, tile - 8, tile - 8)
+
+
+class ViewActivation(unittest.TestCase):
+    """Clicks on the view window's cards run them and leave the game in front,
+    so the next hotkey still starts its card."""
+
+    def test_clicked_cards_leave_the_game_in_front(self):
+        hotkey = {"icon": "", "duration": 60, "alert_sec": 0, "sound": "", "vol": 100, "enabled": True}
+        config = dict(HOTKEY_CONFIG, magnifier_start_enabled=False,
+                      dynamic_buffs={name: dict(hotkey, name=name) for name in ("F1", "F2", "F3")},
+                      fixed_buffs=[{"id": "npc1", "show": True, "name": "NPC 버프", "icon": "",
+                                    "duration": 1800, "alert_sec": 0, "sound": "", "vol": 100,
+                                    "repeat": False}])
+        game = StandInGame(PREFIX)
+        run = ProgramRun(PREFIX, "Velmora-activation", config)
+        try:
+            self.assertTrue(game.window, "no stand-in game window")
+            settings = run.wait_for_window(SETTINGS_TITLE, 60)
+            self.assertTrue(settings, run.output())
+            # The settings window out of the way, as while playing. Wine answers the
+            # window manager's offer of the focus to a window that takes no
+            # activation by activating the program's last active window instead,
+            # which Windows never does.
+            xdotool("windowminimize", "--sync", str(settings))
+            game.activate()
+            view = run.wait_for_window(VIEW_TITLE, 10)
+            self.assertTrue(view, "the view window did not show over the game")
+            time.sleep(0.5)
+            tile = geometry(view)[2]  # one card wide: the stopwatch, then the click timer
+
+            def front():
+                active = xdotool("getactivewindow")
+                return f"{active} ({xdotool('getwindowname', active)})" if active else "none"
+
+            def game_stays_in_front():
+                # The foreground moves on a click's activation; give it time to.
+                end = time.monotonic() + 1.0
+                while time.monotonic() < end:
+                    if xdotool("getactivewindow") != str(game.window):
+                        return False
+                    time.sleep(0.05)
+                return True
+
+            def hotkey_starts_its_card(name, shot):
+                height = geometry(view)[3]
+                key(name)
+                if not wait_until(lambda: geometry(view)[3] > height, 5):
+                    screenshot(shot)
+                    self.fail(f"{name} after the click started no card: the game lost the keyboard "
+                              f"(view {view} {geometry(view)}, views {windows_named(VIEW_TITLE)}, in front {front()})")
+
+            for row, name, what in ((1, "F1", "click_card"), (0, "F2", "stopwatch")):
+                before = card_pixels(view, tile, row)
+                click_at(view, tile // 2, row * tile + tile // 2)
+                # It runs: its face changes from the idle one and goes on changing.
+                self.assertTrue(wait_until(lambda: card_pixels(view, tile, row) != before, 5),
+                                f"the {what} did not start")
+                started = card_pixels(view, tile, row)
+                self.assertTrue(wait_until(lambda: card_pixels(view, tile, row) != started, 5),
+                                f"the {what} does not count")
+                screenshot(f"wine_activation_{what}.png")
+                self.assertTrue(game_stays_in_front(),
+                                f"the {what}'s click took the foreground: {front()}")
+                hotkey_starts_its_card(name, f"wine_activation_{what}_key.png")
+
+            # A right click opens the click timer's menu at the pointer; its first
+            # item, taken with the mouse, closes it. The game keeps the keyboard.
+            left, top = client_origin(view)  # moved: the view keeps its centre as it grows
+            at = (left + tile // 2, top + tile + tile // 2)
+            beside = (left + tile + 4, at[1] + 4, 24, 12)  # the menu, wider than the view, covers the game there
+            game_there = area_pixels(*beside)
+            xdotool("mousemove", str(at[0]), str(at[1]))
+            xdotool("click", "3")
+            self.assertTrue(wait_until(lambda: area_pixels(*beside) != game_there, 5), "no menu opened")
+            screenshot("wine_activation_menu.png")
+            xdotool("mousemove", str(at[0] + 12), str(at[1] + 8))
+            xdotool("click", "1")
+            self.assertTrue(wait_until(lambda: area_pixels(*beside) == game_there, 5),
+                            "the menu stayed open")
+            self.assertTrue(game_stays_in_front(),
+                            f"the menu took the foreground: {front()}")
+            hotkey_starts_its_card("F3", "wine_activation_menu_key.png")
+
+            xdotool("windowactivate", "--sync", str(settings))  # back from the task bar, to close it
+            self.assertEqual(close_settings(run), 0, run.output())
+        finally:
+            run.stop()
+            game.stop()
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <exception>
 
-#include "widgets/menu_style.h"
+#include "overlay/cards/view_menu.h"
 #include "base/clock.h"
 #include "audio/sound_api.h"
 #include "config/config_owner.h"
@@ -374,7 +374,7 @@ void BuffWidget::contextMenuEvent(QContextMenuEvent* e) {
     }
     auto* fallback = new QMenu(this);
     fallback->setAttribute(Qt::WA_DeleteOnClose);
-    fallback->setStyleSheet(MENU_STYLE);
+    style_view_menu(fallback);
     QAction* remove = fallback->addAction(QStringLiteral("삭제"));
     connect(remove, &QAction::triggered, this, [this] { emit removed(this); });
     run_menu(fallback, e->globalPos());

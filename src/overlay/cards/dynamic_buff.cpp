@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "widgets/menu_style.h"
+#include "overlay/cards/view_menu.h"
 
 namespace velmora {
 
@@ -20,7 +20,7 @@ DynamicBuff::DynamicBuff(const HotkeyTimer& t, QWidget* parent)
 void DynamicBuff::_ensure_menu() {
     if (menu) return;
     menu = new QMenu(this);
-    menu->setStyleSheet(MENU_STYLE);
+    style_view_menu(menu);
     connect(menu->addAction(QStringLiteral("타이머 제거")), &QAction::triggered, this,
             [this] { emit removed(this); });
     connect(menu->addAction(QStringLiteral("일시정지 / 재개")), &QAction::triggered, this,

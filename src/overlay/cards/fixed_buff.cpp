@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "widgets/menu_style.h"
+#include "overlay/cards/view_menu.h"
 #include "widgets/minute_second_dialog.h"
 #include "widgets/time_text.h"
 
@@ -24,7 +24,7 @@ FixedBuff::FixedBuff(const ClickTimer& t, QWidget* parent)
     timer->stop();
 
     menu = new QMenu(this);
-    menu->setStyleSheet(MENU_STYLE);
+    style_view_menu(menu);
     connect(menu->addAction(QStringLiteral("일시정지 / 재개")), &QAction::triggered, this,
             &BuffWidget::pause_toggle);
     connect(menu->addAction(QStringLiteral("남은 시간 변경")), &QAction::triggered, this,

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "widgets/menu_style.h"
+#include "overlay/cards/view_menu.h"
 #include "overlay/cards/card_host.h"
 #include "overlay/cards/view_scale.h"
 #include "widgets/time_edit_dialog.h"
@@ -27,7 +27,7 @@ Stopwatch::Stopwatch(QWidget* parent) : QWidget(parent) {
     connect(timer, &QTimer::timeout, this, &Stopwatch::tick);
 
     menu = new QMenu(this);
-    menu->setStyleSheet(MENU_STYLE);
+    style_view_menu(menu);
     connect(menu->addAction(QStringLiteral("시간 변경")), &QAction::triggered, this,
             &Stopwatch::change_elapsed);
     connect(menu->addAction(QStringLiteral("초기화")), &QAction::triggered, this,

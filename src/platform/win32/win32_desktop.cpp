@@ -50,6 +50,10 @@ bool Win32Desktop::set_click_through(WindowId window, bool enabled) {
 
 bool Win32Desktop::set_topmost(WindowId window) { return win32::set_topmost(to_hwnd(window)); }
 
+bool Win32Desktop::set_no_activate(WindowId window) {
+    return win32::set_no_activate(to_hwnd(window));
+}
+
 bool Win32Desktop::set_skip_taskbar(WindowId window) {
     return win32::set_skip_taskbar(to_hwnd(window));
 }

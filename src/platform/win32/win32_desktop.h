@@ -34,6 +34,7 @@ class Win32Desktop : public Desktop {
     bool bring_to_front(WindowId window) override;
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
+    bool set_no_activate(WindowId window) override;
 
     // GetCursorPos is a cheap local call here: polling costs no round trips.
     bool can_watch_pointer() const override { return false; }

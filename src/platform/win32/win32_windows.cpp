@@ -126,6 +126,17 @@ bool set_click_through(HWND window, bool enabled) {
     return set_topmost(window);
 }
 
+bool set_no_activate(HWND window) {
+    if (!window) return false;
+    SetLastError(0);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    if (style == 0 && GetLastError() != 0) return false;
+    if (style & WS_EX_NOACTIVATE) return true;
+    SetLastError(0);
+    SetWindowLongPtrW(window, GWL_EXSTYLE, style | WS_EX_NOACTIVATE);
+    return GetLastError() == 0;
+}
+
 bool set_skip_taskbar(HWND window) {
     if (!window) return false;
     SetLastError(0);

@@ -38,6 +38,9 @@ bool set_topmost(HWND window);
 // Extended style for letting clicks through: layered, transparent, top-most,
 // neither a tool window (capture software would skip it) nor an app window.
 bool set_click_through(HWND window, bool enabled);
+// Never activated by the system: a click leaves the foreground window in
+// front, and closing or minimising the window in front passes this one over.
+bool set_no_activate(HWND window);
 // Off the taskbar but still listed for capture software: no app-window or
 // tool-window style, so the taskbar skips it only while it has an owner.
 // False when the window has no owner (it would show on the taskbar).

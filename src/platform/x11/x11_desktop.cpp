@@ -314,6 +314,33 @@ bool X11Desktop::set_topmost(WindowId window) {
     return true;
 }
 
+bool X11Desktop::set_no_activate(WindowId window) {
+    if (!window_exists(window)) return false;
+    XWMHints* hints = XGetWMHints(display_, window);
+    XWMHints none{};
+    XWMHints* h = hints ? hints : &none;
+    h->flags |= InputHint;
+    h->input = False;
+    XSetWMHints(display_, window, h);
+    if (hints) XFree(hints);
+    // ICCCM's "no input" model also lacks WM_TAKE_FOCUS. A window that
+    // offers it is one the window manager hands the focus to, after a click
+    // or when a dialog closes, and then nobody has the keyboard.
+    Atom* protocols = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(display_, window, &protocols, &count)) {
+        const Atom take_focus = atom("WM_TAKE_FOCUS");
+        std::vector<Atom> kept;
+        for (int i = 0; i < count; ++i)
+            if (protocols[i] != take_focus) kept.push_back(protocols[i]);
+        if (int(kept.size()) != count)
+            XSetWMProtocols(display_, window, kept.data(), int(kept.size()));
+        XFree(protocols);
+    }
+    XFlush(display_);
+    return true;
+}
+
 bool X11Desktop::watch_pointer(std::function<void()> moved) {
     if (!moved) {
         pointer_watch_->stop();

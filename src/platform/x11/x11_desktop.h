@@ -52,6 +52,7 @@ class X11Desktop : public Desktop {
     bool bring_to_front(WindowId window) override;
     bool set_click_through(WindowId window, bool enabled) override;
     bool set_topmost(WindowId window) override;
+    bool set_no_activate(WindowId window) override;
 
     bool can_watch_pointer() const override { return wheel_available_; }
     bool watch_pointer(std::function<void()> moved) override;
