@@ -33,7 +33,8 @@ QString ProcessNameCache::lookup(platform::WindowId window, quint32 pid, const F
 
 void ProcessNameCache::forget(platform::WindowId window) {
     entries_.erase(window);
-    added_.erase(std::find(added_.begin(), added_.end(), window));
+    const auto pos = std::find(added_.begin(), added_.end(), window);
+    if (pos != added_.end()) added_.erase(pos);
 }
 
 }  // namespace velmora
